@@ -1,0 +1,1 @@
+// Start-up sequence (filled in with the application object).

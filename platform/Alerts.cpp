@@ -1,0 +1,75 @@
+#include "platform/Alerts.h"
+#include "platform/AlertSink.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon iconFor(int type)
+{
+    switch (type) {
+    case 0: return QMessageBox::Critical;
+    case 1: return QMessageBox::Information;
+    case 2: return QMessageBox::Warning;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+class QtAlertSink : public AlertSink
+{
+public:
+    void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setIcon(iconFor(alertType));
+        box.setText(heading);
+        box.setInformativeText(explanation);
+        if (caption.isEmpty())
+            box.setDefaultButton(box.addButton(QMessageBox::Ok));
+        else
+            box.setDefaultButton(box.addButton(caption, QMessageBox::AcceptRole));
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    }
+
+    void messageDialog(int icon, const QString& message, const QString& buttonCaption) override
+    {
+        messageBox(message, QString(), icon, buttonCaption);
+    }
+
+    void beep() override { QApplication::beep(); }
+};
+
+QtAlertSink g_defaultSink;
+AlertSink* g_sink = nullptr;
+
+} // namespace
+
+AlertSink* Alerts::sink()
+{
+    return g_sink ? g_sink : &g_defaultSink;
+}
+
+AlertSink* Alerts::setSink(AlertSink* sink)
+{
+    AlertSink* previous = g_sink;
+    g_sink = sink;
+    return previous;
+}
+
+void Alerts::messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption)
+{
+    sink()->messageBox(heading, explanation, alertType, caption);
+}
+
+void Alerts::messageDialog(int icon, const QString& message, const QString& buttonCaption)
+{
+    sink()->messageDialog(icon, message, buttonCaption);
+}
+
+void Alerts::beep()
+{
+    sink()->beep();
+}

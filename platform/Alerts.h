@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+class AlertSink;
+
+// Message boxes and the system beep, routed through the current AlertSink.
+class Alerts
+{
+public:
+    // See AlertSink::messageBox.
+    static void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption);
+    static void messageDialog(int icon, const QString& message, const QString& buttonCaption);
+    static void beep();
+
+    // Installs a sink (not owned); nullptr restores the default Qt sink. Returns the previous one.
+    static AlertSink* setSink(AlertSink* sink);
+    static AlertSink* sink();
+};

@@ -1,0 +1,49 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString fromEnv(const char* name)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString() : QDir::cleanPath(QDir(v).absolutePath());
+}
+
+} // namespace
+
+QString Folders::preferencesFolder()
+{
+    const QString env = fromEnv("DICT_PREFS_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString Folders::applicationSupportFolder()
+{
+    const QString env = fromEnv("DICT_SUPPORT_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+QString Folders::resourcesFolder()
+{
+    const QString env = fromEnv("DICT_RESOURCES_DIR");
+    if (!env.isEmpty())
+        return env;
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../resources"));
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
+#ifdef DICT_RESOURCES_BUILD_DIR
+    return QDir::cleanPath(QStringLiteral(DICT_RESOURCES_BUILD_DIR));
+#else
+    return QString();
+#endif
+}

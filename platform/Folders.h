@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// The system folders the program uses. Each can be overridden by an environment variable:
+// DICT_PREFS_DIR, DICT_SUPPORT_DIR, DICT_RESOURCES_DIR.
+class Folders
+{
+public:
+    // The user's preferences folder (XDG config home, e.g. ~/.config).
+    static QString preferencesFolder();
+    // The user's application-support folder (XDG data home, e.g. ~/.local/share).
+    static QString applicationSupportFolder();
+    // The program's resources folder: "resources" beside the executable's folder, else the
+    // build tree's resources folder.
+    static QString resourcesFolder();
+};

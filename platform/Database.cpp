@@ -1,0 +1,388 @@
+#include "platform/Database.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+
+#ifndef DICT_DB_KEY_DEFAULT
+#define DICT_DB_KEY_DEFAULT ""
+#endif
+
+DatabaseError::DatabaseError(const QString& message, int code)
+    : std::runtime_error(message.toUtf8().toStdString()), m_code(code)
+{
+}
+
+namespace {
+
+// ---- REGEXP(pattern, subject) backed by PCRE2 ----------------------------------------
+
+struct CompiledPattern {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* match = nullptr;
+    bool jit = false;
+    ~CompiledPattern()
+    {
+        if (match) pcre2_match_data_free(match);
+        if (code) pcre2_code_free(code);
+    }
+};
+
+void freePattern(void* p) { delete static_cast<CompiledPattern*>(p); }
+
+CompiledPattern* compilePattern(sqlite3_context* ctx, sqlite3_value* value)
+{
+    const auto* pattern = reinterpret_cast<PCRE2_SPTR>(sqlite3_value_text(value));
+    const PCRE2_SIZE length = static_cast<PCRE2_SIZE>(sqlite3_value_bytes(value));
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(pattern, length,
+                                     PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF,
+                                     &errorCode, &errorOffset, nullptr);
+    if (!code) {
+        PCRE2_UCHAR buffer[256];
+        pcre2_get_error_message(errorCode, buffer, sizeof buffer);
+        const QString message = QStringLiteral("REGEXP: invalid pattern at offset %1: %2")
+                                    .arg(errorOffset)
+                                    .arg(QString::fromUtf8(reinterpret_cast<const char*>(buffer)));
+        sqlite3_result_error(ctx, message.toUtf8().constData(), -1);
+        return nullptr;
+    }
+    auto* compiled = new CompiledPattern;
+    compiled->code = code;
+    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    compiled->match = pcre2_match_data_create(1, nullptr);
+    if (!compiled->match) {
+        delete compiled;
+        sqlite3_result_error_nomem(ctx);
+        return nullptr;
+    }
+    return compiled;
+}
+
+void regexpFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* compiled = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
+    const bool cached = compiled != nullptr;
+    if (!cached) {
+        compiled = compilePattern(ctx, argv[0]);
+        if (!compiled) return;
+    }
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(sqlite3_value_text(argv[1]));
+    const PCRE2_SIZE length = static_cast<PCRE2_SIZE>(sqlite3_value_bytes(argv[1]));
+    const int rc = compiled->jit
+        ? pcre2_jit_match(compiled->code, subject, length, 0, 0, compiled->match, nullptr)
+        : pcre2_match(compiled->code, subject, length, 0, 0, compiled->match, nullptr);
+    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
+        sqlite3_result_int(ctx, rc >= 0 ? 1 : 0);
+    } else {
+        PCRE2_UCHAR buffer[256];
+        pcre2_get_error_message(rc, buffer, sizeof buffer);
+        sqlite3_result_error(ctx, reinterpret_cast<const char*>(buffer), -1);
+    }
+    // SQLite may free the data at once, so this comes last.
+    if (!cached) sqlite3_set_auxdata(ctx, 0, compiled, freePattern);
+}
+
+QByteArray rawKeyText(const QString& key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    return "x'" + digest.toHex() + "'";
+}
+
+QString engineMessage(sqlite3* db, int rc)
+{
+    if (db) return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+} // namespace
+
+// ---- SqlStatement ----------------------------------------------------------------------
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_db = nullptr;
+    other.m_stmt = nullptr;
+}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt) sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_db = nullptr;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+SqlStatement::~SqlStatement()
+{
+    if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+void SqlStatement::fail(int rc) const
+{
+    throw DatabaseError(engineMessage(m_db, rc), rc);
+}
+
+void SqlStatement::bind(const QVariantList& params)
+{
+    if (!m_stmt) throw DatabaseError(QStringLiteral("statement not prepared"));
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (params.size() != sqlite3_bind_parameter_count(m_stmt))
+        throw DatabaseError(QStringLiteral("statement expects %1 parameters, %2 given")
+                                .arg(sqlite3_bind_parameter_count(m_stmt))
+                                .arg(params.size()),
+                            SQLITE_RANGE);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
+                break;
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(m_stmt, index, static_cast<sqlite3_int64>(v.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
+                                         static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, index, text.constData(),
+                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+}
+
+bool SqlStatement::next()
+{
+    if (!m_stmt) throw DatabaseError(QStringLiteral("statement not prepared"));
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(rc);
+}
+
+void SqlStatement::execute(const QVariantList& params)
+{
+    bind(params);
+    while (next()) {
+    }
+}
+
+qint64 SqlStatement::skipRest()
+{
+    qint64 n = 0;
+    while (next()) ++n;
+    return n;
+}
+
+int SqlStatement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+bool SqlStatement::isNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+QString SqlStatement::text(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    if (!p) return QString();
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+QByteArray SqlStatement::utf8(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    if (!p) return QByteArray();
+    return QByteArray(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+qint64 SqlStatement::integer(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+// ---- Database --------------------------------------------------------------------------
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::defaultKey()
+{
+    const QByteArray env = qgetenv("DICT_DB_KEY");
+    if (!env.isEmpty()) return QString::fromUtf8(env);
+    return QStringLiteral(DICT_DB_KEY_DEFAULT);
+}
+
+void Database::close()
+{
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_path.clear();
+    m_readOnly = false;
+}
+
+void Database::applyKey(const QString& key)
+{
+    const QByteArray raw = rawKeyText(key);
+    const int rc = sqlite3_key_v2(m_db, "main", raw.constData(), static_cast<int>(raw.size()));
+    if (rc != SQLITE_OK) throw DatabaseError(QStringLiteral("cannot set the database key"), rc);
+}
+
+void Database::openWith(const QString& path, const QString& key, int flags)
+{
+    close();
+    // A URI keeps any character of the path literal; immutable (read-only only) also
+    // spares the file locks.
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    if (flags & SQLITE_OPEN_READONLY) uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &db, flags | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = engineMessage(db, rc);
+        if (db) sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(path, message), rc);
+    }
+    m_db = db;
+    m_path = path;
+    m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+    try {
+        applyKey(key);
+        sqlite3_create_function_v2(m_db, "regexp", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   regexpFunction, nullptr, nullptr, nullptr);
+        // Reading the schema proves the key; a wrong key reads as "not a database".
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master")).skipRest();
+    } catch (const DatabaseError& e) {
+        close();
+        if (e.code() == SQLITE_NOTADB)
+            throw DatabaseError(QStringLiteral("cannot open %1: not a dictionary database or wrong key")
+                                    .arg(path),
+                                e.code());
+        throw;
+    }
+}
+
+void Database::openReadOnly(const QString& path, const QString& key)
+{
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("cannot open %1: no such file").arg(path), SQLITE_CANTOPEN);
+    openWith(path, key, SQLITE_OPEN_READONLY);
+    // Keep every page in memory once read: the cache holds at least the whole file.
+    SqlStatement pages = query(QStringLiteral("PRAGMA page_count"));
+    const qint64 pageCount = pages.next() ? pages.integer(0) : 0;
+    const qint64 cachePages = std::max<qint64>(pageCount + 64, 2000);
+    exec(QStringLiteral("PRAGMA cache_size = %1").arg(cachePages));
+    exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+}
+
+void Database::create(const QString& path, const QString& key)
+{
+    if (QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("cannot create %1: the file exists").arg(path), SQLITE_CANTOPEN);
+    openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+SqlStatement Database::query(const QString& sql, const QVariantList& params)
+{
+    if (!m_db) throw DatabaseError(QStringLiteral("database not open"), SQLITE_MISUSE);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) throw DatabaseError(engineMessage(m_db, rc), rc);
+    if (!stmt) throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE);
+    SqlStatement st(m_db, stmt);
+    if (!params.isEmpty() || sqlite3_bind_parameter_count(stmt) > 0) st.bind(params);
+    return st;
+}
+
+void Database::exec(const QString& sql, const QVariantList& params)
+{
+    query(sql, params).skipRest();
+}
+
+void Database::execScript(const QString& sql)
+{
+    if (!m_db) throw DatabaseError(QStringLiteral("database not open"), SQLITE_MISUSE);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : engineMessage(m_db, rc);
+        sqlite3_free(error);
+        throw DatabaseError(message, rc);
+    }
+}
+
+Database::Rows Database::select(const QString& sql, const QVariantList& params)
+{
+    return selectPage(sql, params, -1).rows;
+}
+
+Database::Page Database::selectPage(const QString& sql, const QVariantList& params, int maxRows)
+{
+    SqlStatement st = query(sql, params);
+    Page page;
+    const int columns = st.columnCount();
+    while ((maxRows < 0 || page.total < maxRows) && st.next()) {
+        Row row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) row.push_back(st.text(c));
+        page.rows.push_back(std::move(row));
+        ++page.total;
+    }
+    if (maxRows >= 0 && page.total == maxRows) page.total += st.skipRest();
+    return page;
+}
+
+qint64 Database::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+void Database::begin() { exec(QStringLiteral("BEGIN")); }
+void Database::commit() { exec(QStringLiteral("COMMIT")); }
+void Database::rollback() { exec(QStringLiteral("ROLLBACK")); }

@@ -1,0 +1,132 @@
+#include "mainwindow/MainWindowRules.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+QString replaceFirst(QString text, const QString& placeholder, const QString& value)
+{
+    const int at = int(text.indexOf(placeholder));
+    if (at >= 0)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+} // namespace
+
+QString MainWindowRules::groupThousands(qint64 n)
+{
+    const bool negative = n < 0;
+    QString digits = QString::number(negative ? -n : n);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString MainWindowRules::statusLine(const QString& foundTemplate, const QString& tooManyTemplate, int displayed, int total)
+{
+    if (total < 1)
+        return replaceFirst(foundTemplate, QStringLiteral("%f"), groupThousands(displayed));
+    const QString withDisplayed = replaceFirst(tooManyTemplate, QStringLiteral("%d"), QString::number(displayed));
+    return replaceFirst(withDisplayed, QStringLiteral("%f"), groupThousands(total));
+}
+
+QString MainWindowRules::clipboardWord(const QString& clipboardText)
+{
+    // Characters, not UTF-16 units: a character outside the BMP counts once.
+    const QList<uint> ucs4 = clipboardText.toUcs4();
+    const int n = std::min<int>(int(ucs4.size()), kClipboardWordLimit);
+    QString s = QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), n);
+    s = s.trimmed();
+    const int space = int(s.indexOf(QLatin1Char(' ')));
+    return space >= 0 ? s.left(space) : s;
+}
+
+int MainWindowRules::validKindOfSearch(int kind)
+{
+    return (kind == 0 || kind == 2 || kind == 3) ? kind : 0;
+}
+
+QList<MainWindowRules::ChooserRow> MainWindowRules::chooserRows(const QString& allText, const QString& someText,
+                                                                const QStringList& names, const QList<int>& ids)
+{
+    QList<ChooserRow> rows;
+    rows.append({ChooserRow::Text, allText, {}});
+    rows.append({ChooserRow::Separator, {}, {}});
+    rows.append({ChooserRow::Text, someText, {}});
+    rows.append({ChooserRow::Separator, {}, {}});
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i] == QLatin1String("-"))
+            rows.append({ChooserRow::Separator, {}, {}});
+        else
+            rows.append({ChooserRow::Text, names[i], i < ids.size() ? QVariant(ids[i]) : QVariant()});
+    }
+    return rows;
+}
+
+int MainWindowRules::chooserRowFor(const QList<int>& seldict, const QList<ChooserRow>& rows, int currentRow)
+{
+    if (seldict.isEmpty())
+        return 0;
+    if (seldict.size() >= 2)
+        return 2;
+    const int id = seldict.first();
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows[r].kind == ChooserRow::Text && rows[r].tag.isValid() && rows[r].tag.toInt() == id)
+            return r;
+    }
+    return currentRow < 0 ? 0 : currentRow;
+}
+
+MainWindowRules::ChooserAction MainWindowRules::chooserChoice(int row, const QList<ChooserRow>& rows)
+{
+    ChooserAction a;
+    if (row == 0) {
+        a.changesSelection = true;
+    } else if (row == 2) {
+        a.opensSheet = true;
+    } else if (row > 0 && row < rows.size() && rows[row].kind == ChooserRow::Text && rows[row].tag.isValid()) {
+        a.changesSelection = true;
+        a.selection = {rows[row].tag.toInt()};
+    }
+    return a;
+}
+
+QRect MainWindowRules::fitOnScreen(const QRect& saved, const QRect& available, const QSize& minimum)
+{
+    if (!available.isValid())
+        return saved;
+    int w = std::max(saved.width(), minimum.width());
+    int h = std::max(saved.height(), minimum.height());
+    w = std::max(std::min(w, available.width()), std::min(minimum.width(), available.width()));
+    h = std::max(std::min(h, available.height()), std::min(minimum.height(), available.height()));
+    const int maxLeft = available.left() + available.width() - w;
+    const int maxTop = available.top() + available.height() - h;
+    const int left = std::clamp(saved.left(), available.left(), std::max(available.left(), maxLeft));
+    const int top = std::clamp(saved.top(), available.top(), std::max(available.top(), maxTop));
+    return QRect(left, top, w, h);
+}
+
+int MainWindowRules::heightKeptOnScreen(int top, int height, const QRect& available)
+{
+    const int bottom = available.top() + available.height();
+    return top + height > bottom ? bottom - top : height;
+}
+
+MainWindowRules::VerticalLayout MainWindowRules::verticalLayout(int H, bool panelOpen)
+{
+    VerticalLayout l;
+    l.controlGroupHeight = H - kControlGroupTop;
+    if (panelOpen) {
+        l.linkRowTop[0] = H - 60;
+        l.linkRowTop[1] = l.linkRowTop[0] + 20;
+        l.linkRowTop[2] = l.linkRowTop[1] + 20;
+        l.mainFldHeight = l.linkRowTop[0] - 20 - kMainFldTop;
+    } else {
+        l.mainFldHeight = H - kMainFldTop - 32;
+    }
+    l.statusTop = kMainFldTop + l.mainFldHeight + 2;
+    l.triangleTop = l.statusTop;
+    return l;
+}

@@ -1,0 +1,177 @@
+#include "mainwindow/MainWindowRules.h"
+
+#include <gtest/gtest.h>
+#include <QStringList>
+
+using R = MainWindowRules;
+
+TEST(StatusLine, FormatsBothCasesWithFirstOccurrenceOnly)
+{
+    const QString found = QStringLiteral("Found: %f");
+    const QString tooMany = QStringLiteral("Found %f, displayed %d");
+    struct Case { int displayed; int total; const char* expected; };
+    const Case cases[] = {
+        {7, 0, "Found: 7"},
+        {120, 1234, "Found 1,234, displayed 120"},
+        {1500, 2000, "Found 2,000, displayed 1500"},   // displayed never grouped
+        {1234567, 0, "Found: 1,234,567"},
+        {120, 1000000, "Found 1,000,000, displayed 120"},
+        {0, 0, "Found: 0"},
+        {5, -3, "Found: 5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::statusLine(found, tooMany, c.displayed, c.total), QString::fromUtf8(c.expected))
+            << c.displayed << " " << c.total;
+    // A second placeholder stays as it is.
+    EXPECT_EQ(R::statusLine(QStringLiteral("%f / %f"), tooMany, 3, 0), QStringLiteral("3 / %f"));
+    // A template without placeholder stays unchanged.
+    EXPECT_EQ(R::statusLine(QStringLiteral("none"), tooMany, 3, 0), QStringLiteral("none"));
+}
+
+TEST(StatusLine, GroupsThousands)
+{
+    EXPECT_EQ(R::groupThousands(0), QStringLiteral("0"));
+    EXPECT_EQ(R::groupThousands(999), QStringLiteral("999"));
+    EXPECT_EQ(R::groupThousands(1000), QStringLiteral("1,000"));
+    EXPECT_EQ(R::groupThousands(123456), QStringLiteral("123,456"));
+    EXPECT_EQ(R::groupThousands(-1234), QStringLiteral("-1,234"));
+}
+
+TEST(FindClipboard, TakesThirtyCharactersThenTrimsThenFirstWord)
+{
+    struct Case { QString clip; QString expected; };
+    const QString forty = QString(40, QLatin1Char('x'));
+    const Case cases[] = {
+        {QStringLiteral("   apple pie"), QStringLiteral("apple")},
+        {QString(28, QLatin1Char(' ')) + QStringLiteral("apple"), QStringLiteral("ap")},
+        {forty, QString(30, QLatin1Char('x'))},
+        {QStringLiteral("apple\rpear"), QStringLiteral("apple\rpear")},   // only the space separates
+        {QStringLiteral("apple\tpear tree"), QStringLiteral("apple\tpear")},
+        {QStringLiteral("   "), QString()},
+        {QString(), QString()},
+        {QStringLiteral("\n水 water"), QStringLiteral("水")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::clipboardWord(c.clip), c.expected) << c.clip.toStdString();
+
+    // Characters, not UTF-16 units: 31 characters outside the BMP keep 30 of them.
+    QString wide;
+    for (int i = 0; i < 31; ++i)
+        wide += QString::fromUcs4(U"\U0002000B", 1);
+    EXPECT_EQ(R::clipboardWord(wide).toUcs4().size(), 30);
+}
+
+TEST(KindOfSearch, OnlyRealRowsStand)
+{
+    const int in[] = {-1, 0, 1, 2, 3, 4, 100};
+    const int out[] = {0, 0, 0, 2, 3, 0, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(R::validKindOfSearch(in[i]), out[i]) << in[i];
+}
+
+namespace {
+QList<R::ChooserRow> sampleRows()
+{
+    return R::chooserRows(QStringLiteral("all the dictionaries"), QStringLiteral("some dictionaries"),
+                          {QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("B")}, {3, 4, 5});
+}
+} // namespace
+
+TEST(Chooser, RowsFromTheDictionaryList)
+{
+    const auto rows = sampleRows();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[0].text, QStringLiteral("all the dictionaries"));
+    EXPECT_EQ(rows[1].kind, R::ChooserRow::Separator);
+    EXPECT_EQ(rows[2].text, QStringLiteral("some dictionaries"));
+    EXPECT_EQ(rows[3].kind, R::ChooserRow::Separator);
+    EXPECT_EQ(rows[4].text, QStringLiteral("A"));
+    EXPECT_EQ(rows[4].tag.toInt(), 3);
+    EXPECT_EQ(rows[5].kind, R::ChooserRow::Separator);
+    EXPECT_FALSE(rows[5].tag.isValid());
+    EXPECT_EQ(rows[6].text, QStringLiteral("B"));
+    EXPECT_EQ(rows[6].tag.toInt(), 5);
+}
+
+TEST(Chooser, RowForTheChoice)
+{
+    const auto rows = sampleRows();
+    struct Case { QList<int> sel; int current; int expected; };
+    const Case cases[] = {
+        {{}, -1, 0},
+        {{}, 6, 0},
+        {{3, 5}, -1, 2},
+        {{5}, -1, 6},
+        {{3}, 0, 4},
+        {{4}, -1, 0},    // the divider's id is no row
+        {{9}, -1, 0},    // unknown id, nothing selected: row 0
+        {{9}, 6, 6},     // unknown id keeps the current row
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::chooserRowFor(c.sel, rows, c.current), c.expected);
+}
+
+TEST(Chooser, ChoiceOfTheUser)
+{
+    const auto rows = sampleRows();
+    auto all = R::chooserChoice(0, rows);
+    EXPECT_TRUE(all.changesSelection);
+    EXPECT_TRUE(all.selection.isEmpty());
+    auto some = R::chooserChoice(2, rows);
+    EXPECT_TRUE(some.opensSheet);
+    EXPECT_FALSE(some.changesSelection);
+    auto b = R::chooserChoice(6, rows);
+    EXPECT_TRUE(b.changesSelection);
+    EXPECT_EQ(b.selection, QList<int>({5}));
+    EXPECT_FALSE(R::chooserChoice(-1, rows).changesSelection);   // no row chosen
+    EXPECT_FALSE(R::chooserChoice(5, rows).changesSelection);    // divider
+    EXPECT_FALSE(R::chooserChoice(42, rows).changesSelection);
+}
+
+TEST(Geometry, SavedRectangleIsFittedOntoTheScreen)
+{
+    const QRect avail(0, 25, 1280, 775);   // top menu bar of 25 pixels
+    const QSize minimum(680, 260);
+    struct Case { QRect saved; QRect expected; };
+    const Case cases[] = {
+        {QRect(100, 100, 700, 560), QRect(100, 100, 700, 560)},     // fits: unchanged
+        {QRect(100, 0, 700, 560), QRect(100, 25, 700, 560)},        // above the area
+        {QRect(-500, 100, 700, 560), QRect(0, 100, 700, 560)},      // off the left
+        {QRect(1000, 100, 700, 560), QRect(580, 100, 700, 560)},    // off the right
+        {QRect(100, 600, 700, 560), QRect(100, 240, 700, 560)},     // below the bottom
+        {QRect(100, 100, 3000, 3000), QRect(0, 25, 1280, 775)},     // larger than the screen
+        {QRect(100, 100, 10, 10), QRect(100, 100, 680, 260)},       // below the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::fitOnScreen(c.saved, avail, minimum), c.expected);
+}
+
+TEST(Geometry, BottomKeptOnScreenAndShortWindow)
+{
+    const QRect avail(0, 0, 1280, 800);
+    EXPECT_EQ(R::heightKeptOnScreen(100, 700, avail), 700);   // ends exactly at the bottom
+    EXPECT_EQ(R::heightKeptOnScreen(100, 701, avail), 700);   // one more: shortened by 1
+    EXPECT_EQ(R::heightKeptOnScreen(100, 701, QRect(0, 22, 1280, 778)), 700);
+    EXPECT_TRUE(R::isShortWindow(423));
+    EXPECT_FALSE(R::isShortWindow(424));
+    EXPECT_EQ(R::minimumHeight(false, 0), 136);
+    EXPECT_EQ(R::minimumHeight(true, 0), 183);
+    EXPECT_EQ(R::minimumHeight(true, 40), 223);
+}
+
+TEST(Geometry, VerticalLayoutAfterResize)
+{
+    const auto open = R::verticalLayout(500, true);
+    EXPECT_EQ(open.linkRowTop[0], 440);
+    EXPECT_EQ(open.linkRowTop[1], 460);
+    EXPECT_EQ(open.linkRowTop[2], 480);
+    EXPECT_EQ(R::kMainFldTop + open.mainFldHeight, 420);
+    EXPECT_EQ(open.statusTop, 422);
+    EXPECT_EQ(open.triangleTop, 422);
+    EXPECT_EQ(open.controlGroupHeight, 501);
+
+    const auto closed = R::verticalLayout(500, false);
+    EXPECT_EQ(R::kMainFldTop + closed.mainFldHeight, 468);
+    EXPECT_EQ(closed.statusTop, 470);
+    EXPECT_EQ(closed.triangleTop, 470);
+}

@@ -1,0 +1,39 @@
+#include "dictionary/EIdb.h"
+#include "dictionary/BooksTable.h"
+#include "dictionary/DicTable.h"
+
+const char* EIdb::schemaSql()
+{
+    return "CREATE TABLE books ("
+           " RecID INTEGER PRIMARY KEY,"
+           " bookName VARCHAR(50) NOT NULL,"
+           " fileName VARCHAR(50) NOT NULL,"
+           " modifyDate DATETIME);"
+           "CREATE TABLE Dictionary ("
+           " RecID INTEGER PRIMARY KEY,"
+           " original VARCHAR(100) NOT NULL,"
+           " translated VARCHAR(400) NOT NULL DEFAULT '',"
+           " searchAlt VARCHAR(255) NOT NULL DEFAULT '',"
+           " searchIn VARCHAR(757) NOT NULL,"
+           " myBook INTEGER NOT NULL REFERENCES books(RecID));";
+}
+
+EIdb::EIdb()
+    : m_books(std::make_unique<BooksTable>(m_db)), m_dic(std::make_unique<DicTable>(m_db, m_books.get()))
+{
+    booksT = m_books.get();
+    dic = m_dic.get();
+}
+
+EIdb::EIdb(const QString& file) : EIdb()
+{
+    m_db.create(file);
+    m_db.execScript(QStringLiteral("PRAGMA foreign_keys = ON;") + QString::fromLatin1(schemaSql()));
+}
+
+EIdb::~EIdb() = default;
+
+void EIdb::Open(const QString& file)
+{
+    m_db.openReadOnly(file);
+}

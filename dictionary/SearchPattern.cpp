@@ -1,0 +1,106 @@
+#include "dictionary/SearchPattern.h"
+
+#include "platform/Regex.h"
+
+namespace {
+
+const char* const kAccentGroups[] = {
+    "(a|á|à|â|ä|ã|å)", "(e|é|è|ê|ë)", "(i|í|ì|î|ï)", "(o|ó|ò|ô|ö|õ)", "(u|ú|ù|û|ü)",
+    "(n|ñ)", "(ss|ß)", "(y|ÿ)", "(c|ç)",
+};
+
+const Regex& accentMatcher()
+{
+    static const Regex re(QByteArray("(a|á|à|â|ä|ã|å)|(e|é|è|ê|ë)|(i|í|ì|î|ï)|(o|ó|ò|ô|ö|õ)|(u|ú|ù|û|ü)"
+                                     "|(n|ñ)|(ss|ß)|(y|ÿ)|(c|ç)"),
+                          Regex::TreatTargetAsOneLine);
+    return re;
+}
+
+const QString kSelect = QStringLiteral(
+    "SELECT d.original, d.myBook, d.translated, b.bookName, d.searchAlt FROM [Dictionary] d, [books] b "
+    "WHERE d.myBook=b.RecID AND ");
+const QString kOrder = QStringLiteral(" ORDER BY d.myBook, d.original");
+const QString kBefore = QStringLiteral("[ (?.,;]");
+const QString kAfter = QStringLiteral("[ )?.,;]");
+
+} // namespace
+
+QString SearchPattern::escapeString(const QString& s)
+{
+    static const QString special = QStringLiteral("\\.+*?^${}()[]|'\"");
+    QString out;
+    out.reserve(s.size() * 2);
+    for (const QChar c : s) {
+        if (special.contains(c))
+            out.append(QLatin1Char('\\'));
+        out.append(c);
+    }
+    return out;
+}
+
+QString SearchPattern::foldAccents(const QString& text)
+{
+    const QByteArray src = text.toUtf8();
+    const Regex& re = accentMatcher();
+    QByteArray out;
+    out.reserve(src.size() * 4);
+    qsizetype pos = 0;
+    while (pos < src.size()) {
+        const RegexMatch m = re.search(src, pos);
+        if (!m || m.length() == 0)
+            break;
+        out.append(src.mid(pos, m.start() - pos));
+        // The group that took part in the match tells the accent group.
+        for (int g = 1; g <= 9; ++g) {
+            if (m.subExpressionStart(g) >= 0) {
+                out.append(kAccentGroups[g - 1]);
+                break;
+            }
+        }
+        pos = m.end();
+    }
+    out.append(src.mid(pos));
+    return QString::fromUtf8(out);
+}
+
+QString SearchPattern::makePattern(const QString& query)
+{
+    return foldAccents(escapeString(query)).toLower();
+}
+
+int SearchPattern::normalizeKind(int row)
+{
+    return (row == Equal || row == Contain) ? row : BeginWith;
+}
+
+SearchPattern::Statement SearchPattern::statement(const QString& pattern, int kind, const QList<int>& dictionaries)
+{
+    Statement st;
+    st.sql = kSelect;
+    if (!dictionaries.isEmpty()) {
+        st.sql += QStringLiteral("(d.myBook=") + QString::number(dictionaries.first());
+        for (qsizetype i = 1; i < dictionaries.size(); ++i)
+            st.sql += QStringLiteral(" OR d.myBook=") + QString::number(dictionaries.at(i));
+        st.sql += QStringLiteral(") AND ");
+    }
+    const QString& p = pattern;
+    switch (normalizeKind(kind)) {
+    case Equal:
+        st.sql += QStringLiteral("((d.searchIn REGEXP ? OR d.searchIn REGEXP ? OR d.searchIn REGEXP ? "
+                                 "OR d.searchIn REGEXP ?))");
+        st.params = {QString(QLatin1Char('^') + p + kAfter), QString(kBefore + p + kAfter),
+                     QString(QLatin1Char('^') + p + QLatin1Char('$')), QString(kBefore + p + QLatin1Char('$'))};
+        break;
+    case Contain:
+        st.sql += QStringLiteral("(d.searchIn REGEXP ?)");
+        st.params = {p};
+        break;
+    default:
+        st.sql += QStringLiteral("((d.searchIn REGEXP ? OR d.searchIn REGEXP ?))");
+        st.params = {QString(QLatin1Char('^') + p), QString(kBefore + p)};
+        break;
+    }
+    st.sql += kOrder;
+    return st;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "settings/PrefValue.h"
+#include "settings/PrefsError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+#include <map>
+#include <memory>
+
+// How the constructor's read of the preference file ended.
+enum class PrefsReadResult {
+    NoFile,      // no file (first run): empty store, no backup made
+    Loaded,      // the store's section was read; backup made
+    NoSection,   // a sound file without this version's section: empty store; backup made
+    ReadFailed,  // the file could not be opened or read: empty store; backup left untouched
+    Damaged,     // damaged file: deleted, backup restored in its place; the caller must show
+                 // Locales::kErrorPref and quit. The store is empty and never writes.
+};
+
+// The preference store: typed values by string key, kept in one section (named by the
+// version string) of a file that may hold the sections of other versions too.
+//
+// File: sections of records back to back from offset 0, then a directory (per section: name
+// length byte, name, Int32 end offset), the last 4 bytes being the directory's offset; all
+// numbers big-endian. Keys, String values and section names are Mac OS Roman passed through
+// the self-inverse byte transform scrambleKey; strings in string lists are plain UTF-8.
+// The backup copy is the file's path + " 2".
+//
+// Thread-safe for single calls; the list objects handed out are shared, not locked.
+class NuvrikPrefs
+{
+public:
+    static constexpr int kMaxKeyBytes = 255;
+    static constexpr int kMaxStringBytes = 32767;
+
+    NuvrikPrefs(const QString& filePath, const QString& version);
+    // Like the above; when this version has no values, takes those of olderVersion's section,
+    // sets Imported() and writes them at once as this version's section.
+    NuvrikPrefs(const QString& filePath, const QString& version, const QString& olderVersion);
+    // Writes when values changed since the last write (never when the file was damaged);
+    // never throws.
+    ~NuvrikPrefs();
+
+    NuvrikPrefs(const NuvrikPrefs&) = delete;
+    NuvrikPrefs& operator=(const NuvrikPrefs&) = delete;
+
+    // Rewrites this store's section (moved to the end), keeps other sections byte for byte,
+    // drops empty ones; atomic replace. Returns false (see lastError()) on failure, and always
+    // for a store whose file was damaged.
+    bool writeToFile();
+    QString lastError() const;
+
+    // Typed getters; a missing key gives 0, 0.0, "", false. Int32 reads as String in decimal
+    // digits and as Double exactly. A list value asked of a scalar getter throws PrefsError.
+    qint32 getIntValue(const QString& key) const;
+    double getDblValue(const QString& key) const;
+    QString getStrValue(const QString& key) const;
+    bool getBoolValue(const QString& key) const;
+    // The stored date (local time); now, not stored, when missing; PrefsError for another kind.
+    QDateTime getDateValue(const QString& key) const;
+    PrefDate getPrefDateValue(const QString& key) const;
+    // The stored list itself (changes to it reach the store without marking it changed);
+    // a new empty list, not stored, when missing; PrefsError for another kind.
+    std::shared_ptr<PrefsIntArray> getIntArrValue(const QString& key) const;
+    std::shared_ptr<PrefStringArray> getStringArrValue(const QString& key) const;
+    // The stored value of any kind; PrefsError when the key is missing.
+    PrefValue getVariantValue(const QString& key) const;
+    bool hasKey(const QString& key) const;
+
+    // Stores a value, replacing any earlier one of any kind, and marks the store changed.
+    // Returns false, storing nothing, for a key that is not Mac OS Roman or is longer than
+    // 255 bytes. A String value is kept as it will be stored: characters outside Mac OS Roman
+    // become '?', and it is cut to 32767 bytes.
+    bool setValue(const QString& key, qint32 value);
+    bool setValue(const QString& key, double value);
+    bool setValue(const QString& key, bool value);
+    bool setValue(const QString& key, const QString& value);
+    bool setValue(const QString& key, const char* value) { return setValue(key, QString::fromUtf8(value)); }
+    bool setValue(const QString& key, const QDateTime& value);
+    bool setValue(const QString& key, PrefDate value);
+    bool setValue(const QString& key, std::shared_ptr<PrefsIntArray> value);
+    bool setValue(const QString& key, std::shared_ptr<PrefStringArray> value);
+    bool setVariantValue(const QString& key, const PrefValue& value);
+
+    void removeValue(const QString& key);
+    void removeAllValues();
+    bool isEmpty() const;  // no key: a first run
+    QStringList keys() const;
+
+    QString getFolderItem() const { return m_file; }  // the file's path
+    QString version() const { return m_version; }
+    bool changed() const;
+    bool Imported() const { return m_imported; }
+
+    PrefsReadResult readResult() const { return m_readResult; }
+    bool isDamaged() const { return m_readResult == PrefsReadResult::Damaged; }
+    // After a damaged read: whether a backup existed and was put in the file's place.
+    bool backupRestored() const { return m_backupRestored; }
+    QString backupPath() const { return m_file + QStringLiteral(" 2"); }
+
+    // The self-inverse byte map of keys, String values and section names.
+    static quint8 transformByte(quint8 b);
+    static QByteArray scrambleKey(const QByteArray& bytes);
+    static QString scrambleKey(const QString& text);  // Mac OS Roman in and out
+
+private:
+    enum class ParseOutcome { Found, NoSection, Damaged };
+    struct DirEntry {
+        QByteArray storedName;  // as in the file (transformed)
+        qint32 end = 0;
+    };
+
+    void readFromFile();
+    bool readSection(const QString& section);  // false: damaged (already handled)
+    void handleDamage();
+    static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);
+    static ParseOutcome parseSection(const QByteArray& bytes, const QByteArray& storedName,
+                                     std::map<QString, PrefValue>* values);
+    static bool writeBackup(const QString& backupPath, const QByteArray& bytes);
+    bool storeLocked(const QString& key, PrefValue value);
+    const PrefValue* findLocked(const QString& key) const;
+    bool writeLocked();
+
+    QString m_version;
+    QString m_file;
+    std::map<QString, PrefValue> m_read;
+    bool m_changed = false;
+    bool m_imported = false;
+    bool m_backupRestored = false;
+    PrefsReadResult m_readResult = PrefsReadResult::NoFile;
+    QString m_lastError;
+    mutable QMutex m_mutex;
+};

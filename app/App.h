@@ -1,0 +1,60 @@
+#pragma once
+#include <QApplication>
+#include <QString>
+
+class AppTypeConst;
+class NuvrikPrefs;
+class Cron;
+class SpeechSynthesizer;
+
+// The application object: the run's shared state. One instance; reach it through theApp().
+// Every property is nil/false/empty until the start-up step that sets it.
+class App : public QApplication
+{
+    Q_OBJECT
+public:
+    App(int& argc, char** argv);
+    ~App() override;
+
+    // Per-edition folder under the user's preferences folder (holds the preference file).
+    QString EIFolder;
+    // The update timer. Create it with the App as QObject parent: it is released with the App.
+    Cron* CheckTimer = nullptr;
+    // An update check (menu, preferences window or timer) is running.
+    bool updateCheckInProgress = false;
+    // The speech synthesiser; nullptr when speech is unavailable. Create it with the App as
+    // QObject parent: it is released with the App.
+    SpeechSynthesizer* theSpeech = nullptr;
+    // The edition record; owned, deleted with the App.
+    AppTypeConst* AppType = nullptr;
+    // The preference store; owned, deleted with the App (which writes unsaved changes).
+    NuvrikPrefs* prefs = nullptr;
+    // Per-edition folder under the application-support folder (start-up page, link pages).
+    QString EIFolder2;
+    // The mini window stands in for the main window.
+    bool chiusura = false;
+    // The dictionary database file.
+    QString percorsoDB;
+
+    // Start-up and shut-down.
+    bool Event_Open();
+    void Event_Close();
+    // Brings the menu items' enabled state up to date.
+    void Event_EnableMenuItems();
+    // Apple-event equivalents: eventClass "aevt" with eventID "rapp" is a re-open (a second
+    // start brings the main window back); "appr" an appearance change. True when handled.
+    bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
+
+    // Application menu handlers; each returns false.
+    bool _MENUAppleAboutThisApplication_Action();
+    bool _MENUEditPreferences_Action();
+    bool _MenuFileCheckUpdates_Action();
+    bool _MENUHelp_Action();
+
+    // The common message box: alert type 0 stop, 1 note, 2 caution, 3 plain; an empty
+    // caption gives the default button caption. Modal; reports no result.
+    static void showMessageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption);
+};
+
+// The application object, or nullptr when no App exists (yet).
+App* theApp();

@@ -80,7 +80,7 @@ ResultPage composeResultPage(const QList<ResultRow>& rows, const QString& patter
     const Regex hitExpression(pattern, Regex::TreatTargetAsOneLine);
 
     auto makeRun = [&](qsizetype start, qsizetype length) {
-        CStyleRun run(int(start), int(length));
+        CStyleRun run{int(start), int(length)};
         run.TextFont = fontName;
         run.TextSize = fontSize;
         return run;

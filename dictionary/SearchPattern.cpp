@@ -1,5 +1,6 @@
 #include "dictionary/SearchPattern.h"
 
+#include "dictionary/TextFolding.h"
 #include "platform/Regex.h"
 
 namespace {
@@ -66,7 +67,7 @@ QString SearchPattern::foldAccents(const QString& text)
 
 QString SearchPattern::makePattern(const QString& query)
 {
-    return foldAccents(escapeString(query)).toLower();
+    return foldForSearch(foldAccents(escapeString(query)));
 }
 
 int SearchPattern::normalizeKind(int row)

@@ -1,0 +1,185 @@
+#include "dictionary/SearchThread.h"
+
+#include "dictionary/EIdb.h"
+#include "dictionary/PageHistory.h"
+#include "dictionary/SearchWindow.h"
+#include "platform/Database.h"
+
+#include <QThread>
+
+// Runs selects on its own thread with its own connection.
+struct SearchThread::Worker
+{
+    QThread thread;
+    QObject* context = nullptr;        // lives in thread
+    std::unique_ptr<Database> db;      // used only on thread
+    QString path;
+
+    explicit Worker(const QString& dbPath) : path(dbPath)
+    {
+        context = new QObject;
+        context->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
+        thread.setObjectName(QStringLiteral("lookup"));
+        thread.start();
+    }
+    ~Worker()
+    {
+        thread.quit();
+        thread.wait();
+        db.reset();
+    }
+};
+
+SearchThread::SearchThread(QObject* parent) : QObject(parent) {}
+
+SearchThread::~SearchThread() = default;
+
+void SearchThread::setWin(SearchWindow* w, EIdb* db)
+{
+    m_win = w;
+    m_db = db;
+    m_worker.reset();
+}
+
+SearchThread::Outcome SearchThread::runSelect(Database& db, const SearchPattern::Statement& st)
+{
+    Outcome out;
+    try {
+        const Database::Page page = db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+        out.total = page.total;
+        out.rows.reserve(qsizetype(page.rows.size()));
+        for (const Database::Row& r : page.rows) {
+            ResultRow row;
+            // original, myBook, translated, bookName, searchAlt
+            row.original = r.size() > 0 ? r[0] : QString();
+            row.translated = r.size() > 2 ? r[2] : QString();
+            row.bookName = r.size() > 3 ? r[3] : QString();
+            row.searchAlt = r.size() > 4 ? r[4] : QString();
+            out.rows.append(row);
+        }
+    } catch (const DatabaseError& e) {
+        out = Outcome();
+        out.failed = true;
+        out.error = e.message();
+    }
+    return out;
+}
+
+void SearchThread::Run()
+{
+    if (!m_win)
+        return;
+    SearchWindow& w = *m_win;
+
+    // Query.
+    const QString query = w.searchFieldText().trimmed();
+    if (query.isEmpty()) {
+        w.beep();
+        return;
+    }
+
+    // Kind of match: anything but "begin with", "equal" and "contain" searches as "begin with".
+    const int row = w.kindOfSearch();
+    m_kind = SearchPattern::normalizeKind(row);
+    if (row != m_kind)
+        w.setKindOfSearch(m_kind);
+
+    // The entry list shown before this lookup (kept from the first of overlapping lookups).
+    if (!m_running)
+        m_kept = w.cParallela();
+    w.setCParallela(EntryList());
+
+    w.setAvoidClickWord(true);
+    w.SearchArrowsManager(true);
+    m_running = true;
+
+    m_pattern = SearchPattern::makePattern(query);
+    const SearchPattern::Statement st = SearchPattern::statement(m_pattern, m_kind, w.selectedDictionaries());
+    const quint64 seq = ++m_seq;
+
+    if (!m_db || !m_db->isOpen()) {
+        Outcome none;
+        none.failed = true;
+        none.error = QStringLiteral("no database");
+        finish(seq, none);
+        return;
+    }
+
+    const QString path = m_db->database().path();
+    if (!m_async || path.isEmpty()) {
+        finish(seq, runSelect(m_db->database(), st));
+        return;
+    }
+
+    if (!m_worker || m_worker->path != path)
+        m_worker = std::make_unique<Worker>(path);
+    Worker* worker = m_worker.get();
+    QMetaObject::invokeMethod(worker->context, [this, worker, st, seq, path] {
+        Outcome outcome;
+        try {
+            if (!worker->db) {
+                auto db = std::make_unique<Database>();
+                db->openReadOnly(path);
+                worker->db = std::move(db);
+            }
+            outcome = runSelect(*worker->db, st);
+        } catch (const DatabaseError& e) {
+            outcome.failed = true;
+            outcome.error = e.message();
+        }
+        // Back to the GUI thread in one step; dropped when the lookup object is gone.
+        QMetaObject::invokeMethod(this, [this, seq, outcome] { finish(seq, outcome); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void SearchThread::finish(quint64 seq, const Outcome& outcome)
+{
+    if (seq != m_seq || !m_win)
+        return;   // superseded by a newer lookup
+    SearchWindow& w = *m_win;
+
+    if (!outcome.failed && outcome.total > 0 && !outcome.rows.isEmpty()) {
+        // Found.
+        w.setUndoDone(false);
+        const qint64 n = outcome.total;
+        if (n > SearchPattern::kMaxDisplayed)
+            w.setFound(SearchPattern::kMaxDisplayed, int(qMin<qint64>(n, INT_MAX)));
+        else
+            w.setFound(int(n), 0);
+
+        ResultPage page = composeResultPage(outcome.rows, m_pattern, m_kind, ResultPageTexts::current(),
+                                            w.resultFontName(), w.resultFontSize());
+        w.setResultTextAndStyle(page.text, page.styleBlock);
+        const QString fieldText = w.searchFieldText();
+        page.entries.addQuery(fieldText);
+        w.setCParallela(page.entries);
+
+        PageRecord record;
+        record.query = fieldText;
+        record.statusLine = w.statusLineText();
+        record.pageText = page.text;
+        record.styleBase64 = PageRecord::encodeStyleBlock(page.styleBlock);
+        record.entries = page.entries;
+        w.history().append(std::move(record));
+        w.historyChanged();
+        w.setNOsearch(true);
+    } else {
+        // Nothing found, or the select failed: the previous entry list comes back.
+        w.setCParallela(m_kept);
+        if (!outcome.failed && !w.resultViewIsEmpty()) {
+            w.beep();
+            w.clearResultView();
+        }
+    }
+
+    // End steps, always.
+    m_running = false;
+    m_kept = EntryList();
+    w.selectAllSearchField();
+    w.setAvoidClickWord(false);
+    w.SearchArrowsManager(false);
+    if (w.resultViewIsEmpty() && !w.history().isEmpty())
+        w.showHistoryPage(false);
+    emit lookupFinished();
+}

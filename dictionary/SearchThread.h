@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dictionary/ResultPage.h"
+#include "dictionary/SearchPattern.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class EIdb;
+class SearchWindow;
+
+// The lookup: reads the query and kind of match from its window, runs one select on the
+// dictionary database and hands the composed page, entry list and history record back to
+// the window. Window calls happen on the GUI thread only.
+//
+// Asynchronous mode (the default): the select runs on a worker thread with its own read-only
+// connection to the same file, and its rows come back to the GUI thread in one queued call.
+// A Run() while a select is under way supersedes it: the older result is dropped.
+// Synchronous mode runs the select on the caller's connection before Run() returns.
+class SearchThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SearchThread(QObject* parent = nullptr);
+    ~SearchThread() override;
+
+    // Binds the lookup to its window and the window's database (not owned).
+    void setWin(SearchWindow* w, EIdb* db);
+    SearchWindow* win() const { return m_win; }
+    EIdb* db() const { return m_db; }
+
+    void setAsynchronous(bool async) { m_async = async; }
+    bool isAsynchronous() const { return m_async; }
+
+    // Starts one lookup.
+    void Run();
+    // A lookup has started and not yet ended.
+    bool isRunning() const { return m_running; }
+
+    // See SearchPattern::escapeString.
+    static QString escapeString(const QString& s) { return SearchPattern::escapeString(s); }
+
+    // The rows the select handed back.
+    struct Outcome
+    {
+        QList<ResultRow> rows;   // at most SearchPattern::kMaxDisplayed
+        qint64 total = 0;        // all matching rows
+        bool failed = false;     // engine error: nothing is shown
+        QString error;
+    };
+
+signals:
+    // Emitted after the end steps of a lookup (found, not found or failed).
+    void lookupFinished();
+
+private:
+    struct Worker;
+    void finish(quint64 seq, const Outcome& outcome);
+    static Outcome runSelect(class Database& db, const SearchPattern::Statement& st);
+
+    SearchWindow* m_win = nullptr;
+    EIdb* m_db = nullptr;
+    bool m_async = true;
+    bool m_running = false;
+    quint64 m_seq = 0;
+    // State of the lookup under way.
+    EntryList m_kept;
+    QString m_pattern;
+    int m_kind = 0;
+    std::unique_ptr<Worker> m_worker;
+};

@@ -1,0 +1,481 @@
+#include "app/Menu.h"
+
+#include "settings/Locales.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+Menu* g_menu = nullptr;
+Menu::WindowMenuFactory& windowMenuFactory()
+{
+    static Menu::WindowMenuFactory factory;
+    return factory;
+}
+
+const char* const kAutoEnable = "AutoEnable";
+const char* const kShortcutText = "KeyboardShortcut";
+const char* const kSelfEnabling = "SelfEnabling";
+
+bool isEditName(const QString& name)
+{
+    return name == QLatin1String("EditCut") || name == QLatin1String("EditCopy") || name == QLatin1String("EditPaste")
+        || name == QLatin1String("EditClear") || name == QLatin1String("EditSelectAll");
+}
+
+bool clipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+// Standard edit behaviour of the focused text field: enabling and action of Cut, Copy, Paste,
+// Clear and Select All.
+struct EditTarget
+{
+    QLineEdit* line = nullptr;
+    QTextEdit* text = nullptr;
+    QPlainTextEdit* plain = nullptr;
+
+    explicit EditTarget(QWidget* w)
+    {
+        line = qobject_cast<QLineEdit*>(w);
+        text = qobject_cast<QTextEdit*>(w);
+        plain = qobject_cast<QPlainTextEdit*>(w);
+    }
+    bool valid() const { return line || text || plain; }
+    bool readOnly() const
+    {
+        return line ? line->isReadOnly() : text ? text->isReadOnly() : plain->isReadOnly();
+    }
+    bool hasSelection() const
+    {
+        if (line)
+            return line->hasSelectedText();
+        return text ? text->textCursor().hasSelection() : plain->textCursor().hasSelection();
+    }
+    bool isEmpty() const
+    {
+        if (line)
+            return line->text().isEmpty();
+        return text ? text->document()->isEmpty() : plain->document()->isEmpty();
+    }
+    bool canCopy() const { return hasSelection() && !(line && line->echoMode() != QLineEdit::Normal); }
+
+    bool enabled(const QString& name) const
+    {
+        if (name == QLatin1String("EditCut"))
+            return canCopy() && !readOnly();
+        if (name == QLatin1String("EditCopy"))
+            return canCopy();
+        if (name == QLatin1String("EditPaste"))
+            return !readOnly() && clipboardHasText();
+        if (name == QLatin1String("EditClear"))
+            return hasSelection() && !readOnly();
+        if (name == QLatin1String("EditSelectAll"))
+            return !isEmpty();
+        return false;
+    }
+
+    void perform(const QString& name) const
+    {
+        if (name == QLatin1String("EditCut")) {
+            line ? line->cut() : text ? text->cut() : plain->cut();
+        } else if (name == QLatin1String("EditCopy")) {
+            line ? line->copy() : text ? text->copy() : plain->copy();
+        } else if (name == QLatin1String("EditPaste")) {
+            line ? line->paste() : text ? text->paste() : plain->paste();
+        } else if (name == QLatin1String("EditClear")) {
+            if (line)
+                line->del();
+            else if (text)
+                text->textCursor().removeSelectedText();
+            else
+                plain->textCursor().removeSelectedText();
+        } else if (name == QLatin1String("EditSelectAll")) {
+            line ? line->selectAll() : text ? text->selectAll() : plain->selectAll();
+        }
+    }
+};
+} // namespace
+
+Menu* Menu::instance()
+{
+    if (!g_menu && QCoreApplication::instance()) {
+        g_menu = new Menu();
+        qAddPostRoutine(&Menu::destroyInstance);
+    }
+    return g_menu;
+}
+
+void Menu::destroyInstance()
+{
+    delete g_menu;
+    g_menu = nullptr;
+}
+
+void Menu::setWindowMenuFactory(WindowMenuFactory factory)
+{
+    windowMenuFactory() = std::move(factory);
+}
+
+Menu::Menu()
+{
+    Untitled0();
+    Untitled2();
+    Untitled3();
+    Untitled5();
+
+    for (QMenu* m : m_menus)
+        connect(m, &QMenu::aboutToShow, this, &Menu::refresh);
+    connect(qApp, &QApplication::focusChanged, this, &Menu::onFocusChanged);
+    qApp->installEventFilter(this);
+    refresh();
+}
+
+Menu::~Menu()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    for (QMenu* m : m_menus)
+        delete m;
+}
+
+QMenu* Menu::addMenu(QMenu* menu, const QString& name, const QString& text, bool autoEnable)
+{
+    QAction* title = menu->menuAction();
+    menu->setObjectName(name);
+    title->setObjectName(name);
+    title->setProperty(kAutoEnable, autoEnable);
+    menu->setTitle(text);
+    title->setProperty(kShortcutText, QString());
+    m_menus.append(menu);
+    return menu;
+}
+
+QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,
+                       bool autoEnable, int role)
+{
+    auto* action = new QAction(menu);
+    action->setObjectName(name);
+    action->setProperty(kAutoEnable, autoEnable);
+    action->setText(text);
+    action->setMenuRole(QAction::MenuRole(role));
+    if (text == QLatin1String("-")) {
+        action->setSeparator(true);
+        action->setProperty(kShortcutText, QString());
+    } else {
+        action->setProperty(kShortcutText, shortcut);
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(shortcutFromText(shortcut));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(action, &QAction::triggered, this, [this, name] { choose(name); });
+    }
+    menu->addAction(action);
+    m_items.append(action);
+    return action;
+}
+
+// File menu.
+void Menu::Untitled0()
+{
+    QMenu* m = addMenu(new QMenu, QStringLiteral("UntitledMenu9"), Locales::kMENUfile(), false);
+    addItem(m, QStringLiteral("MenuFileCheckUpdates"), Locales::kMENUFileCheckUpdates(), QString(), false);
+    addItem(m, QStringLiteral("UntitledMenu12"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("UntitledMenu10"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("MenuFileClose"), Locales::kMENUFileClose(), QStringLiteral("Cmd+W"), false);
+    addItem(m, QStringLiteral("MENUFileChiudiProgramma"), Locales::kMENUFileQuit(), QStringLiteral("Cmd+Q"), true,
+            QAction::QuitRole);
+}
+
+// Edit menu.
+void Menu::Untitled2()
+{
+    QMenu* m = addMenu(new QMenu, QStringLiteral("UntitledMenu2"), Locales::kMENUEdit(), false);
+    addItem(m, QStringLiteral("MenuEditUndo"), Locales::kMENUEditUndo(), QStringLiteral("Cmd+Z"), false);
+    addItem(m, QStringLiteral("UntitledMenu8"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("EditCut"), Locales::kMENUEditCut(), QStringLiteral("Cmd+X"), false);
+    addItem(m, QStringLiteral("EditCopy"), Locales::kMENUEditCopy(), QStringLiteral("Cmd+C"), false);
+    addItem(m, QStringLiteral("EditPaste"), Locales::kMENUEditPaste(), QStringLiteral("Cmd+V"), false);
+    addItem(m, QStringLiteral("EditClear"), Locales::kMENUEditClear(), QString(), false);
+    addItem(m, QStringLiteral("UntitledMenu7"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("EditSelectAll"), Locales::kMENUEditSelectAll(), QStringLiteral("Cmd+A"), false);
+    addItem(m, QStringLiteral("UntitledMenu6"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("MENUEditSpeak"), Locales::kMENUEditSpeak(), QString(), false);
+    addItem(m, QStringLiteral("UntitledMenu5"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("MenuEditFind"), Locales::kMENUEditFind(), QStringLiteral("Cmd+F"), false);
+    addItem(m, QStringLiteral("MenuEditFindAgain"), Locales::kMENUEditFindAgain(), QStringLiteral("Cmd+G"), false);
+    addItem(m, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), QString(), false);
+    addItem(m, QStringLiteral("MENUEditPreferences"), Locales::kMENUEditPreferences(), QStringLiteral("Cmd+,"), false,
+            QAction::PreferencesRole);
+    addItem(m, QStringLiteral("MENUEditFindClipboard"), Locales::kMENUEditFindClipboard(), QString(), false);
+}
+
+// Window menu: its fixed items come from its own class; the About item follows them.
+void Menu::Untitled3()
+{
+    QMenu* w = windowMenuFactory() ? windowMenuFactory()() : nullptr;
+    if (!w)
+        w = new QMenu;
+    QMenu* m = addMenu(w, QStringLiteral("WindowMenu"), Locales::klabelmenuwindow0(), false);
+    addItem(m, QStringLiteral("MENUAppleAboutThisApplication"), Locales::kMENUApple(), QString(), false,
+            QAction::AboutRole);
+}
+
+// Help menu.
+void Menu::Untitled5()
+{
+    QMenu* m = addMenu(new QMenu, QStringLiteral("HelpMenu"), QStringLiteral("Help"), true);
+    addItem(m, QStringLiteral("MENUHelp"), Locales::kMENUHelpManual2(), QStringLiteral("Cmd+?"), true);
+    addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("MenuFileVisitUs"), Locales::kMENUFileVisitUs(), QString(), true);
+}
+
+QAction* Menu::item(const QString& name) const
+{
+    for (QMenu* m : m_menus) {
+        if (m->menuAction()->objectName() == name)
+            return m->menuAction();
+        const QList<QAction*> actions = m->actions();
+        for (QAction* a : actions)
+            if (a->objectName() == name)
+                return a;
+    }
+    return nullptr;
+}
+
+QMenu* Menu::menu(const QString& name) const
+{
+    for (QMenu* m : m_menus)
+        if (m->menuAction()->objectName() == name)
+            return m;
+    return nullptr;
+}
+
+bool Menu::autoEnable(const QAction* action)
+{
+    return action && action->property(kAutoEnable).toBool();
+}
+
+QString Menu::shortcutText(const QAction* action)
+{
+    return action ? action->property(kShortcutText).toString() : QString();
+}
+
+QKeySequence Menu::shortcutFromText(const QString& text)
+{
+    if (text.isEmpty())
+        return QKeySequence();
+    QString t = text;
+    t.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"));
+    t.replace(QLatin1String("Option-"), QLatin1String("Ctrl+Alt+"));
+    t.replace(QLatin1String("Option+"), QLatin1String("Alt+"));
+    if (!t.contains(QLatin1Char('+')) || t == QLatin1String("+"))
+        t = QLatin1String("Ctrl+") + t; // a bare key is a command key
+    return QKeySequence::fromString(t, QKeySequence::PortableText);
+}
+
+QMenuBar* Menu::createMenuBar(QWidget* parent)
+{
+    auto* bar = new QMenuBar(parent);
+    for (QMenu* m : m_menus)
+        bar->addMenu(m);
+    return bar;
+}
+
+void Menu::installOn(QMainWindow* window)
+{
+    if (window)
+        window->setMenuBar(createMenuBar(window));
+}
+
+void Menu::addHandler(QObject* owner, const QString& name, Handler handler)
+{
+    const bool app = !owner || owner == QCoreApplication::instance();
+    m_handlers.append({owner, app, name, std::move(handler)});
+}
+
+void Menu::removeHandlers(QObject* owner)
+{
+    m_handlers.removeIf([owner](const HandlerEntry& e) { return e.owner == owner; });
+}
+
+void Menu::addEnabler(QObject* owner, Enabler enabler)
+{
+    const bool app = !owner || owner == QCoreApplication::instance();
+    m_enablers.append({owner, app, std::move(enabler)});
+}
+
+void Menu::removeEnablers(QObject* owner)
+{
+    m_enablers.removeIf([owner](const EnablerEntry& e) { return e.owner == owner; });
+}
+
+void Menu::setItemEnabled(const QString& name, bool enabled)
+{
+    if (QAction* a = item(name))
+        a->setEnabled(enabled);
+}
+
+bool Menu::isItemEnabled(const QString& name) const
+{
+    QAction* a = item(name);
+    return a && a->isEnabled();
+}
+
+QWidget* Menu::activeWindow() const
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    if (QWidget* f = QApplication::focusWidget())
+        return f->window();
+    return nullptr;
+}
+
+namespace {
+// The focused widget and its ancestors inside its window, innermost first.
+QList<QObject*> focusChain()
+{
+    QList<QObject*> chain;
+    for (QWidget* w = QApplication::focusWidget(); w && !w->isWindow(); w = w->parentWidget())
+        chain.append(w);
+    return chain;
+}
+} // namespace
+
+void Menu::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    // Entries whose owner is gone drop out.
+    m_handlers.removeIf([](const HandlerEntry& e) { return !e.appLevel && e.owner.isNull(); });
+    m_enablers.removeIf([](const EnablerEntry& e) { return !e.appLevel && e.owner.isNull(); });
+
+    for (QAction* a : std::as_const(m_items)) {
+        if (a->isSeparator() || a->property(kSelfEnabling).toBool())
+            continue;
+        a->setEnabled(autoEnable(a));
+    }
+
+    QWidget* focus = QApplication::focusWidget();
+    const EditTarget edit(focus);
+    if (edit.valid()) {
+        for (const char* n : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+            const QString name = QLatin1String(n);
+            if (edit.enabled(name))
+                setItemEnabled(name, true);
+        }
+    }
+
+    QWidget* window = activeWindow();
+    const QList<QObject*> chain = focusChain();
+    const QList<EnablerEntry> enablers = m_enablers;
+    for (const EnablerEntry& e : enablers)
+        if (e.appLevel)
+            e.enabler();
+    for (const EnablerEntry& e : enablers)
+        if (!e.appLevel && window && e.owner == window)
+            e.enabler();
+    for (int i = int(chain.size()) - 1; i >= 0; --i)
+        for (const EnablerEntry& e : enablers)
+            if (!e.appLevel && e.owner == chain[i])
+                e.enabler();
+
+    emit enablePass();
+    m_refreshing = false;
+}
+
+bool Menu::choose(const QString& name)
+{
+    refresh();
+    QAction* a = item(name);
+    if (!a || !a->isEnabled())
+        return false;
+
+    const QList<HandlerEntry> handlers = m_handlers;
+    const QList<QObject*> chain = focusChain();
+    bool controlHandled = false;
+    for (QObject* c : chain) {
+        for (const HandlerEntry& h : handlers) {
+            if (h.appLevel || h.owner != c || h.name != name)
+                continue;
+            controlHandled = true;
+            if (h.handler())
+                return true;
+        }
+    }
+    // The focused text field's own Cut, Copy, Paste, Clear and Select All.
+    if (!controlHandled && isEditName(name)) {
+        const EditTarget edit(QApplication::focusWidget());
+        if (edit.valid() && edit.enabled(name)) {
+            edit.perform(name);
+            return true;
+        }
+    }
+    if (QWidget* window = activeWindow()) {
+        for (const HandlerEntry& h : handlers)
+            if (!h.appLevel && h.owner == window && h.name == name && h.handler())
+                return true;
+    }
+    bool appHandled = false;
+    for (const HandlerEntry& h : handlers) {
+        if (h.appLevel && h.name == name) {
+            appHandled = true;
+            if (h.handler())
+                return true;
+        }
+    }
+    // The quit item quits unless a handler took it.
+    if (name == QLatin1String("MENUFileChiudiProgramma") && !appHandled) {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
+bool Menu::hasEnabledShortcut(const QKeyEvent* event) const
+{
+    if (!event)
+        return false;
+    const QKeySequence pressed(event->keyCombination());
+    for (QMenu* m : m_menus) {
+        const QList<QAction*> actions = m->actions();
+        for (QAction* a : actions)
+            if (a->isEnabled() && !a->shortcut().isEmpty()
+                && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+                return true;
+    }
+    return false;
+}
+
+void Menu::onFocusChanged()
+{
+    refresh();
+}
+
+bool Menu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // One pass per key combination, not once per widget it travels through.
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            && (m_lastShortcutEvent != event || m_lastShortcutStamp != key->timestamp())) {
+            m_lastShortcutEvent = event;
+            m_lastShortcutStamp = key->timestamp();
+            refresh();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

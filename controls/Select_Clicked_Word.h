@@ -1,0 +1,86 @@
+#pragma once
+#include "controls/ResultViewPage.h"
+#include "dictionary/EntryList.h"
+
+#include <QPoint>
+#include <QTextEdit>
+#include <functional>
+
+class CStyleData;
+
+// The result view: a read-only styled text view showing one result page (UTF-8 text plus
+// style block, never markup). A double click on a word asks for a lookup of that word; a
+// click on an entry's link words opens the web or image search for the entry's headword;
+// a click on a modify-entry link asks for the modify-entry sheet.
+// Select All behaves as in SelectAllEditField (bound in the shared menu bar by the view).
+class Select_Clicked_Word : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit Select_Clicked_Word(QWidget* parent = nullptr);
+    ~Select_Clicked_Word() override;
+
+    // Set while the program changes the text or selection (a lookup runs, find in the text):
+    // clicks and double clicks do nothing meanwhile.
+    bool avoidClickWord = false;
+
+    // Hosts of the search addresses.
+    QString webSearchHost = QStringLiteral("www.google.com");
+    QString imageSearchHost = QStringLiteral("images.google.com");
+
+    // Shows a page: UTF-8 text and its style block (CStyleData::BinaryData); "" clears.
+    void SetTextAndStyle(const QByteArray& utf8Text, const QByteArray& styleBlock);
+    void SetTextAndStyle(const QByteArray& utf8Text, const CStyleData& styles);
+    // The page as shown (text and runs in document positions).
+    const ResultViewPage& page() const { return m_page; }
+
+    // The entry list of the shown page (MainWindow::cParallela), read when a link is clicked.
+    void setEntryListProvider(std::function<EntryList()> provider) { m_entries = std::move(provider); }
+
+    // Edit-field properties, in positions of the text.
+    int SelStart() const;
+    int SelLength() const;
+    QString SelText() const;
+    int textLength() const;
+
+    // Select All, its menu enabling and menu handler (as SelectAllEditField).
+    void selectAll();
+    void Event_EnableMenuItems();
+    bool _EditSelectAll_Action();
+
+    // The rule for a word character.
+    static bool isNotAletter(QChar c) { return ResultViewPage::isNotAletter(c); }
+
+    // What a click on the character at position c does (used by the mouse handling; public for
+    // callers that click from code). Returns true when it acted.
+    bool clickAt(int c);
+    // What a double click at caret position caret does. Returns true when it started a lookup.
+    bool doubleClickAt(int caret);
+    // Position of the character under a viewport point, -1 when the point is not on text.
+    int characterAt(const QPoint& viewportPos) const;
+
+signals:
+    // A double click asks to look this word up (never empty).
+    void wordLookupRequested(const QString& word);
+    // A modify-entry link asks for the sheet with the entry's headword, translation (senses on
+    // separate lines: "; " replaced by CR), further search keys and dictionary name.
+    void modifyEntryRequested(const QString& headword, const QString& translation, const QString& keys,
+                              const QString& dictionary);
+    // A search address was opened in the browser.
+    void searchOpened(const QUrl& url);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    ResultViewPage m_page;
+    std::function<EntryList()> m_entries;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+    bool m_dragged = false;
+    bool m_doubleClicked = false;
+};

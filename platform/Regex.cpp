@@ -55,8 +55,8 @@ bool Regex::setPattern(const QByteArray& utf8Pattern, Options options)
         flags |= PCRE2_DOTALL;
     if (options & Ungreedy)
         flags |= PCRE2_UNGREEDY;
-    if (options & Literal)
-        flags |= PCRE2_LITERAL;
+    if (options & Literal) // a literal pattern allows only these options
+        flags = (flags & (PCRE2_UTF | PCRE2_CASELESS)) | PCRE2_LITERAL;
 
     pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(ctx, PCRE2_NEWLINE_ANYCRLF);

@@ -106,9 +106,8 @@ NuvrikPrefs::NuvrikPrefs(const QString& filePath, const QString& version, const 
     : m_version(version), m_file(filePath)
 {
     readFromFile();
-    if (isDamaged() || !m_read.empty())
-        return;
-    if (m_readResult != PrefsReadResult::NoSection)
+    const bool readable = m_readResult == PrefsReadResult::Loaded || m_readResult == PrefsReadResult::NoSection;
+    if (!readable || !m_read.empty())
         return;
     m_version = olderVersion;
     readFromFile();

@@ -254,3 +254,17 @@ TEST_F(PrefsFile, OlderVersionImport)
     EXPECT_FALSE(again.Imported());
     EXPECT_EQ(again.getIntValue(QStringLiteral("x")), 7);
 }
+
+TEST_F(PrefsFile, OlderVersionImportWhenOwnSectionIsEmpty)
+{
+    const QByteArray secOld = intRecord("x", 7);
+    // "685" has an entry with an empty section (same end as the entry before it).
+    ASSERT_TRUE(writeAllBytes(path(), secOld + dirEntry("600", qint32(secOld.size()))
+                                          + dirEntry("685", qint32(secOld.size()))));
+    NuvrikPrefs p(path(), QStringLiteral("685"), QStringLiteral("600"));
+    EXPECT_TRUE(p.Imported());
+    EXPECT_EQ(p.getIntValue(QStringLiteral("x")), 7);
+    NuvrikPrefs none(dir.filePath(QStringLiteral("absent")), QStringLiteral("685"), QStringLiteral("600"));
+    EXPECT_FALSE(none.Imported());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("absent"))));
+}

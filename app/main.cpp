@@ -1,10 +1,23 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/App.h"
+#include "app/startup/SingleInstance.h"
+#include "mainwindow/MainWindow.h"
 
 int main(int argc, char** argv)
 {
-    QApplication a(argc, argv);
-    QLabel l("Dictionary");
-    l.show();
-    return a.exec();
+    App app(argc, argv);
+
+    // A second start brings the running program's window back and ends.
+    SingleInstance instance;
+    if (instance.notifyRunning())
+        return 0;
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
+                     [&app] { app.Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+
+    int rc = 0;
+    if (app.Event_Open())
+        rc = app.exec();
+    app.Event_Close();
+    MainWindow::destroyInstance();
+    return rc;
 }

@@ -1,1 +1,293 @@
-// Start-up sequence (filled in with the application object).
+// Start-up and shut-down of the application object, its menu actions and re-open handling.
+#include "app/App.h"
+#include "app/AppTypeConst.h"
+#include "app/Catalogue.h"
+#include "app/Globals.h"
+#include "app/Menu.h"
+#include "app/startup/StartupHooks.h"
+#include "controls/AppearanceModule.h"
+#include "controls/SelectAllEditField.h"
+#include "dictionary/EIdb.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Alerts.h"
+#include "platform/Browser.h"
+#include "platform/Folders.h"
+#include "settings/Locales.h"
+#include "settings/NuvrikPrefs.h"
+#include "settings/PrefDate.h"
+#include "settings/PrefKeys.h"
+#include "settings/PrefStringArray.h"
+#include "settings/PrefsIntArray.h"
+#include "windows/EISplashScreenWD.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const char* const kMakerFolder = "Nuvrik";
+const char* const kDatabaseFile = "database_01.vdb";
+const char* const kStartupFile = "Application Startup Settings Intel";
+const char* const kHelpHost = "www.nuvrik.com";
+constexpr int kUpdateTimerMs = 60000;
+
+// Set once start-up has made the preference store; shut-down stores and writes only then.
+const char* const kStartedProperty = "dictStartupDone";
+
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+
+// A folder inside parent, made when missing. Empty when it cannot be made (already reported).
+QString ensureFolder(const QString& parent, const QString& name)
+{
+    const QString path = QDir(parent).filePath(name);
+    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+        return path;
+    Alerts::messageBox(QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(path)),
+                       QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+    return QString();
+}
+
+// Fills the dictionary chooser once the start-up is over (the launch step).
+void CheckPlugins_Run()
+{
+    MainWindow* w = MainWindow::existing();
+    if (!w || !w->isOpened())
+        return;
+    try {
+        w->updateChooseDictFilePOP();
+    } catch (const DatabaseError&) {
+        // The chooser keeps its fixed rows; lookups still search all dictionaries.
+    }
+}
+
+void bindApplicationMenuHandlers(App* app)
+{
+    Menu* menu = Menu::instance();
+    menu->removeHandlers(app);
+    menu->removeEnablers(app);
+    menu->addHandler(app, QStringLiteral("MENUAppleAboutThisApplication"), [app] { return app->_MENUAppleAboutThisApplication_Action(); });
+    menu->addHandler(app, QStringLiteral("MENUEditPreferences"), [app] { return app->_MENUEditPreferences_Action(); });
+    menu->addHandler(app, QStringLiteral("MenuFileCheckUpdates"), [app] { return app->_MenuFileCheckUpdates_Action(); });
+    menu->addHandler(app, QStringLiteral("MENUHelp"), [app] { return app->_MENUHelp_Action(); });
+    menu->addEnabler(app, [app] { app->Event_EnableMenuItems(); });
+}
+
+} // namespace
+
+bool App::Event_Open()
+{
+    setProperty(kStartedProperty, false);
+    setQuitOnLastWindowClosed(false);
+    if (!property("dictThemeWatcher").toBool()) {
+        AppearanceModule::installChangeWatcher();
+        setProperty("dictThemeWatcher", true);
+    }
+    bindApplicationMenuHandlers(this);
+
+    // 1. Edition record.
+    delete AppType;
+    AppType = new AppTypeConst();
+
+    // 2. The dictionary database, read only; a file that cannot be opened ends the run.
+    percorsoDB = QDir(Folders::resourcesFolder()).filePath(QString::fromLatin1(kDatabaseFile));
+    if (!QFileInfo(percorsoDB).isFile()) {
+        Alerts::messageDialog(0, QStringLiteral("No Dict available!"), Locales::kSorryNoAvailableDictsQuitBTN());
+        return false;
+    }
+    try {
+        EIdb probe;
+        probe.Open(percorsoDB);
+    } catch (const DatabaseError& e) {
+        Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+        return false;
+    }
+
+    // 3. Menu texts with the application name.
+    Menu* menu = Menu::instance();
+    if (QAction* a = menu->item(QStringLiteral("MENUAppleAboutThisApplication")))
+        a->setText(AppType->addAppName(Locales::kMENUApple()));
+    if (QAction* a = menu->item(QStringLiteral("MENUFileChiudiProgramma")))
+        a->setText(AppType->addAppName(Locales::kMENUFileQuit()));
+    if (QAction* a = menu->item(QStringLiteral("MENUHelp")))
+        a->setText(AppType->addAppName(Locales::kMENUHelpManual2()));
+
+    // 4. Splash for about a second.
+    if (StartupHooks::showSplash())
+        EISplashScreenWD::instance()->ShowModal();
+
+    // 5. Colours.
+    Globals::setBaseColors();
+
+    // 6. Database engine.
+    const qint64 cache = StartupHooks::startEngine() ? StartupHooks::startEngine()(StartupHooks::kEngineCacheBytes) : 0;
+    if (cache <= 0) {
+        showMessageBox(Locales::kSorryValentinaWasNotInitializedTEXT(),
+                       Locales::kSorryValentinaWasNotInitializedTEXT2() + QStringLiteral(" (0)"), 0,
+                       Locales::kSorryValentinaWasNotInitializedBTN());
+        return false;
+    }
+
+    // 7. The mini window's icon takes its shape.
+    if (QPixmap* icon = Catalogue::Icona_Italiano())
+        Catalogue::applyMask(icon, Catalogue::AppIconMask());
+
+    // 8. Speech: the synthesiser arrives with speech output; until then there is none.
+    theSpeech = nullptr;
+
+    // 9. Folders.
+    const QString dictFolder = AppType->DictTypeE + QStringLiteral(" Dict");
+    const QString makerPrefs = ensureFolder(Folders::preferencesFolder(), QString::fromLatin1(kMakerFolder));
+    if (makerPrefs.isEmpty())
+        return false;
+    const QString makerSupport = ensureFolder(Folders::applicationSupportFolder(), QString::fromLatin1(kMakerFolder));
+    if (makerSupport.isEmpty())
+        return false;
+    EIFolder = ensureFolder(makerPrefs, dictFolder);
+    if (EIFolder.isEmpty())
+        return false;
+    EIFolder2 = ensureFolder(makerSupport, dictFolder);
+    if (EIFolder2.isEmpty())
+        return false;
+
+    // 10. Preference store.
+    delete prefs;
+    prefs = new NuvrikPrefs(QDir(EIFolder).filePath(key(PrefKeys::kFileName)), key(PrefKeys::kVersion));
+    if (prefs->isDamaged()) {
+        showMessageBox(Locales::kErrorPref(), QString(), 0, QString());
+        delete prefs;
+        prefs = nullptr;
+        return false;
+    }
+    prefs->writeToFile();
+    setProperty(kStartedProperty, true);
+
+    // 11. Module lists.
+    Globals::seldict2 = std::make_shared<PrefsIntArray>();
+    Globals::unfoundWord = std::make_shared<PrefStringArray>();
+    Globals::kStartupFileNAME = QString::fromLatin1(kStartupFile);
+
+    // 12. The main window opens.
+    MainWindow* w = MainWindow::instance();
+    if (!w->Show())
+        return false;
+
+    // 13. First run: a word to start with.
+    const bool firstRun = prefs->isEmpty();
+    if (firstRun) {
+        w->FindWordFLD->setText(QStringLiteral("apple"));
+        w->kindOfSearchPOP->setCurrentIndex(0);
+        w->FindWordFLD->selectAll();
+    }
+
+    // 14. Settings.
+    if (!firstRun) {
+        Globals::seldict2 = prefs->getIntArrValue(key(PrefKeys::selectedDictionaries));
+        Globals::unfoundWord = prefs->getStringArrValue(key(PrefKeys::UnfoundedWords));
+    } else {
+        AppearanceModule::SetThemeProperties(QString());
+        prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
+        prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
+        prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
+        prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
+    }
+
+    // 15. Launch step: fills the dictionary chooser once the event loop runs.
+    QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
+
+    // 16. Update timer (its check arrives with the update window).
+    auto* timer = findChild<QTimer*>(QStringLiteral("CheckTimer"), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("CheckTimer"));
+        timer->setInterval(kUpdateTimerMs);
+    }
+    if (prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)))
+        timer->start();
+    else
+        timer->stop();
+    return true;
+}
+
+void App::Event_Close()
+{
+    // The windows close first.
+    if (MainWindow* w = MainWindow::existing())
+        w->closeForQuit();
+
+    if (!property(kStartedProperty).toBool() || !prefs)
+        return;
+    if (Globals::seldict2)
+        prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
+    if (Globals::unfoundWord)
+        prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
+    prefs->writeToFile();
+}
+
+void App::Event_EnableMenuItems()
+{
+    Menu* menu = Menu::instance();
+    menu->setItemEnabled(QStringLiteral("EditPaste"), true);
+    menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
+    // About, Preferences and Check for Updates stay disabled until their windows exist.
+    menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), false);
+    menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), false);
+    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), false);
+}
+
+bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID)
+{
+    if (eventClass == QLatin1String("appr"))
+        AppearanceModule::SetThemeProperties(eventID);
+    if (eventClass == QLatin1String("aevt") && eventID == QLatin1String("rapp")) {
+        MainWindow* w = MainWindow::existing();
+        if (w && w->isOpened())
+            w->Show();
+        if (chiusura) {
+            // The mini window closes here once it exists.
+            chiusura = false;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool App::_MENUAppleAboutThisApplication_Action()
+{
+    return false;
+}
+
+bool App::_MENUEditPreferences_Action()
+{
+    return false;
+}
+
+bool App::_MenuFileCheckUpdates_Action()
+{
+    return false;
+}
+
+bool App::_MENUHelp_Action()
+{
+    const QString code = AppType ? Globals::kAppType2() : AppTypeConst::builtEditionCode();
+    const QString letters = code.left(2);
+    QString path;
+    if (letters == QLatin1String("ei"))
+        path = QStringLiteral("/english-italian_dictionary/manual");
+    else if (letters == QLatin1String("eg"))
+        path = QStringLiteral("/english-german_dictionary/manual");
+    else if (letters == QLatin1String("es"))
+        path = QStringLiteral("/english-spanish_dictionary/manual");
+    else if (letters == QLatin1String("je"))
+        path = QStringLiteral("/japanese-english_dictionary/help/");
+    if (!path.isEmpty())
+        Browser::openUrl(QUrl(QStringLiteral("http://") + QString::fromLatin1(kHelpHost) + path));
+    return false;
+}

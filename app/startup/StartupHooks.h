@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+// Seams of the start-up that tests replace: the database engine's start and the splash wait.
+class StartupHooks
+{
+public:
+    static constexpr qint64 kEngineCacheBytes = 10485760;
+
+    // Starts the database engine with a cache of cacheBytes; returns the cache in effect
+    // (0: the engine did not start).
+    static std::function<qint64(qint64 cacheBytes)>& startEngine();
+    // Shows the splash window (ShowModal) during start-up.
+    static bool& showSplash();
+    // Restores the defaults.
+    static void reset();
+};

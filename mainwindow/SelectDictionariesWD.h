@@ -1,0 +1,54 @@
+#pragma once
+
+#include "mainwindow/SelectDictionariesModel.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class MainWindow;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// The dictionary selection sheet: a window-modal dialog over the lookup window listing the
+// dictionaries with check boxes; OK stores the checked ones as the dictionary choice.
+class SelectDictionariesWD : public QDialog
+{
+    Q_OBJECT
+public:
+    // The one instance, made when none exists; closing the sheet ends it.
+    static SelectDictionariesWD* instance();
+    static SelectDictionariesWD* existing();
+
+    // Fills the list from w's database and the current choice, and shows the sheet over w.
+    void prompt(MainWindow* w);
+
+    // A click on a row; optionHeld stands for the Option (Alt) key.
+    void DictionariesLIST_CellClick(int row, bool optionHeld);
+    void OkBTN_Action();
+    void CancelBTN_Action();
+    void SelectAllBTN_Action();
+    void DeselectAllBTN_Action();
+    void setAllSelection(bool checked);
+    int CountSelected() const { return m_model.CountSelected(); }
+
+    const SelectDictionariesModel& model() const { return m_model; }
+    QList<int> RecIDs() const;
+
+    QListWidget* DictionariesLIST = nullptr;
+    QPushButton* OkBTN = nullptr;
+    QPushButton* CancelBTN = nullptr;
+    QPushButton* SelectAllBTN = nullptr;
+    QPushButton* DeselectAllBTN = nullptr;
+    QPointer<MainWindow> myWin;
+
+protected:
+    void reject() override;
+
+private:
+    SelectDictionariesWD();
+    void refreshChecks();
+
+    static QPointer<SelectDictionariesWD> s_instance;
+    SelectDictionariesModel m_model;
+};

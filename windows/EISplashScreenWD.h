@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPixmap;
+class QTimer;
+
+// The splash window: the edition's splash picture in a plain box, closed by the first tick
+// of its timer (one second), so ShowModal holds the start-up for about a second.
+class EISplashScreenWD : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 495;
+    static constexpr int kHeight = 219;
+
+    // The one instance, created (with its running timer) when none exists.
+    static EISplashScreenWD* instance();
+    // True while an instance exists.
+    static bool exists();
+    // Period of the countdown timer in ms (1000; tests shorten it).
+    static void setTickInterval(int ms);
+    static int tickInterval();
+
+    // Shows the window modally; returns when it has closed.
+    int ShowModal();
+
+    // The splash picture of an edition ("je902" -> SplashScreen_jap ...); nullptr when missing.
+    static QPixmap* editionPicture(const QString& editionCode);
+
+    // Ticks still to pass before the window closes.
+    int theCountDownNumber = 0;
+
+    QLabel* EISplashScreenCanvas = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Countdown step: above 1 counts down, otherwise closes the window.
+    void Timer1_Action();
+
+private:
+    EISplashScreenWD();
+    void EISplashScreenCanvas_Open();
+    void Event_Open();
+
+    static QPointer<EISplashScreenWD> s_instance;
+};

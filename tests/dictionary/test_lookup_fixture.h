@@ -1,0 +1,121 @@
+#pragma once
+
+#include "dictionary/BooksTable.h"
+#include "dictionary/DicTable.h"
+#include "dictionary/EIdb.h"
+#include "dictionary/PageHistory.h"
+#include "dictionary/SearchWindow.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A small dictionary file for lookup tests: books 1 "Main Dictionary", 2 "Phrase Book",
+// 3 "Extra", 4 "Bulk"; bulk entries five0..4, many000..119, more000..120.
+struct LookupFixtureDb
+{
+    QTemporaryDir dir;
+    QString path;
+    qint64 main = 0, phrase = 0, extra = 0, bulk = 0;
+
+    LookupFixtureDb()
+    {
+        path = dir.filePath(QStringLiteral("lookup.vdb"));
+        EIdb db(path);
+        const QDateTime when(QDate(2020, 1, 2), QTime(3, 4, 5));
+        main = db.booksT->add(BooksTable::kMainDictionary(), BooksTable::kMainDictionary(), when);
+        phrase = db.booksT->add(BooksTable::kPhraseBook(), BooksTable::kPhraseBook(), when);
+        extra = db.booksT->add(QStringLiteral("Extra"), QStringLiteral("extra.txt"), when);
+        bulk = db.booksT->add(QStringLiteral("Bulk"), QStringLiteral("bulk.txt"), when);
+        db.database().begin();
+        db.dic->add(QStringLiteral("red"), QStringLiteral("rosso"), QStringLiteral("rose"), main);
+        db.dic->add(QStringLiteral("apple"), QStringLiteral("1. fruit; 2. tree"), QStringLiteral("ringo"), main);
+        db.dic->add(QStringLiteral("rosebud"), QStringLiteral("bud"), QString(), main);
+        db.dic->add(QStringLiteral("it's"), QStringLiteral("it is"), QString(), phrase);
+        db.dic->add(QStringLiteral("cat"), QStringLiteral("neko"), QString(), extra);
+        db.dic->add(QStringLiteral("thing"), QStringLiteral("(ose) thing"), QString(), extra);
+        db.dic->add(QStringLiteral("Straße"), QStringLiteral("street"), QString(), extra);
+        db.dic->add(QStringLiteral("りんご"), QStringLiteral("apple"), QStringLiteral("ringo"), extra);
+        for (int i = 0; i < 5; ++i)
+            db.dic->add(QStringLiteral("five%1").arg(i), QStringLiteral("x"), QString(), bulk);
+        for (int i = 0; i < 120; ++i)
+            db.dic->add(QStringLiteral("many%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("x"), QString(), bulk);
+        for (int i = 0; i < 121; ++i)
+            db.dic->add(QStringLiteral("more%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("x"), QString(), bulk);
+        db.database().commit();
+    }
+
+    std::unique_ptr<EIdb> open() const
+    {
+        auto db = std::make_unique<EIdb>();
+        db->Open(path);
+        return db;
+    }
+};
+
+// A window that records what the lookup does to it.
+class FakeSearchWindow : public SearchWindow
+{
+public:
+    QString field;
+    int kind = 0;
+    QList<int> dictionaries;
+    QString font = QStringLiteral("Serif");
+    int size = 14;
+
+    bool busy = false;
+    int busyOnCalls = 0;
+    bool avoidClick = false;
+    QList<std::pair<int, int>> foundCalls;
+    QString status = QStringLiteral("Found: 32");
+    QByteArray viewText;
+    QByteArray viewStyle;
+    EntryList list;
+    PageHistory pages;
+    int historyChangedCalls = 0;
+    QList<bool> showCalls;
+    int selectAllCalls = 0;
+    int beeps = 0;
+    int undoDone = -1;    // -1 never set
+    int noSearch = -1;
+    QList<int> kindSets;
+
+    QString searchFieldText() const override { return field; }
+    int kindOfSearch() const override { return kind; }
+    void setKindOfSearch(int row) override { kind = row; kindSets.append(row); }
+    QList<int> selectedDictionaries() const override { return dictionaries; }
+    QString resultFontName() const override { return font; }
+    int resultFontSize() const override { return size; }
+    void SearchArrowsManager(bool b) override { busy = b; busyOnCalls += b ? 1 : 0; }
+    void setAvoidClickWord(bool a) override { avoidClick = a; }
+    void setFound(int displayed, int total) override
+    {
+        foundCalls.append({displayed, total});
+        status = total < 1 ? QStringLiteral("Found: %1").arg(displayed)
+                           : QStringLiteral("Found %1, displayed %2").arg(total).arg(displayed);
+    }
+    QString statusLineText() const override { return status; }
+    void setResultTextAndStyle(const QByteArray& t, const QByteArray& s) override { viewText = t; viewStyle = s; }
+    bool resultViewIsEmpty() const override { return viewText.isEmpty(); }
+    void clearResultView() override { viewText.clear(); viewStyle.clear(); }
+    EntryList cParallela() const override { return list; }
+    void setCParallela(const EntryList& l) override { list = l; }
+    PageHistory& history() override { return pages; }
+    void historyChanged() override { ++historyChangedCalls; }
+    void showHistoryPage(bool restoreQuery) override
+    {
+        showCalls.append(restoreQuery);
+        const PageRecord* p = pages.current();
+        viewText = p->pageText;
+        viewStyle = p->styleBlock();
+        status = p->statusLine;
+        list = p->entries;
+        if (restoreQuery)
+            field = p->query;
+    }
+    void selectAllSearchField() override { ++selectAllCalls; }
+    void setUndoDone(bool d) override { undoDone = d; }
+    void setNOsearch(bool v) override { noSearch = v; }
+    void beep() override { ++beeps; }
+};

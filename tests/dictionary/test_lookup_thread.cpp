@@ -1,0 +1,275 @@
+#include "dictionary/SearchThread.h"
+#include "platform/Database.h"
+#include "test_lookup_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ThreadFixture
+{
+    LookupFixtureDb files;
+    std::unique_ptr<EIdb> db = files.open();
+    FakeSearchWindow win;
+    SearchThread task;
+
+    explicit ThreadFixture(bool async = false)
+    {
+        task.setWin(&win, db.get());
+        task.setAsynchronous(async);
+    }
+
+    void run(const QString& field, int kind = 0)
+    {
+        win.field = field;
+        win.kind = kind;
+        task.Run();
+    }
+};
+
+bool waitIdle(SearchThread& t, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (t.isRunning() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !t.isRunning();
+}
+
+EntryList someList()
+{
+    EntryList l;
+    l.addEntry("old", "page", "", "Extra");
+    l.addQuery("old");
+    return l;
+}
+
+} // namespace
+
+TEST(LookupThread, FoundOneEntry)
+{
+    ThreadFixture f;
+    f.win.list = someList();
+    f.run(QStringLiteral("  red "), 2);
+    EXPECT_EQ(f.win.foundCalls, (QList<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(f.win.viewText, QByteArray("\r  red\r\t    rosso\r\t    [Main Dictionary] Google | Images\r"));
+    EXPECT_FALSE(f.win.viewStyle.isEmpty());
+    EXPECT_EQ(f.win.list.values(), (QStringList{"red", "rosso", "rose", "Main Dictionary", "  red "}));
+    ASSERT_EQ(f.win.pages.count(), 1);
+    const PageRecord* p = f.win.pages.current();
+    EXPECT_EQ(p->query, "  red ");
+    EXPECT_EQ(p->statusLine, "Found: 1");
+    EXPECT_EQ(p->pageText, f.win.viewText);
+    EXPECT_EQ(p->styleBlock(), f.win.viewStyle);
+    EXPECT_EQ(p->entries, f.win.list);
+    EXPECT_EQ(f.win.historyChangedCalls, 1);
+    EXPECT_EQ(f.win.undoDone, 0);
+    EXPECT_EQ(f.win.noSearch, 1);
+    EXPECT_EQ(f.win.busyOnCalls, 1);
+    EXPECT_FALSE(f.win.busy);
+    EXPECT_FALSE(f.win.avoidClick);
+    EXPECT_EQ(f.win.selectAllCalls, 1);
+    EXPECT_EQ(f.win.beeps, 0);
+    EXPECT_TRUE(f.win.showCalls.isEmpty());
+    EXPECT_FALSE(f.task.isRunning());
+}
+
+TEST(LookupThread, CountsAndCap)
+{
+    const struct { QString query; QList<std::pair<int, int>> found; int entries; } cases[] = {
+        {"zzz", {}, 0}, {"five", {{5, 0}}, 5}, {"many", {{120, 0}}, 120}, {"more", {{120, 121}}, 120},
+    };
+    for (const auto& c : cases) {
+        ThreadFixture f;
+        f.run(c.query, 0);
+        EXPECT_EQ(f.win.foundCalls, c.found) << c.query.toStdString();
+        if (c.entries > 0) {
+            EXPECT_EQ(f.win.list.count(), 4 * c.entries + 1) << c.query.toStdString();
+            EXPECT_EQ(f.win.viewText.count("] G"), c.entries);
+        } else {
+            EXPECT_TRUE(f.win.pages.isEmpty());
+        }
+    }
+}
+
+TEST(LookupThread, EmptyQueryOnlyBeeps)
+{
+    ThreadFixture f;
+    f.win.list = someList();
+    f.win.viewText = "page";
+    f.run(QStringLiteral("   "));
+    EXPECT_EQ(f.win.beeps, 1);
+    EXPECT_EQ(f.win.busyOnCalls, 0);
+    EXPECT_EQ(f.win.selectAllCalls, 0);
+    EXPECT_EQ(f.win.list, someList());
+    EXPECT_EQ(f.win.viewText, "page");
+    EXPECT_TRUE(f.win.pages.isEmpty());
+}
+
+TEST(LookupThread, KindOutOfRangeSetToBeginWith)
+{
+    for (int row : {-1, 1, 4}) {
+        ThreadFixture f;
+        f.run(QStringLiteral("ros"), row);
+        EXPECT_EQ(f.win.kindSets, QList<int>{0}) << row;
+        EXPECT_EQ(f.win.foundCalls, (QList<std::pair<int, int>>{{2, 0}})) << row;   // red (rosso), rosebud
+    }
+    ThreadFixture f;
+    f.run(QStringLiteral("ros"), 2);
+    EXPECT_TRUE(f.win.kindSets.isEmpty());
+}
+
+TEST(LookupThread, NotFoundWhilePageShownBeepsAndRestores)
+{
+    ThreadFixture f;
+    f.run(QStringLiteral("red"), 2);
+    const PageRecord page = *f.win.pages.current();
+    f.run(QStringLiteral("nothing here"), 2);
+    EXPECT_EQ(f.win.beeps, 1);
+    EXPECT_EQ(f.win.pages.count(), 1);
+    EXPECT_EQ(f.win.showCalls, QList<bool>{false});
+    EXPECT_EQ(f.win.viewText, page.pageText);
+    EXPECT_EQ(f.win.list, page.entries);
+    EXPECT_EQ(f.win.status, page.statusLine);
+    EXPECT_EQ(f.win.field, "nothing here");
+    EXPECT_EQ(f.win.foundCalls.size(), 1);
+    EXPECT_FALSE(f.win.busy);
+    EXPECT_FALSE(f.win.avoidClick);
+}
+
+TEST(LookupThread, NotFoundWithEmptyViewAndNoHistory)
+{
+    ThreadFixture f;
+    f.win.list = someList();
+    f.run(QStringLiteral("nothing"), 0);
+    EXPECT_EQ(f.win.beeps, 0);
+    EXPECT_TRUE(f.win.showCalls.isEmpty());
+    EXPECT_EQ(f.win.list, someList());
+    EXPECT_FALSE(f.win.busy);
+    EXPECT_EQ(f.win.selectAllCalls, 1);
+}
+
+TEST(LookupThread, DatabaseErrorRunsEndStepsAndRestoresEntryList)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty.vdb");
+    {
+        Database raw;
+        raw.create(path);
+        raw.exec("CREATE TABLE other (x INTEGER)");
+    }
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        EIdb db;
+        db.Open(path);
+        FakeSearchWindow win;
+        win.list = someList();
+        win.viewText = "shown page";
+        SearchThread task;
+        task.setWin(&win, &db);
+        task.setAsynchronous(async);
+        int finished = 0;
+        QObject::connect(&task, &SearchThread::lookupFinished, [&] { ++finished; });
+        win.field = "red";
+        task.Run();
+        ASSERT_TRUE(waitIdle(task));
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(win.busy);
+        EXPECT_EQ(win.busyOnCalls, 1);
+        EXPECT_FALSE(win.avoidClick);
+        EXPECT_EQ(win.list, someList());
+        EXPECT_EQ(win.viewText, "shown page");
+        EXPECT_EQ(win.beeps, 0);
+        EXPECT_TRUE(win.foundCalls.isEmpty());
+        EXPECT_TRUE(win.pages.isEmpty());
+        EXPECT_EQ(win.selectAllCalls, 1);
+    }
+}
+
+TEST(LookupThread, NoDatabaseIsAFailedLookupNotACrash)
+{
+    FakeSearchWindow win;
+    win.list = someList();
+    SearchThread task;
+    task.setWin(&win, nullptr);
+    win.field = "red";
+    task.Run();
+    EXPECT_FALSE(task.isRunning());
+    EXPECT_FALSE(win.busy);
+    EXPECT_EQ(win.list, someList());
+}
+
+TEST(LookupThread, ApostropheAndCraftedQueries)
+{
+    ThreadFixture f;
+    f.run(QStringLiteral("it's"), 2);
+    EXPECT_EQ(f.win.foundCalls, (QList<std::pair<int, int>>{{1, 0}}));
+    f.run(QStringLiteral("x' OR '1'='1"), 3);
+    EXPECT_EQ(f.win.foundCalls.size(), 1);
+    EXPECT_EQ(f.win.beeps, 1);
+    f.run(QStringLiteral("'); DROP TABLE Dictionary; --"), 0);
+    f.run(QStringLiteral("red"), 0);
+    EXPECT_EQ(f.win.foundCalls.size(), 2);
+}
+
+TEST(LookupThread, DictionaryFilterFromWindow)
+{
+    ThreadFixture f;
+    f.win.dictionaries = {int(f.files.extra)};
+    f.run(QStringLiteral("apple"), 3);
+    EXPECT_EQ(f.win.list.values().mid(0, 4), (QStringList{"りんご", "apple", "ringo", "Extra"}));
+    EXPECT_EQ(f.win.foundCalls, (QList<std::pair<int, int>>{{1, 0}}));
+}
+
+TEST(LookupThread, HistoryAfterBackThenNewPage)
+{
+    ThreadFixture f;
+    f.run("red", 2);
+    f.run("cat", 2);
+    f.run("apple", 2);
+    ASSERT_EQ(f.win.pages.count(), 3);
+    ASSERT_TRUE(f.win.pages.back());
+    ASSERT_TRUE(f.win.pages.back());
+    f.win.showHistoryPage(true);
+    EXPECT_EQ(f.win.field, "red");
+    f.run("rosebud", 2);
+    EXPECT_EQ(f.win.pages.count(), 2);
+    EXPECT_EQ(f.win.pages.currentPage(), 2);
+    EXPECT_EQ(f.win.pages.current()->query, "rosebud");
+    EXPECT_EQ(f.win.pages.current()->entries.headword(0), "rosebud");
+    EXPECT_TRUE(f.win.pages.back());
+    f.win.showHistoryPage(true);
+    EXPECT_EQ(f.win.field, "red");
+    EXPECT_EQ(f.win.list.headword(0), "red");
+}
+
+TEST(LookupThread, AsynchronousFoundAndSuperseded)
+{
+    ThreadFixture f(true);
+    f.win.list = someList();
+    int finished = 0;
+    QObject::connect(&f.task, &SearchThread::lookupFinished, [&] { ++finished; });
+    f.run("red", 2);
+    EXPECT_TRUE(f.task.isRunning());
+    EXPECT_TRUE(f.win.busy);
+    EXPECT_TRUE(f.win.avoidClick);
+    EXPECT_TRUE(f.win.list.isEmpty());
+    f.run("cat", 2);   // supersedes the first
+    ASSERT_TRUE(waitIdle(f.task));
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(f.win.pages.count(), 1);
+    EXPECT_EQ(f.win.pages.current()->query, "cat");
+    EXPECT_EQ(f.win.list.headword(0), "cat");
+    EXPECT_FALSE(f.win.busy);
+    EXPECT_FALSE(f.win.avoidClick);
+
+    // Superseded by a lookup that finds nothing: the list from before both comes back.
+    f.run("red", 2);
+    f.run("zzzz", 2);
+    ASSERT_TRUE(waitIdle(f.task));
+    EXPECT_EQ(f.win.pages.count(), 1);
+    EXPECT_EQ(f.win.list.headword(0), "cat");
+    EXPECT_EQ(f.win.beeps, 1);
+}

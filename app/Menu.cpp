@@ -228,6 +228,9 @@ void Menu::Untitled3()
     QMenu* w = windowMenuFactory() ? windowMenuFactory()() : nullptr;
     if (!w)
         w = new QMenu;
+    // A Window menu whose items enable themselves takes part in every enable pass.
+    if (w->metaObject()->indexOfSlot("enableItems()") >= 0)
+        connect(this, &Menu::enablePass, w, [w] { QMetaObject::invokeMethod(w, "enableItems"); });
     QMenu* m = addMenu(w, QStringLiteral("WindowMenu"), Locales::klabelmenuwindow0(), false);
     addItem(m, QStringLiteral("MENUAppleAboutThisApplication"), Locales::kMENUApple(), QString(), false,
             QAction::AboutRole);

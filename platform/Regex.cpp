@@ -92,8 +92,10 @@ RegexMatch Regex::search(const QByteArray& subject, qsizetype startByte) const
     MatchData md(m_code->code);
     if (!md.data)
         return m;
-    const int rc = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.constData()), PCRE2_SIZE(subject.size()),
-                               PCRE2_SIZE(startByte), 0, md.data, nullptr);
+    const auto subj = reinterpret_cast<PCRE2_SPTR>(subject.constData());
+    int rc = pcre2_match(m_code->code, subj, PCRE2_SIZE(subject.size()), PCRE2_SIZE(startByte), 0, md.data, nullptr);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) // deep backtracking: the interpreter has a larger budget
+        rc = pcre2_match(m_code->code, subj, PCRE2_SIZE(subject.size()), PCRE2_SIZE(startByte), PCRE2_NO_JIT, md.data, nullptr);
     if (rc <= 0)
         return m; // no match, or an error such as invalid UTF-8 / an offset inside a character
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);

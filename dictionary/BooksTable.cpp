@@ -17,12 +17,8 @@ qint64 BooksTable::add(const QString& bookName, const QString& fileName, const Q
                               modifyDate.isValid() ? QVariant(modifyDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                                    : QVariant()};
     if (!m_insert.isValid())
-        m_insert = m_db.query(
-            QStringLiteral("INSERT INTO books (bookName, fileName, modifyDate) VALUES (?, ?, ?)"), params);
-    else
-        m_insert.bind(params);
-    while (m_insert.next()) {
-    }
+        m_insert = m_db.prepare(QStringLiteral("INSERT INTO books (bookName, fileName, modifyDate) VALUES (?, ?, ?)"));
+    m_insert.execute(params);
     return m_db.lastInsertId();
 }
 

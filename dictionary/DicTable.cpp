@@ -10,15 +10,16 @@ qint64 DicTable::add(const QString& original, const QString& translated, const Q
     const QString t = cutToCharacters(translated, kTranslatedMax);
     const QString a = cutToCharacters(searchAlt, kSearchAltMax);
     const QString in = cutToCharacters(searchTextOf(o, t, a), kSearchInMax);
-    if (!m_insert.isValid())
-        m_insert = m_db.query(QStringLiteral(
-            "INSERT INTO Dictionary (original, translated, searchAlt, searchIn, myBook) VALUES (?, ?, ?, ?, ?)"),
-            {o, t, a, in, book});
-    else
-        m_insert.bind({o, t, a, in, book});
-    while (m_insert.next()) {
+    if (!m_insert.isValid()) {
+        SqlStatement last = m_db.query(QStringLiteral("SELECT max(RecID) FROM Dictionary"));
+        m_nextId = (last.next() ? last.integer(0) : 0) + 1;
+        m_insert = m_db.prepare(QStringLiteral("INSERT INTO Dictionary (RecID, original, translated, searchAlt, "
+                                             "searchIn, myBook) VALUES (?, ?, ?, ?, ?, ?)"));
     }
-    return m_db.lastInsertId();
+    const qint64 id = m_nextId;
+    m_insert.execute({id, o, t, a, in, book});
+    ++m_nextId;
+    return id;
 }
 
 qint64 DicTable::count()

@@ -5,9 +5,10 @@
 class BooksTable;
 
 // The table "Dictionary": one row per entry.
-//   RecID INTEGER PRIMARY KEY, original (<= 100 characters), translated (<= 400),
+//   RecID (unique, given in insertion order), original (<= 100 characters), translated (<= 400),
 //   searchAlt (<= 255, "" when none), searchIn (stored: searchTextOf(original, translated,
 //   searchAlt), <= 757), myBook (the RecID of the entry's row in "books").
+// Rows are clustered by (myBook, original, RecID).
 class DicTable
 {
 public:
@@ -32,4 +33,5 @@ private:
     Database& m_db;
     BooksTable* m_books;
     SqlStatement m_insert;
+    qint64 m_nextId = 1;
 };

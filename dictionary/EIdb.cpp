@@ -9,13 +9,16 @@ const char* EIdb::schemaSql()
            " bookName VARCHAR(50) NOT NULL,"
            " fileName VARCHAR(50) NOT NULL,"
            " modifyDate DATETIME);"
+           // Entries are stored in the order the lookup lists them (book, headword), so its
+           // ORDER BY needs no sort.
            "CREATE TABLE Dictionary ("
-           " RecID INTEGER PRIMARY KEY,"
+           " RecID INTEGER NOT NULL,"
            " original VARCHAR(100) NOT NULL,"
            " translated VARCHAR(400) NOT NULL DEFAULT '',"
            " searchAlt VARCHAR(255) NOT NULL DEFAULT '',"
            " searchIn VARCHAR(757) NOT NULL,"
-           " myBook INTEGER NOT NULL REFERENCES books(RecID));";
+           " myBook INTEGER NOT NULL REFERENCES books(RecID),"
+           " PRIMARY KEY (myBook, original, RecID)) WITHOUT ROWID;";
 }
 
 EIdb::EIdb()

@@ -1,10 +1,9 @@
 #pragma once
+#include "dictionary/BooksTable.h"
+#include "dictionary/DicTable.h"
 #include "platform/Database.h"
 #include <QString>
 #include <memory>
-
-class DicTable;
-class BooksTable;
 
 // The dictionary database: the tables "Dictionary" (dic) and "books" (booksT) in one
 // encrypted file. The program opens the file read-only and never changes it; only the

@@ -99,6 +99,8 @@ QByteArray rawKeyText(const QString& key)
     return "x'" + digest.toHex() + "'";
 }
 
+constexpr qint64 kMinimumCacheBytes = 10485760;
+
 QString engineMessage(sqlite3* db, int rc)
 {
     if (db) return QString::fromUtf8(sqlite3_errmsg(db));
@@ -290,6 +292,8 @@ void Database::openWith(const QString& path, const QString& key, int flags)
     }
     m_db = db;
     m_path = path;
+    // A failed key check is reported through DatabaseError; the cipher's own log stays quiet.
+    sqlite3_exec(m_db, "PRAGMA cipher_log_level = NONE", nullptr, nullptr, nullptr);
     m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     try {
         applyKey(key);
@@ -312,10 +316,13 @@ void Database::openReadOnly(const QString& path, const QString& key)
     if (!QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("cannot open %1: no such file").arg(path), SQLITE_CANTOPEN);
     openWith(path, key, SQLITE_OPEN_READONLY);
-    // Keep every page in memory once read: the cache holds at least the whole file.
+    // Keep every page in memory once read: the cache holds the whole file, and never
+    // less than the engine's 10 MB.
     SqlStatement pages = query(QStringLiteral("PRAGMA page_count"));
     const qint64 pageCount = pages.next() ? pages.integer(0) : 0;
-    const qint64 cachePages = std::max<qint64>(pageCount + 64, 2000);
+    SqlStatement size = query(QStringLiteral("PRAGMA page_size"));
+    const qint64 pageSize = std::max<qint64>(size.next() ? size.integer(0) : 4096, 512);
+    const qint64 cachePages = std::max<qint64>(pageCount + 64, kMinimumCacheBytes / pageSize);
     exec(QStringLiteral("PRAGMA cache_size = %1").arg(cachePages));
     exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
 }
@@ -329,15 +336,20 @@ void Database::create(const QString& path, const QString& key)
 
 SqlStatement Database::query(const QString& sql, const QVariantList& params)
 {
+    SqlStatement st = prepare(sql);
+    st.bind(params);
+    return st;
+}
+
+SqlStatement Database::prepare(const QString& sql)
+{
     if (!m_db) throw DatabaseError(QStringLiteral("database not open"), SQLITE_MISUSE);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) throw DatabaseError(engineMessage(m_db, rc), rc);
     if (!stmt) throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE);
-    SqlStatement st(m_db, stmt);
-    if (!params.isEmpty() || sqlite3_bind_parameter_count(stmt) > 0) st.bind(params);
-    return st;
+    return SqlStatement(m_db, stmt);
 }
 
 void Database::exec(const QString& sql, const QVariantList& params)

@@ -115,8 +115,11 @@ public:
     void exec(const QString& sql, const QVariantList& params = {});
     // Runs several ';'-separated statements without parameters (schema scripts).
     void execScript(const QString& sql);
-    // Prepares one statement (binding params when given); use it as a cursor or re-run it.
+    // Prepares one statement and binds params (their count must match the `?` markers);
+    // use it as a cursor or re-run it with SqlStatement::bind / execute.
     SqlStatement query(const QString& sql, const QVariantList& params = {});
+    // Prepares one statement without binding anything yet.
+    SqlStatement prepare(const QString& sql);
     // All rows of a select, every column as text.
     Rows select(const QString& sql, const QVariantList& params = {});
     // The first maxRows rows (columns as text) and the count of all rows; the rows

@@ -1,0 +1,308 @@
+#include "controls/CStyleData.h"
+#include "controls/Select_Clicked_Word.h"
+#include "dictionary/ResultPage.h"
+#include "platform/Alerts.h"
+#include "platform/RecordingAlertSink.h"
+#include "platform/RecordingBrowser.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+namespace {
+ResultPage threeEntryPage()
+{
+    QList<ResultRow> rows = {
+        {QStringLiteral("apple"), QStringLiteral("ringo; a fruit"), QStringLiteral("Main Dictionary"), QString()},
+        {QStringLiteral("林檎"), QStringLiteral("apple [see] Good"), QStringLiteral("Phrase Book"), QStringLiteral("ringo")},
+        {QStringLiteral("C++ & C#"), QStringLiteral("well-known languages"), QStringLiteral("Slang [x] Guide"),
+         QString()},
+    };
+    ResultPage page = composeResultPage(rows, QStringLiteral("zzzz"), 3, ResultPageTexts(), QStringLiteral("Sans"), 12);
+    page.entries.addQuery(QStringLiteral("apple"));
+    return page;
+}
+
+class ResultViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousSink = Alerts::setSink(&alerts);
+        previousBrowser = Browser::setInstance(&browser);
+        view.resize(700, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    void TearDown() override
+    {
+        Alerts::setSink(previousSink);
+        Browser::setInstance(previousBrowser);
+    }
+
+    void showPage(const ResultPage& page)
+    {
+        entries = page.entries;
+        view.setEntryListProvider([this] { return entries; });
+        view.SetTextAndStyle(page.text, page.styleBlock);
+    }
+
+    // Viewport point in the middle of the character at position c.
+    QPoint pointOf(int c)
+    {
+        QTextCursor a(view.document());
+        a.setPosition(c);
+        QTextCursor b(view.document());
+        b.setPosition(c + 1);
+        const QRect ra = view.cursorRect(a);
+        const QRect rb = view.cursorRect(b);
+        return QPoint((ra.x() + rb.x()) / 2, ra.center().y());
+    }
+    void ensureVisible(int c)
+    {
+        QTextCursor cur(view.document());
+        cur.setPosition(c);
+        view.setTextCursor(cur);
+        view.ensureCursorVisible();
+    }
+    void click(int c)
+    {
+        ensureVisible(c);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(c));
+    }
+    void doubleClick(int c)
+    {
+        ensureVisible(c);
+        const QPoint p = pointOf(c);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, p);
+    }
+    int find(const QString& s, int from = 0) { return int(view.page().text().indexOf(s, from)); }
+
+    RecordingAlertSink alerts;
+    AlertSink* previousSink = nullptr;
+    RecordingBrowser browser;
+    Browser* previousBrowser = nullptr;
+    EntryList entries;
+    Select_Clicked_Word view;
+};
+} // namespace
+
+TEST_F(ResultViewTest, ShowsPlainTextWithRunFormats)
+{
+    // Markup in the data is shown as it stands.
+    const QByteArray text = "\r  <b>\xE6\x9E\x97</b>\r\t\xF0\x9F\x8D\x8E end";
+    CStyleData styles;
+    CStyleRun head(1, 14);
+    head.TextColor = QColor(0, 0, 255);
+    head.Bold = true;
+    styles.append(head);
+    CStyleRun rest(15, int(text.size()) - 15);
+    styles.append(rest);
+    view.SetTextAndStyle(text, styles);
+
+    EXPECT_EQ(view.toPlainText(), QString::fromUtf8("\n  <b>\xE6\x9E\x97</b>\n\t\xF0\x9F\x8D\x8E end"));
+    EXPECT_EQ(view.document()->blockCount(), 3);
+    // Document positions equal text positions: the kanji is one, the emoji two.
+    QTextCursor c(view.document());
+    const int kanji = find(QString::fromUtf8("\xE6\x9E\x97"));
+    ASSERT_EQ(kanji, 6);
+    c.setPosition(kanji + 1); // format of the character before the position
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    const int end = find(QStringLiteral("end"));
+    EXPECT_EQ(end, 16);
+    c.setPosition(end + 1);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0, 0));
+    EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(view.textLength(), int(view.page().text().size()));
+
+    view.SetTextAndStyle(QByteArray(), QByteArray());
+    EXPECT_TRUE(view.toPlainText().isEmpty());
+}
+
+TEST_F(ResultViewTest, DoubleClickLooksUpTheWord)
+{
+    showPage(threeEntryPage());
+    QSignalSpy spy(&view, &Select_Clicked_Word::wordLookupRequested);
+
+    struct Case
+    {
+        QString at;  // text to click into
+        int offset;  // character inside it
+        QString word;
+    } cases[] = {
+        {QStringLiteral("ringo;"), 2, QStringLiteral("ringo")},
+        {QStringLiteral("well-known"), 7, QStringLiteral("well-known")},
+        {QStringLiteral("fruit"), 1, QStringLiteral("fruit")},
+    };
+    for (const Case& c : cases) {
+        spy.clear();
+        doubleClick(find(c.at) + c.offset);
+        ASSERT_EQ(spy.count(), 1) << c.at.toStdString();
+        EXPECT_EQ(spy.at(0).at(0).toString(), c.word);
+        EXPECT_EQ(view.SelText(), c.word);
+    }
+    EXPECT_EQ(alerts.beeps, 0);
+}
+
+TEST_F(ResultViewTest, DoubleClickOnDelimiterOrJapaneseBeeps)
+{
+    showPage(threeEntryPage());
+    QSignalSpy spy(&view, &Select_Clicked_Word::wordLookupRequested);
+    doubleClick(find(QStringLiteral("林檎")));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(alerts.beeps, 1);
+    doubleClick(find(QStringLiteral("_____")) + 3);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(alerts.beeps, 2);
+}
+
+TEST_F(ResultViewTest, LastWordOfTheText)
+{
+    view.SetTextAndStyle("one two three", QByteArray());
+    QSignalSpy spy(&view, &Select_Clicked_Word::wordLookupRequested);
+    doubleClick(10);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("three"));
+    EXPECT_TRUE(view.doubleClickAt(13)); // caret at the very end: the last word
+    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("three"));
+}
+
+TEST_F(ResultViewTest, BusyViewIgnoresClicksAndDoesNotKeepThem)
+{
+    showPage(threeEntryPage());
+    QSignalSpy words(&view, &Select_Clicked_Word::wordLookupRequested);
+    view.avoidClickWord = true;
+    doubleClick(find(QStringLiteral("fruit")) + 1);
+    click(find(QStringLiteral("Google")) + 1);
+    EXPECT_EQ(words.count(), 0);
+    EXPECT_TRUE(browser.urls.isEmpty());
+    EXPECT_EQ(alerts.beeps, 0);
+
+    // The ignored double click leaves nothing behind: a later single click looks nothing up.
+    view.avoidClickWord = false;
+    click(find(QStringLiteral("fruit")) + 1);
+    EXPECT_EQ(words.count(), 0);
+    doubleClick(find(QStringLiteral("fruit")) + 1);
+    EXPECT_EQ(words.count(), 1);
+}
+
+TEST_F(ResultViewTest, LinkClicksOpenSearchesForTheirEntry)
+{
+    const ResultPage page = threeEntryPage();
+    showPage(page);
+    const QStringList heads = {QStringLiteral("apple"), QString::fromUtf8("%E6%9E%97%E6%AA%8E"),
+                               QStringLiteral("C%2B%2B%20%26%20C%23")};
+    int from = 0;
+    for (int entry = 0; entry < 3; ++entry) {
+        const int line = find(QStringLiteral("Google | Images"), from);
+        ASSERT_GE(line, 0);
+        from = line + 1;
+
+        browser.urls.clear();
+        click(line + 2); // inside "Google"
+        ASSERT_EQ(browser.urls.size(), 1) << entry;
+        EXPECT_EQ(browser.urls[0].toEncoded(),
+                  "http://www.google.com/search?hl=en&q=" + heads[entry].toLatin1() + "&btnG=Google+Search");
+
+        browser.urls.clear();
+        click(line + 7); // the bar counts as the image link
+        click(line + 11); // inside "Images"
+        ASSERT_EQ(browser.urls.size(), 2) << entry;
+        for (const QUrl& u : browser.urls)
+            EXPECT_EQ(u.toEncoded(), "http://images.google.com/images?hl=en&q=" + heads[entry].toLatin1()
+                                         + "&btnG=Search+Images&gbv=2");
+    }
+    // Label, headword and a translation holding "] G" open nothing.
+    browser.urls.clear();
+    click(find(QStringLiteral("Slang")) + 1);
+    click(find(QStringLiteral("Good")) + 1);
+    click(find(QStringLiteral("apple")) + 1);
+    EXPECT_TRUE(browser.urls.isEmpty());
+}
+
+TEST_F(ResultViewTest, DragFromALinkOpensNothing)
+{
+    showPage(threeEntryPage());
+    const int line = find(QStringLiteral("Google | Images"));
+    ensureVisible(line);
+    const QPoint a = pointOf(line + 1);
+    const QPoint b = pointOf(line + 12);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, a);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), view.viewport()->mapToGlobal(QPointF(b)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, b);
+    EXPECT_TRUE(browser.urls.isEmpty());
+}
+
+TEST_F(ResultViewTest, LinkOfAnEntryMissingFromTheListDoesNothing)
+{
+    ResultPage page = threeEntryPage();
+    EntryList shortList;
+    shortList.addEntry(QStringLiteral("apple"), QStringLiteral("ringo"), QString(), QStringLiteral("Main Dictionary"));
+    showPage(page);
+    entries = shortList;
+    const int third = find(QStringLiteral("Google"), find(QStringLiteral("Slang")));
+    EXPECT_FALSE(view.clickAt(third + 1));
+    EXPECT_TRUE(browser.urls.isEmpty());
+    EXPECT_TRUE(view.clickAt(find(QStringLiteral("Google")) + 1));
+    EXPECT_EQ(browser.urls.size(), 1);
+}
+
+TEST_F(ResultViewTest, ModifyEntryLinkReadsItsEntry)
+{
+    const QByteArray text = "\r  apple ] S Edit\r  pear ] S Edit\r";
+    CStyleData styles;
+    auto run = [&](int start, int length, QColor color) {
+        CStyleRun r(start, length);
+        r.TextColor = color;
+        styles.append(r);
+    };
+    run(1, 11, Qt::black);
+    run(12, 4, QColor(147, 147, 147));
+    run(16, 12, Qt::black);
+    run(28, 4, QColor(147, 147, 147));
+    run(32, 1, Qt::black);
+    entries = EntryList();
+    entries.addEntry(QStringLiteral("apple"), QStringLiteral("ringo; a fruit"), QStringLiteral("k1"), QStringLiteral("D1"));
+    entries.addEntry(QStringLiteral("pear"), QStringLiteral("nashi"), QString(), QStringLiteral("D2"));
+    view.setEntryListProvider([this] { return entries; });
+    view.SetTextAndStyle(text, styles);
+    QSignalSpy spy(&view, &Select_Clicked_Word::modifyEntryRequested);
+
+    click(find(QStringLiteral("Edit"), 20) + 1);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("pear"));
+    EXPECT_EQ(spy.at(0).at(3).toString(), QStringLiteral("D2"));
+    click(find(QStringLiteral("Edit")) + 2);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("apple"));
+    EXPECT_EQ(spy.at(1).at(1).toString(), QStringLiteral("ringo\ra fruit"));
+    EXPECT_EQ(spy.at(1).at(2).toString(), QStringLiteral("k1"));
+
+    entries = EntryList(); // empty list: nothing
+    click(find(QStringLiteral("Edit")) + 2);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(browser.urls.isEmpty());
+}
+
+TEST_F(ResultViewTest, ArrowKeysAndSelectAllStartNothing)
+{
+    showPage(threeEntryPage());
+    QSignalSpy words(&view, &Select_Clicked_Word::wordLookupRequested);
+    view.setFocus();
+    QTextCursor c(view.document());
+    c.setPosition(find(QStringLiteral("Google")));
+    view.setTextCursor(c);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Down);
+    view.selectAll();
+    EXPECT_EQ(view.SelStart(), 0);
+    EXPECT_EQ(view.SelLength(), view.textLength());
+    EXPECT_EQ(words.count(), 0);
+    EXPECT_TRUE(browser.urls.isEmpty());
+}

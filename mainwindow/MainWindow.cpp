@@ -285,14 +285,28 @@ int MainWindow::chromeHeight() const
 
 bool MainWindow::Show()
 {
-    if (!m_opened) {
-        if (!Event_Open())
-            return false;
-    }
+    const bool first = !m_opened;
+    if (first && !Event_Open())
+        return false;
     show();
+    if (first)
+        fitFrameOnScreen();
     raise();
     activateWindow();
     return true;
+}
+
+void MainWindow::fitFrameOnScreen()
+{
+    // The frame is known once the window is shown: keep it, not only the content, on the screen.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QRect area = availableScreenArea().marginsRemoved(margins);
+    const QRect fitted = MainWindowRules::fitOnScreen(inner, area, minimumSize());
+    if (fitted != inner)
+        setGeometry(fitted);
 }
 
 bool MainWindow::Event_Open()

@@ -157,6 +157,7 @@ private:
     void AddMenuHandlers();
     void restoreGeometryFromPrefs();
     QRect availableScreenArea() const;
+    void fitFrameOnScreen();
 
     static QPointer<MainWindow> s_instance;
 

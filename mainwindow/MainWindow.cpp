@@ -124,6 +124,7 @@ MainWindow::MainWindow()
     _CreateControls0();
     // The controls' own open handlers, then (at the first Show) the window's.
     kindOfSearchPOP_Open();
+    Globals::valueAbbrevation = m_panelOpen;   // the triangle opens in its design state (open)
     ToolbarDict_Open();
     AddMenuHandlers();
 }

@@ -472,9 +472,13 @@ bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // One pass per key combination, not once per widget it travels through.
+        // One pass per key combination (at its first receiver, the focused widget), not once
+        // per widget it travels through.
+        QObject* first = QApplication::focusWidget();
+        if (!first)
+            first = QApplication::activeWindow();
         if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            && (m_lastShortcutEvent != event || m_lastShortcutStamp != key->timestamp())) {
+            && (watched == first || m_lastShortcutEvent != event || m_lastShortcutStamp != key->timestamp())) {
             m_lastShortcutEvent = event;
             m_lastShortcutStamp = key->timestamp();
             refresh();

@@ -79,9 +79,12 @@ void regexpFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(sqlite3_value_text(argv[1]));
     const PCRE2_SIZE length = static_cast<PCRE2_SIZE>(sqlite3_value_bytes(argv[1]));
-    const int rc = compiled->jit
+    int rc = compiled->jit
         ? pcre2_jit_match(compiled->code, subject, length, 0, 0, compiled->match, nullptr)
         : pcre2_match(compiled->code, subject, length, 0, 0, compiled->match, nullptr);
+    // A pattern too deep for the JIT stack runs again in the interpreter.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        rc = pcre2_match(compiled->code, subject, length, 0, PCRE2_NO_JIT, compiled->match, nullptr);
     if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
         sqlite3_result_int(ctx, rc >= 0 ? 1 : 0);
     } else {

@@ -298,3 +298,19 @@ TEST(DatabaseRegexp, RunsOverEveryRowWithOnePattern)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DatabaseRegexp, DeepMatchOnALongSubjectStillAnswers)
+{
+    Database db;
+    QTemporaryDir dir;
+    db.create(QDir(dir.path()).filePath(QStringLiteral("r.db")));
+    const QString subject = QStringLiteral("ab").repeated(50000) + QStringLiteral("c");
+    EXPECT_EQ(db.select(QStringLiteral("SELECT ? REGEXP ?"), {subject, QStringLiteral("^(a|b)*c$")}).at(0).at(0),
+              QStringLiteral("1"));
+    EXPECT_EQ(db.select(QStringLiteral("SELECT ? REGEXP ?"), {subject, QStringLiteral("^(a|b)*d$")}).at(0).at(0),
+              QStringLiteral("0"));
+}
+
+} // namespace

@@ -42,7 +42,7 @@ public:
     QPushButton* DeselectAllBTN = nullptr;
     QPointer<MainWindow> myWin;
 
-protected:
+    // Escape presses Cancel.
     void reject() override;
 
 private:

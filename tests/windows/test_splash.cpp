@@ -1,0 +1,68 @@
+#include "windows/EISplashScreenWD.h"
+
+#include "app/Catalogue.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+TEST(Splash, ClosesOnTheFirstTickAndShowModalReturnsOnce)
+{
+    EISplashScreenWD::setTickInterval(60);
+    EISplashScreenWD* w = EISplashScreenWD::instance();
+    EXPECT_EQ(EISplashScreenWD::instance(), w);   // one instance
+    EXPECT_EQ(w->theCountDownNumber, 1);
+    EXPECT_EQ(w->size(), QSize(495, 219));
+    EXPECT_TRUE(w->Timer1->isActive());
+    QElapsedTimer t;
+    t.start();
+    int returns = 0;
+    w->ShowModal();
+    ++returns;
+    EXPECT_EQ(returns, 1);
+    EXPECT_GE(t.elapsed(), 50);
+    EXPECT_LT(t.elapsed(), 2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(EISplashScreenWD::exists());
+    EISplashScreenWD::setTickInterval(1000);
+}
+
+TEST(Splash, CountdownOfNClosesOnTheNthTick)
+{
+    EISplashScreenWD* w = EISplashScreenWD::instance();
+    w->Timer1->stop();
+    const int starts[] = {3, 1, 0, -5};
+    const int ticksToClose[] = {3, 1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        w = EISplashScreenWD::instance();
+        w->Timer1->stop();
+        w->show();
+        w->theCountDownNumber = starts[i];
+        int ticks = 0;
+        while (w->isVisible() && ticks < 10) {
+            w->Timer1_Action();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, ticksToClose[i]) << starts[i];
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(EISplashScreenWD::exists());
+    }
+}
+
+TEST(Splash, EditionPictures)
+{
+    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("je902")), Catalogue::SplashScreen_jap());
+    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("eg100")), Catalogue::SplashScreen_deu());
+    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("es100")), Catalogue::SplashScreen_esp());
+    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("ei100")), Catalogue::SplashScreen_ita());
+    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("xx")), nullptr);
+    EXPECT_NE(Catalogue::SplashScreen_jap(), nullptr);
+    // The canvas shows the build's edition picture.
+    EISplashScreenWD* w = EISplashScreenWD::instance();
+    ASSERT_NE(Catalogue::SplashScreen_jap(), nullptr);
+    EXPECT_EQ(w->EISplashScreenCanvas->pixmap().cacheKey(), Catalogue::SplashScreen_jap()->cacheKey());
+    w->Timer1->stop();
+    w->close();
+}

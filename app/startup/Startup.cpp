@@ -165,7 +165,10 @@ bool App::Event_Open()
         prefs = nullptr;
         return false;
     }
-    prefs->writeToFile();
+    // An empty store would be written as a file the reader takes for damaged; a first run
+    // writes its file once its defaults are in (step 14).
+    if (!prefs->isEmpty())
+        prefs->writeToFile();
     setProperty(kStartedProperty, true);
 
     // 11. Module lists.
@@ -196,6 +199,7 @@ bool App::Event_Open()
         prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
         prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
         prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
+        prefs->writeToFile();
     }
 
     // 15. Launch step: fills the dictionary chooser once the event loop runs.

@@ -126,6 +126,12 @@ TEST_F(Startup, FirstRunDefaults)
     ASSERT_TRUE(open());
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(prefsFile()));
+    {
+        // A run that ends without its shut-down (killed) leaves a sound file.
+        auto early = readPrefs();
+        EXPECT_FALSE(early->isDamaged());
+        EXPECT_EQ(early->getStrValue(QStringLiteral("MainWDTextFont")), QStringLiteral("Baskerville"));
+    }
     EXPECT_TRUE(QFileInfo(supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict")).isDir());
 
     MainWindow* w = window();

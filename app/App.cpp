@@ -1,11 +1,30 @@
 #include "app/App.h"
 #include "app/AppTypeConst.h"
+#include "app/Catalogue.h"
 #include "platform/Alerts.h"
 #include "settings/NuvrikPrefs.h"
+
+#include <QIcon>
+
+namespace {
+// The edition's application picture (the one the mini window shows).
+QPixmap* editionPicture(const QString& editionCode)
+{
+    if (editionCode.startsWith(QLatin1String("je")))
+        return Catalogue::Icona_Giapponese();
+    if (editionCode.startsWith(QLatin1String("eg")))
+        return Catalogue::Icona_Tedesco();
+    if (editionCode.startsWith(QLatin1String("es")))
+        return Catalogue::Icona_Spagnolo();
+    return Catalogue::Icona_Italiano();
+}
+} // namespace
 
 App::App(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    if (const QPixmap* icon = editionPicture(AppTypeConst::builtEditionCode()))
+        setWindowIcon(QIcon(*icon));
 }
 
 App::~App()

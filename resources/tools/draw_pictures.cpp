@@ -410,7 +410,10 @@ QImage splash(const QString& title, const QString& subtitle, const QImage& icon,
     p.setFont(tf);
     p.setPen(QColor(30, 35, 50));
     p.drawText(QRectF(150, 70, 310, 80), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
-    QFont sf(big.isEmpty() ? QStringLiteral("DejaVu Sans") : QStringLiteral("Noto Sans CJK JP"));
+    bool cjk = false;
+    for (const QChar c : subtitle)
+        cjk = cjk || c.unicode() >= 0x3000;
+    QFont sf(cjk ? QStringLiteral("Noto Sans CJK JP") : QStringLiteral("DejaVu Sans"));
     sf.setPixelSize(17);
     p.setFont(sf);
     p.setPen(accent.darker(120));
@@ -478,6 +481,6 @@ int main(int argc, char** argv)
     save(splash(QStringLiteral("English-Italian Dictionary"), QStringLiteral("Dizionario Inglese-Italiano"), ita, QColor(0, 146, 70), QString()), "SplashScreen_ita");
     save(splash(QStringLiteral("English-German Dictionary"), QStringLiteral("W\u00F6rterbuch Englisch-Deutsch"), deu, QColor(221, 0, 0), QString()), "SplashScreen_deu");
     save(splash(QStringLiteral("English-Spanish Dictionary"), QStringLiteral("Diccionario Ingl\u00E9s-Espa\u00F1ol"), esp, QColor(170, 21, 27), QString()), "SplashScreen_esp");
-    save(splash(QStringLiteral("Japanese-English Dictionary"), QStringLiteral("\u548C\u82F1\u8F9E\u5178  Japanese \u2192 English"), jap, QColor(200, 16, 46), QStringLiteral("\u8F9E")), "SplashScreen_jap");
+    save(splash(QStringLiteral("Japanese-English Dictionary"), QStringLiteral("\u548C\u82F1\u8F9E\u5178  Japanese \u2192 English"), jap, QColor(200, 16, 46), QString()), "SplashScreen_jap");
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "platform/Alerts.h"
 #include "platform/RecordingAlertSink.h"
 
+#include <QIcon>
+#include <QImage>
 #include <gtest/gtest.h>
 
 TEST(AppObject, AccessorReturnsTheApplicationObject)
@@ -57,4 +59,15 @@ TEST(AppObject, RemovingTheSinkRestoresTheDefault)
     Alerts::setSink(previous);
     EXPECT_NE(Alerts::sink(), &sink);
     EXPECT_NE(Alerts::sink(), nullptr);
+}
+
+TEST(AppObject, WindowIconIsTheEditionPicture)
+{
+    // Every window of the program shows the Japanese-English edition's picture as its icon.
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage shown = icon.pixmap(QSize(96, 96)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected(QStringLiteral(":/catalogue/PICT/228.png"));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(shown, expected.convertToFormat(QImage::Format_ARGB32));
 }

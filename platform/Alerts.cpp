@@ -24,8 +24,8 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setIcon(iconFor(alertType));
-        box.setText(heading);
-        box.setInformativeText(explanation);
+        box.setText(Alerts::displayText(heading));
+        box.setInformativeText(Alerts::displayText(explanation));
         if (caption.isEmpty())
             box.setDefaultButton(box.addButton(QMessageBox::Ok));
         else
@@ -67,6 +67,15 @@ void Alerts::messageBox(const QString& heading, const QString& explanation, int 
 void Alerts::messageDialog(int icon, const QString& message, const QString& buttonCaption)
 {
     sink()->messageDialog(icon, message, buttonCaption);
+}
+
+QString Alerts::displayText(const QString& text)
+{
+    // Qt labels break lines on line feeds.
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
 }
 
 void Alerts::beep()

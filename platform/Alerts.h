@@ -15,4 +15,8 @@ public:
     // Installs a sink (not owned); nullptr restores the default Qt sink. Returns the previous one.
     static AlertSink* setSink(AlertSink* sink);
     static AlertSink* sink();
+
+    // A text as the default sink shows it: carriage returns (the program's line breaks)
+    // become line feeds.
+    static QString displayText(const QString& text);
 };

@@ -71,3 +71,17 @@ TEST(AppObject, WindowIconIsTheEditionPicture)
     ASSERT_FALSE(expected.isNull());
     EXPECT_EQ(shown, expected.convertToFormat(QImage::Format_ARGB32));
 }
+
+TEST(AppObject, MessageBoxShowsCarriageReturnsAsLineBreaks)
+{
+    const struct { const char* in; const char* out; } rows[] = {
+        {"An error occured reading the preferences file.\r\rPlease relaunch the application.",
+         "An error occured reading the preferences file.\n\nPlease relaunch the application."},
+        {"a\r\nb", "a\nb"},
+        {"a\nb", "a\nb"},
+        {"no break", "no break"},
+        {"", ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Alerts::displayText(QString::fromLatin1(r.in)), QString::fromLatin1(r.out)) << r.in;
+}

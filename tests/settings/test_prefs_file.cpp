@@ -268,3 +268,25 @@ TEST_F(PrefsFile, OlderVersionImportWhenOwnSectionIsEmpty)
     EXPECT_FALSE(none.Imported());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("absent"))));
 }
+
+// The damage test's bounds: a directory at offset 3 (the smallest section, one Boolean record
+// under the empty key) is sound; offsets 1 and 2 are damage.
+TEST_F(PrefsFile, DirectoryOffsetBounds)
+{
+    const QByteArray smallest = hex("000b01") + dirEntry("685", 3);
+    ASSERT_EQ(smallest.size(), 11);
+    ASSERT_TRUE(writeAllBytes(path(), smallest));
+    {
+        NuvrikPrefs p(path(), QStringLiteral("685"));
+        ASSERT_EQ(p.readResult(), PrefsReadResult::Loaded);
+        EXPECT_EQ(p.keys(), QStringList{QString()});
+        EXPECT_TRUE(p.getBoolValue(QString()));
+    }
+    for (const qint32 d : {1, 2}) {
+        const QByteArray bad = hex("000b01").left(d) + dirEntry("685", d);
+        ASSERT_TRUE(writeAllBytes(path(), bad));
+        QFile::remove(backup());
+        NuvrikPrefs p(path(), QStringLiteral("685"));
+        EXPECT_EQ(p.readResult(), PrefsReadResult::Damaged) << d;
+    }
+}

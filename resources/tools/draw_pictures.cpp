@@ -383,47 +383,53 @@ QImage editionIcon(const QList<QColor>& stripes, const QString& a, const QString
     return img;
 }
 
-QImage splash(const QString& title, const QString& subtitle, const QImage& icon, QColor accent, const QString& big)
+// The splash window's picture, also shown by the About window. The splash window is
+// 495 x 219; the About window places an invisible link to the maker's site over the top
+// right corner (x 348-496, y 20-47), so the address is drawn there.
+QImage splash(const QString& title, const QString& subtitle, const QImage& icon, QColor accent)
 {
-    const int w = 480, h = 300;
+    const int w = 495, h = 219;
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     QLinearGradient bg(0, 0, 0, h);
     bg.setColorAt(0, QColor(250, 250, 252));
-    bg.setColorAt(1, QColor(222, 226, 234));
+    bg.setColorAt(1, QColor(224, 228, 236));
     p.fillRect(img.rect(), bg);
-    p.fillRect(QRectF(0, 0, w, 8), accent);
-    p.fillRect(QRectF(0, h - 8, w, 8), accent);
-    if (!big.isEmpty()) {
-        QFont bf(QStringLiteral("Noto Serif CJK JP"));
-        bf.setPixelSize(150);
-        p.setFont(bf);
-        p.setPen(QColor(accent.red(), accent.green(), accent.blue(), 28));
-        p.drawText(QRectF(180, 20, 300, 260), Qt::AlignCenter, big);
-    }
-    p.drawImage(QPointF(36, 70), icon);
+    p.fillRect(QRectF(0, 0, w, 6), accent);
+    p.fillRect(QRectF(0, h - 6, w, 6), accent);
+
+    QFont uf(QStringLiteral("DejaVu Sans"));
+    uf.setPixelSize(12);
+    p.setFont(uf);
+    p.setPen(QColor(60, 90, 150));
+    p.drawText(QRectF(348, 20, 134, 27), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("www.nuvrik.com"));
+
+    p.drawImage(QRectF(26, 58, 88, 88), icon);
     QFont tf(QStringLiteral("DejaVu Serif"));
-    tf.setPixelSize(28);
+    tf.setPixelSize(26);
     tf.setBold(true);
     p.setFont(tf);
     p.setPen(QColor(30, 35, 50));
-    p.drawText(QRectF(150, 70, 310, 80), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
+    p.drawText(QRectF(134, 48, 345, 70), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
     bool cjk = false;
     for (const QChar c : subtitle)
         cjk = cjk || c.unicode() >= 0x3000;
     QFont sf(cjk ? QStringLiteral("Noto Sans CJK JP") : QStringLiteral("DejaVu Sans"));
-    sf.setPixelSize(17);
+    sf.setPixelSize(16);
     p.setFont(sf);
     p.setPen(accent.darker(120));
-    p.drawText(QRectF(150, 150, 310, 30), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    p.drawText(QRectF(134, 120, 345, 28), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+
+    p.setPen(QColor(190, 195, 205));
+    p.drawLine(QPointF(26, 170.5), QPointF(w - 26, 170.5));
     QFont mf(QStringLiteral("DejaVu Sans"));
-    mf.setPixelSize(12);
+    mf.setPixelSize(11);
     p.setFont(mf);
     p.setPen(QColor(100, 105, 120));
-    p.drawText(QRectF(36, 240, 410, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nuvrik"));
-    p.drawText(QRectF(36, 240, 410, 24), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Loading dictionary\u2026"));
+    p.drawText(QRectF(26, 178, w - 52, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nuvrik Software"));
     return img;
 }
 
@@ -478,9 +484,9 @@ int main(int argc, char** argv)
     save(jap, "Icona_Giapponese");
     save(maskOf(jap), "Icona_Giapponese_Mask");
 
-    save(splash(QStringLiteral("English-Italian Dictionary"), QStringLiteral("Dizionario Inglese-Italiano"), ita, QColor(0, 146, 70), QString()), "SplashScreen_ita");
-    save(splash(QStringLiteral("English-German Dictionary"), QStringLiteral("W\u00F6rterbuch Englisch-Deutsch"), deu, QColor(221, 0, 0), QString()), "SplashScreen_deu");
-    save(splash(QStringLiteral("English-Spanish Dictionary"), QStringLiteral("Diccionario Ingl\u00E9s-Espa\u00F1ol"), esp, QColor(170, 21, 27), QString()), "SplashScreen_esp");
-    save(splash(QStringLiteral("Japanese-English Dictionary"), QStringLiteral("\u548C\u82F1\u8F9E\u5178  Japanese \u2192 English"), jap, QColor(200, 16, 46), QString()), "SplashScreen_jap");
+    save(splash(QStringLiteral("English-Italian Dictionary"), QStringLiteral("Dizionario Inglese-Italiano"), ita, QColor(0, 146, 70)), "SplashScreen_ita");
+    save(splash(QStringLiteral("English-German Dictionary"), QStringLiteral("W\u00F6rterbuch Englisch-Deutsch"), deu, QColor(221, 0, 0)), "SplashScreen_deu");
+    save(splash(QStringLiteral("English-Spanish Dictionary"), QStringLiteral("Diccionario Ingl\u00E9s-Espa\u00F1ol"), esp, QColor(170, 21, 27)), "SplashScreen_esp");
+    save(splash(QStringLiteral("Japanese-English Dictionary"), QStringLiteral("\u548C\u82F1\u8F9E\u5178  Japanese \u2192 English"), jap, QColor(200, 16, 46)), "SplashScreen_jap");
     return 0;
 }

@@ -84,6 +84,16 @@ TEST_F(CatalogueTest, EveryPictureOfThisEditionIsShipped)
     EXPECT_EQ(Catalogue::Icona_Italiano()->size(), Catalogue::AppIconMask()->size());
     EXPECT_EQ(Catalogue::Icona_Giapponese()->size(), Catalogue::Icona_Giapponese_Mask()->size());
     EXPECT_EQ(Catalogue::SpeakerPict()->size(), Catalogue::SpeakerMask()->size());
+    // The splash pictures fill the splash window (495 x 219) and fit the About window's canvas.
+    for (auto accessor : {&Catalogue::SplashScreen_deu, &Catalogue::SplashScreen_esp, &Catalogue::SplashScreen_ita,
+                          &Catalogue::SplashScreen_jap})
+        EXPECT_EQ(accessor()->size(), QSize(495, 219));
+    // The pictures of the other masks match their masks too.
+    EXPECT_EQ(Catalogue::icon_find_clipboard()->size(), Catalogue::icon_find_clipboard_mask()->size());
+    EXPECT_EQ(Catalogue::icon_miniwindow()->size(), Catalogue::icon_miniwindow_mask()->size());
+    EXPECT_EQ(Catalogue::icon_iconize()->size(), Catalogue::icon_iconize_mask()->size());
+    EXPECT_EQ(Catalogue::PrefsGeneralIcon()->size(), Catalogue::PrefsGeneralMask()->size());
+    EXPECT_EQ(Catalogue::UpdatePrefIcon()->size(), Catalogue::UpdatePrefMask()->size());
 }
 
 TEST_F(CatalogueTest, PictureAndTextIdsAreSeparate)

@@ -159,6 +159,8 @@ QMenu* Menu::addMenu(QMenu* menu, const QString& name, const QString& text, bool
     title->setProperty(kAutoEnable, autoEnable);
     menu->setTitle(text);
     title->setProperty(kShortcutText, QString());
+    // Every separator of the table is shown (the File menu has two in a row).
+    menu->setSeparatorsCollapsible(false);
     m_menus.append(menu);
     return menu;
 }

@@ -133,9 +133,12 @@ int AppearanceModule::TBGetThemeSize(int id, int fallback)
 
 QColor AppearanceModule::themeColor(const QColor& c)
 {
-    if (c.red() == 255 && c.green() == 255 && c.blue() == 255)
+    // Each 16-bit component keeps its high-order byte.
+    const QRgba64 wide = c.rgba64();
+    const int r = wide.red() >> 8, g = wide.green() >> 8, b = wide.blue() >> 8;
+    if (r == 255 && g == 255 && b == 255)
         return QColor(255, 255, 254);
-    return QColor(c.red(), c.green(), c.blue());
+    return QColor(r, g, b);
 }
 
 QColor AppearanceModule::TBGetThemeTextColorActive()

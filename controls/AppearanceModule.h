@@ -51,6 +51,7 @@ public:
     // ("thme") changes. Call once after the application object exists.
     static void installChangeWatcher();
 
-    // Pure white is kept as (255, 255, 254).
+    // 8-bit components (the high-order byte of each 16-bit one); pure white is kept as
+    // (255, 255, 254).
     static QColor themeColor(const QColor& c);
 };

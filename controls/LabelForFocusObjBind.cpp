@@ -2,6 +2,13 @@
 
 #include "controls/AccKeyActionStaticText.h"
 
+LabelForFocusObjBind::~LabelForFocusObjBind()
+{
+    // While the label itself is being destroyed it is no longer an AccKeyActionStaticText here.
+    if (auto* label = qobject_cast<AccKeyActionStaticText*>(parent()))
+        label->removeActionNotificationReceiver(this);
+}
+
 bool LabelForFocusObjBind::bind(QObject* source, QObject* target)
 {
     auto* label = qobject_cast<AccKeyActionStaticText*>(source);

@@ -13,6 +13,8 @@ class LabelForFocusObjBind : public QObject, public ActionNotificationReceiver
     Q_OBJECT
 public:
     LabelForFocusObjBind() = default;
+    // A binding deleted before its label leaves the label's list.
+    ~LabelForFocusObjBind() override;
 
     // source must be an AccKeyActionStaticText and target a widget; false (nothing bound) otherwise.
     bool bind(QObject* source, QObject* target);

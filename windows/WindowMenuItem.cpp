@@ -138,6 +138,12 @@ void WindowMenuItem::registerWithMenuBar()
     Menu::setWindowMenuFactory([] { return new WindowMenuItem; });
 }
 
+namespace {
+// Any program that links this class gets its Window menu built by it: the factory is set
+// during static initialisation, before any code can create the menu bar.
+[[maybe_unused]] const bool g_registeredWithMenuBar = (WindowMenuItem::registerWithMenuBar(), true);
+} // namespace
+
 void WindowMenuItem::setIconizeFunction(std::function<void()> f)
 {
     iconizeFunction() = std::move(f);

@@ -19,7 +19,8 @@ public:
     WindowMenuItem();
     ~WindowMenuItem() override;
 
-    // Makes the menu bar build its Window menu with this class (call before Menu::instance()).
+    // Makes the menu bar build its Window menu with this class. Done automatically when the
+    // program starts (static initialisation of this class's unit); calling it again is harmless.
     static void registerWithMenuBar();
     // What Iconize does (shows the mini window); nothing until set.
     static void setIconizeFunction(std::function<void()> f);

@@ -127,6 +127,21 @@ TEST(MenuBar, ItemsMatchTheTable)
     }
 }
 
+TEST(MenuBar, TwoSeparatorsInARowAreBothShown)
+{
+    Menu* m = Menu::instance();
+    for (QMenu* menu : m->menus())
+        EXPECT_FALSE(menu->separatorsCollapsible()) << menu->objectName().toStdString();
+    QMenu* file = m->menu(QStringLiteral("UntitledMenu9"));
+    file->popup(QPoint(0, 0));
+    const QRect first = file->actionGeometry(m->item(QStringLiteral("UntitledMenu12")));
+    const QRect second = file->actionGeometry(m->item(QStringLiteral("UntitledMenu10")));
+    file->hide();
+    EXPECT_GT(first.height(), 0);
+    EXPECT_GT(second.height(), 0);
+    EXPECT_GT(second.top(), first.top());
+}
+
 TEST(MenuBar, NamesAreUnique)
 {
     Menu* m = Menu::instance();

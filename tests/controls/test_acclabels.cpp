@@ -1,4 +1,5 @@
 #include "controls/AccKeyActionStaticText.h"
+#include "controls/ActionNotificationReceiver.h"
 #include "controls/LabelForFocusObjBind.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,4 +91,59 @@ TEST_F(AccLabelTest, BindRejectsWrongSourcesAndLivesWithTheLabel)
     delete fontLabel;
     fontLabel = nullptr;
     EXPECT_TRUE(b.isNull());
+}
+
+namespace {
+// Records its turn in a shared log.
+class RecordingReceiver : public ActionNotificationReceiver
+{
+public:
+    RecordingReceiver(QStringList& log, QString id) : log(log), id(std::move(id)) {}
+    void PerformAction() override
+    {
+        log << id;
+        if (onAction)
+            onAction();
+    }
+    QStringList& log;
+    QString id;
+    std::function<void()> onAction;
+};
+} // namespace
+
+TEST_F(AccLabelTest, ReceiversRunInTheOrderAddedAndTheListIsReadEachPass)
+{
+    QStringList log;
+    RecordingReceiver a(log, QStringLiteral("a")), b(log, QStringLiteral("b")), c(log, QStringLiteral("c"));
+    // A receiver added during the notification is notified in the same pass.
+    a.onAction = [&] {
+        if (plain->receiverCount() == 2)
+            plain->addActionNotificationReceiver(&c);
+    };
+    plain->addActionNotificationReceiver(&a);
+    plain->addActionNotificationReceiver(&b);
+    QSignalSpy spy(plain, &AccKeyActionStaticText::AcceleretorKey);
+    QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(log, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(spy.count(), 1);
+
+    plain->removeActionNotificationReceiver(&a);
+    log.clear();
+    plain->Event_AcceleratorKey();
+    EXPECT_EQ(log, QStringList({QStringLiteral("b"), QStringLiteral("c")}));
+    plain->removeActionNotificationReceiver(&b);
+    plain->removeActionNotificationReceiver(&c);
+}
+
+TEST_F(AccLabelTest, ADeletedBindingLeavesTheLabel)
+{
+    auto* b1 = new LabelForFocusObjBind;
+    ASSERT_TRUE(b1->bind(sizeLabel, sizes));
+    auto* b2 = new LabelForFocusObjBind;
+    ASSERT_TRUE(b2->bind(sizeLabel, fonts));
+    EXPECT_EQ(sizeLabel->receiverCount(), 2);
+    delete b2;
+    EXPECT_EQ(sizeLabel->receiverCount(), 1);
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(sizes->hasFocus());
 }

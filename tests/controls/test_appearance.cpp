@@ -114,6 +114,25 @@ TEST_F(AppearanceTest, WhiteThemeColourIsKeptOffWhite)
     EXPECT_EQ(AppearanceModule::ThemeTextColorPressed, QColor(255, 255, 254));
 }
 
+TEST_F(AppearanceTest, SixteenBitComponentsKeepTheirHighByte)
+{
+    struct Case
+    {
+        quint16 r, g, b;
+        QColor expected;
+    } cases[] = {
+        {32768, 0, 65535, QColor(128, 0, 255)},
+        {65535, 65535, 65535, QColor(255, 255, 254)},
+        {65535, 65535, 65280, QColor(255, 255, 254)}, // white once reduced to 8 bits
+        {0x80FF, 0x01FF, 0x00FF, QColor(128, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        theme.colors = {{2, QColor::fromRgba64(c.r, c.g, c.b)}};
+        AppearanceModule::SetThemeProperties(QStringLiteral("thme"));
+        EXPECT_EQ(AppearanceModule::ThemeTextColorInactive, c.expected) << c.r << "," << c.g << "," << c.b;
+    }
+}
+
 TEST(AppearanceDefaults, SystemThemeGivesNamesAndSizes)
 {
     AppearanceModule::SetThemeProperties(QString());

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The bar of this test program builds its Window menu with WindowMenuItem.
-const bool registered = (WindowMenuItem::registerWithMenuBar(), true);
-
 WindowMenuItem* windowMenu()
 {
     return qobject_cast<WindowMenuItem*>(Menu::instance()->menu(QStringLiteral("WindowMenu")));
@@ -39,7 +36,7 @@ public:
 
 TEST(WindowMenu, FixedItemsThenAbout)
 {
-    ASSERT_TRUE(registered);
+    // Linking the class is enough: nobody here registers it with the bar.
     WindowMenuItem* w = windowMenu();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->title(), QStringLiteral("Window"));

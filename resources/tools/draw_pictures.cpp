@@ -317,19 +317,23 @@ QPainterPath iconShape(double size, double radius)
     return path;
 }
 
-QImage editionIcon(const QList<QColor>& stripes, const QString& a, const QString& b, double radius, bool japanese)
+// Drawn on a 96-unit grid and scaled to size pixels.
+QImage editionIcon(const QList<QColor>& stripes, const QString& a, const QString& b, double radius, bool japanese, int size)
 {
     const int s = 96;
-    QImage img = canvas(s, s);
+    QImage img = canvas(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / double(s), size / double(s));
+    const QRectF all(0, 0, s, s);
     const QPainterPath shape = iconShape(s, radius);
     p.setClipPath(shape);
     if (japanese) {
         QLinearGradient g(0, 0, 0, s);
         g.setColorAt(0, QColor(255, 255, 255));
         g.setColorAt(1, QColor(228, 228, 232));
-        p.fillRect(img.rect(), g);
+        p.fillRect(all, g);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(200, 16, 46));
         p.drawEllipse(QPointF(s * 0.5, s * 0.42), s * 0.27, s * 0.27);
@@ -340,7 +344,7 @@ QImage editionIcon(const QList<QColor>& stripes, const QString& a, const QString
         QLinearGradient shade(0, 0, 0, s);
         shade.setColorAt(0, QColor(255, 255, 255, 70));
         shade.setColorAt(1, QColor(0, 0, 0, 60));
-        p.fillRect(img.rect(), shade);
+        p.fillRect(all, shade);
     }
     p.setClipping(false);
     // open book at the bottom
@@ -407,7 +411,7 @@ QImage splash(const QString& title, const QString& subtitle, const QImage& icon,
     p.setPen(QColor(60, 90, 150));
     p.drawText(QRectF(348, 20, 134, 27), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("www.nuvrik.com"));
 
-    p.drawImage(QRectF(26, 58, 88, 88), icon);
+    p.drawImage(QPointF(26, 58), icon);  // 88 x 88
     QFont tf(QStringLiteral("DejaVu Serif"));
     tf.setPixelSize(26);
     tf.setBold(true);
@@ -473,10 +477,16 @@ int main(int argc, char** argv)
     save(updateIcon(1), "UpdateIcon1");
     save(updateIcon(2), "UpdateIcon2");
 
-    const QImage ita = editionIcon({QColor(0, 146, 70), QColor(245, 245, 245), QColor(206, 43, 55)}, QStringLiteral("A\u2194I"), QStringLiteral("EN-IT"), 18, false);
-    const QImage deu = editionIcon({QColor(25, 25, 25), QColor(221, 0, 0), QColor(255, 206, 0)}, QStringLiteral("A\u2194D"), QStringLiteral("EN-DE"), 18, false);
-    const QImage esp = editionIcon({QColor(170, 21, 27), QColor(241, 191, 0), QColor(170, 21, 27)}, QStringLiteral("A\u2194E"), QStringLiteral("EN-ES"), 18, false);
-    const QImage jap = editionIcon({}, QStringLiteral("\u548C\u82F1"), QStringLiteral("JA-EN"), 26, true);
+    const auto itaIcon = [](int size) { return editionIcon({QColor(0, 146, 70), QColor(245, 245, 245), QColor(206, 43, 55)}, QStringLiteral("A\u2194I"), QStringLiteral("EN-IT"), 18, false, size); };
+    const auto deuIcon = [](int size) { return editionIcon({QColor(25, 25, 25), QColor(221, 0, 0), QColor(255, 206, 0)}, QStringLiteral("A\u2194D"), QStringLiteral("EN-DE"), 18, false, size); };
+    const auto espIcon = [](int size) { return editionIcon({QColor(170, 21, 27), QColor(241, 191, 0), QColor(170, 21, 27)}, QStringLiteral("A\u2194E"), QStringLiteral("EN-ES"), 18, false, size); };
+    const auto japIcon = [](int size) { return editionIcon({}, QStringLiteral("\u548C\u82F1"), QStringLiteral("JA-EN"), 26, true, size); };
+    // The mini window pictures; Icona_Italiano is also shown in the update window's 70 x 70
+    // canvas, in turn with the 64 x 64 update pictures.
+    const QImage ita = itaIcon(64);
+    const QImage deu = deuIcon(64);
+    const QImage esp = espIcon(64);
+    const QImage jap = japIcon(96);
     save(ita, "Icona_Italiano");
     save(deu, "Icona_Tedesco");
     save(esp, "Icona_Spagnolo");
@@ -484,9 +494,9 @@ int main(int argc, char** argv)
     save(jap, "Icona_Giapponese");
     save(maskOf(jap), "Icona_Giapponese_Mask");
 
-    save(splash(QStringLiteral("English-Italian Dictionary"), QStringLiteral("Dizionario Inglese-Italiano"), ita, QColor(0, 146, 70)), "SplashScreen_ita");
-    save(splash(QStringLiteral("English-German Dictionary"), QStringLiteral("W\u00F6rterbuch Englisch-Deutsch"), deu, QColor(221, 0, 0)), "SplashScreen_deu");
-    save(splash(QStringLiteral("English-Spanish Dictionary"), QStringLiteral("Diccionario Ingl\u00E9s-Espa\u00F1ol"), esp, QColor(170, 21, 27)), "SplashScreen_esp");
-    save(splash(QStringLiteral("Japanese-English Dictionary"), QStringLiteral("\u548C\u82F1\u8F9E\u5178  Japanese \u2192 English"), jap, QColor(200, 16, 46)), "SplashScreen_jap");
+    save(splash(QStringLiteral("English-Italian Dictionary"), QStringLiteral("Dizionario Inglese-Italiano"), itaIcon(88), QColor(0, 146, 70)), "SplashScreen_ita");
+    save(splash(QStringLiteral("English-German Dictionary"), QStringLiteral("W\u00F6rterbuch Englisch-Deutsch"), deuIcon(88), QColor(221, 0, 0)), "SplashScreen_deu");
+    save(splash(QStringLiteral("English-Spanish Dictionary"), QStringLiteral("Diccionario Ingl\u00E9s-Espa\u00F1ol"), espIcon(88), QColor(170, 21, 27)), "SplashScreen_esp");
+    save(splash(QStringLiteral("Japanese-English Dictionary"), QStringLiteral("\u548C\u82F1\u8F9E\u5178  Japanese \u2192 English"), japIcon(88), QColor(200, 16, 46)), "SplashScreen_jap");
     return 0;
 }

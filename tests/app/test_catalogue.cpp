@@ -88,6 +88,13 @@ TEST_F(CatalogueTest, EveryPictureOfThisEditionIsShipped)
     for (auto accessor : {&Catalogue::SplashScreen_deu, &Catalogue::SplashScreen_esp, &Catalogue::SplashScreen_ita,
                           &Catalogue::SplashScreen_jap})
         EXPECT_EQ(accessor()->size(), QSize(495, 219));
+    // Icona_Italiano alternates with the update pictures in the update window's 70 x 70 canvas.
+    EXPECT_EQ(Catalogue::Icona_Italiano()->size(), Catalogue::UpdateIcon1()->size());
+    EXPECT_LE(Catalogue::Icona_Italiano()->width(), 70);
+    EXPECT_LE(Catalogue::Icona_Italiano()->height(), 70);
+    // The other editions' mini window pictures take AppIconMask as their mask.
+    EXPECT_EQ(Catalogue::Icona_Tedesco()->size(), Catalogue::AppIconMask()->size());
+    EXPECT_EQ(Catalogue::Icona_Spagnolo()->size(), Catalogue::AppIconMask()->size());
     // The pictures of the other masks match their masks too.
     EXPECT_EQ(Catalogue::icon_find_clipboard()->size(), Catalogue::icon_find_clipboard_mask()->size());
     EXPECT_EQ(Catalogue::icon_miniwindow()->size(), Catalogue::icon_miniwindow_mask()->size());

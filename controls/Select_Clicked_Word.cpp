@@ -1,15 +1,19 @@
 #include "controls/Select_Clicked_Word.h"
 
+#include "app/App.h"
 #include "app/Menu.h"
 #include "controls/CStyleData.h"
 #include "controls/SelectAllEditField.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
+#include "settings/NuvrikPrefs.h"
+#include "settings/PrefKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -61,9 +65,12 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
 
     QTextDocument* doc = document();
     doc->clear();
+    m_rulers.clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    const QTextCharFormat base = cursor.charFormat();
+    const QString fallbackName = textFontName();
+    QTextCharFormat base = cursor.charFormat();
+    base.setFontFamilies(fontFamiliesFor(QString(), fallbackName));
 
     // Plain text only: each CR or LF is one block break, so positions stay those of the page.
     auto insertPlain = [&](int from, int to, const QTextCharFormat& fmt) {
@@ -86,8 +93,7 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
         if (r.start > at)
             insertPlain(at, r.start, base);
         QTextCharFormat fmt = base;
-        if (!r.font.isEmpty())
-            fmt.setFontFamilies({r.font});
+        fmt.setFontFamilies(fontFamiliesFor(r.font, fallbackName));
         if (r.size > 0)
             fmt.setFontPointSize(r.size);
         fmt.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
@@ -99,6 +105,7 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
     if (at < text.size())
         insertPlain(at, int(text.size()), base);
     cursor.endEditBlock();
+    layOutRulers();
 
     QTextCursor top(doc);
     setTextCursor(top);
@@ -191,10 +198,7 @@ bool Select_Clicked_Word::doubleClickAt(int caret)
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
     setTextCursor(c);
-    if (end <= start) {
-        Alerts::beep();
-        return false;
-    }
+    // An empty word is looked up too: the lookup answers it with a beep.
     emit wordLookupRequested(m_page.text().mid(start, end - start));
     return true;
 }
@@ -259,4 +263,130 @@ bool Select_Clicked_Word::event(QEvent* e)
         }
     }
     return QTextEdit::event(e);
+}
+
+QString Select_Clicked_Word::textFontName() const
+{
+    if (App* app = theApp(); app && app->prefs) {
+        const QString chosen = app->prefs->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont));
+        if (!chosen.trimmed().isEmpty())
+            return chosen;
+    }
+    return font().family();
+}
+
+QStringList Select_Clicked_Word::fontFamiliesFor(const QString& runFont, const QString& fallbackName)
+{
+    QStringList families;
+    const QString primary = runFont.isEmpty() ? fallbackName : runFont;
+    if (!primary.isEmpty())
+        families.append(primary);
+    for (const char* cjk : {"Noto Serif CJK JP", "Noto Sans CJK JP"}) {
+        const QString name = QString::fromLatin1(cjk);
+        if (!families.contains(name, Qt::CaseInsensitive))
+            families.append(name);
+    }
+    return families;
+}
+
+bool Select_Clicked_Word::isRulerLine(const QString& line)
+{
+    int underscores = 0;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('_'))
+            ++underscores;
+        else if (c != QLatin1Char(' '))
+            return false;
+    }
+    return underscores >= 10;
+}
+
+void Select_Clicked_Word::layOutRulers()
+{
+    // A divider is wider than the view at usual font sizes and would wrap onto a second line.
+    // Its characters stay in the text (positions unchanged) but are set tiny and transparent
+    // in a line of their usual height; paintEvent draws the rule in their place.
+    QTextDocument* doc = document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString line = b.text();
+        if (!isRulerLine(line))
+            continue;
+        const int firstRule = int(line.indexOf(QLatin1Char('_')));
+        QTextCursor at(doc);
+        at.setPosition(b.position() + firstRule + 1);
+        const QTextCharFormat natural = at.charFormat();
+        QFont f = natural.font();
+        f = f.resolve(doc->defaultFont());
+        const QFontMetricsF fm(f);
+
+        Ruler r;
+        r.block = b.blockNumber();
+        r.indent = fm.horizontalAdvance(line.left(firstRule));
+        r.width = fm.horizontalAdvance(line.mid(firstRule));
+        r.baseline = fm.ascent() + fm.underlinePos();
+        r.height = fm.ascent() + fm.descent();
+        r.thickness = qMax<qreal>(1.0, fm.lineWidth());
+        r.color = natural.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : natural.foreground().color();
+        m_rulers.append(r);
+
+        QTextCursor c(b);
+        QTextBlockFormat bf = b.blockFormat();
+        bf.setNonBreakableLines(true);
+        bf.setLineHeight(r.height, QTextBlockFormat::FixedHeight);
+        c.setBlockFormat(bf);
+        c.setPosition(b.position());
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        tiny.setForeground(Qt::transparent);
+        c.mergeCharFormat(tiny);
+    }
+}
+
+QList<QLineF> Select_Clicked_Word::ruleLines() const
+{
+    QList<QLineF> lines;
+    for (const auto& [line, ruler] : visibleRules())
+        lines.append(line);
+    return lines;
+}
+
+QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word::visibleRules() const
+{
+    QList<std::pair<QLineF, const Ruler*>> out;
+    const QTextDocument* doc = document();
+    const qreal margin = doc->documentMargin();
+    const qreal dx = horizontalScrollBar()->value();
+    const qreal dy = verticalScrollBar()->value();
+    const qreal right = viewport()->width() - margin;
+    for (const Ruler& r : m_rulers) {
+        const QTextBlock b = doc->findBlockByNumber(r.block);
+        if (!b.isValid() || !isRulerLine(b.text()))
+            continue;   // the text has changed since
+        // The line's slot: the block's layout position and the fixed line height (the tiny
+        // glyphs themselves sit low in it).
+        doc->documentLayout()->blockBoundingRect(b); // makes sure the block is laid out
+        const QRectF box = QRectF(b.layout()->position(), QSizeF(0, r.height)).translated(-dx, -dy);
+        if (box.bottom() < 0 || box.top() > viewport()->height())
+            continue;
+        const qreal x0 = box.left() + r.indent;
+        const qreal x1 = qMin(x0 + r.width, right);
+        if (x1 <= x0)
+            continue;
+        const qreal y = box.top() + r.baseline;
+        out.append({QLineF(x0, y, x1, y), &r});
+    }
+    return out;
+}
+
+void Select_Clicked_Word::paintEvent(QPaintEvent* e)
+{
+    QTextEdit::paintEvent(e);
+    if (m_rulers.isEmpty())
+        return;
+    QPainter p(viewport());
+    for (const auto& [line, ruler] : visibleRules()) {
+        p.setPen(QPen(ruler->color, ruler->thickness, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(line);
+    }
 }

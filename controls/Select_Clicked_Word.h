@@ -2,9 +2,12 @@
 #include "controls/ResultViewPage.h"
 #include "dictionary/EntryList.h"
 
+#include <QLineF>
 #include <QPoint>
+#include <QStringList>
 #include <QTextEdit>
 #include <functional>
+#include <utility>
 
 class CStyleData;
 
@@ -59,8 +62,22 @@ public:
     // Position of the character under a viewport point, -1 when the point is not on text.
     int characterAt(const QPoint& viewportPos) const;
 
+    // The font name for text whose run names no installed font: the preference MainWDTextFont
+    // when it is set, else the view's own font family.
+    QString textFontName() const;
+    // Font families for a run: its own font (or fallbackName when it has none), then fonts
+    // with Japanese glyphs for what the first one lacks.
+    static QStringList fontFamiliesFor(const QString& runFont, const QString& fallbackName);
+
+    // A line of blanks and underscores only (the divider between entries).
+    static bool isRulerLine(const QString& line);
+    // The rules drawn for the divider lines now visible, in viewport coordinates. A divider is
+    // laid out as one line of no visible width and drawn as a rule clipped to the view's width.
+    QList<QLineF> ruleLines() const;
+
 signals:
-    // A double click asks to look this word up (never empty).
+    // A double click asks to look this word up; "" when the click was on no word (the lookup
+    // then answers with a beep).
     void wordLookupRequested(const QString& word);
     // A modify-entry link asks for the sheet with the entry's headword, translation (senses on
     // separate lines: "; " replaced by CR), further search keys and dictionary name.
@@ -75,6 +92,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     ResultViewPage m_page;
@@ -83,4 +101,18 @@ private:
     bool m_pressed = false;
     bool m_dragged = false;
     bool m_doubleClicked = false;
+
+    struct Ruler
+    {
+        int block = 0;          // block number of the divider line
+        qreal indent = 0;       // width of its leading blanks
+        qreal width = 0;        // natural width of its underscores
+        qreal baseline = 0;     // rule position below the line's top
+        qreal height = 0;       // the line's height at its usual size
+        qreal thickness = 1;
+        QColor color;
+    };
+    QList<Ruler> m_rulers;
+    void layOutRulers();
+    QList<std::pair<QLineF, const Ruler*>> visibleRules() const;
 };

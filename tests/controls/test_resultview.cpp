@@ -148,16 +148,19 @@ TEST_F(ResultViewTest, DoubleClickLooksUpTheWord)
     EXPECT_EQ(alerts.beeps, 0);
 }
 
-TEST_F(ResultViewTest, DoubleClickOnDelimiterOrJapaneseBeeps)
+TEST_F(ResultViewTest, DoubleClickOnDelimiterOrJapaneseLooksUpAnEmptyWord)
 {
+    // The empty word still goes to the lookup, which answers it with a beep.
     showPage(threeEntryPage());
     QSignalSpy spy(&view, &Select_Clicked_Word::wordLookupRequested);
     doubleClick(find(QStringLiteral("林檎")));
-    EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(alerts.beeps, 1);
-    doubleClick(find(QStringLiteral("_____")) + 3);
-    EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(alerts.beeps, 2);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QString());
+    EXPECT_EQ(view.SelLength(), 0);
+    EXPECT_TRUE(view.doubleClickAt(find(QStringLiteral("_____")) + 3));
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toString(), QString());
+    EXPECT_EQ(alerts.beeps, 0);
 }
 
 TEST_F(ResultViewTest, LastWordOfTheText)

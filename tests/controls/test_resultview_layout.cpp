@@ -1,0 +1,195 @@
+#include "controls/CStyleData.h"
+#include "controls/Select_Clicked_Word.h"
+#include "dictionary/ResultPage.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace {
+ResultPage threeEntryPage(const QString& font, int size)
+{
+    const QList<ResultRow> rows = {
+        {QStringLiteral("あがり湯"), QStringLiteral("clean hot bath water for rinsing"), QStringLiteral("Main Dictionary"),
+         QString()},
+        {QStringLiteral("いさら井"), QStringLiteral("small water spring"), QStringLiteral("Main Dictionary"), QString()},
+        {QStringLiteral("水"), QStringLiteral("1. water; 2. fluid"), QStringLiteral("Phrase Book"), QString()},
+    };
+    ResultPage page = composeResultPage(rows, QStringLiteral("water"), 0, ResultPageTexts(), font, size);
+    page.entries.addQuery(QStringLiteral("water"));
+    return page;
+}
+
+QList<QTextBlock> rulerBlocks(const QTextDocument* doc)
+{
+    QList<QTextBlock> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (Select_Clicked_Word::isRulerLine(b.text()))
+            out.append(b);
+    return out;
+}
+} // namespace
+
+TEST(ResultViewLayout, RulerLineRecognised)
+{
+    const QString rule = QStringLiteral("   ") + QString(77, QLatin1Char('_'));
+    const struct
+    {
+        QString line;
+        bool ruler;
+    } cases[] = {
+        {rule, true},
+        {QString(77, QLatin1Char('_')), true},
+        {QStringLiteral("  ") + QString(10, QLatin1Char('_')), true},
+        {QString(9, QLatin1Char('_')), false},
+        {QStringLiteral("  snake_case_name"), false},
+        {rule + QStringLiteral("x"), false},
+        {QStringLiteral("\t") + rule, false},
+        {QString(), false},
+        {QStringLiteral("     "), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Select_Clicked_Word::isRulerLine(c.line), c.ruler) << c.line.toStdString();
+}
+
+// The divider between entries stays one line at any width, its text and positions untouched,
+// and its rule is drawn inside the view.
+TEST(ResultViewLayout, DividerIsOneLineAtAnyWidth)
+{
+    const ResultPage page = threeEntryPage(QStringLiteral("Baskerville"), 16);
+    QString expectedText = QString::fromUtf8(page.text);
+    expectedText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    qreal wideLength = 0;
+    for (const int width : {1400, 600, 400, 250}) {
+        Select_Clicked_Word view;
+        view.setFont(QFont(QStringLiteral("Baskerville"), 16));
+        view.resize(width, 900);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.SetTextAndStyle(page.text, page.styleBlock);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(view.toPlainText(), expectedText) << width;
+        // The divider's bytes still map to underscores of the document.
+        const int dividerByte = int(page.text.indexOf("___"));
+        const int pos = view.page().positionForByte(dividerByte);
+        EXPECT_EQ(view.document()->characterAt(pos), QLatin1Char('_')) << width;
+
+        const QList<QTextBlock> rulers = rulerBlocks(view.document());
+        ASSERT_EQ(rulers.size(), 2) << width;
+        const QList<QLineF> lines = view.ruleLines();
+        ASSERT_EQ(lines.size(), 2) << width;
+        const qreal right = view.viewport()->width() - view.document()->documentMargin();
+        for (int i = 0; i < rulers.size(); ++i) {
+            const QTextBlock& b = rulers.at(i);
+            EXPECT_EQ(b.layout()->lineCount(), 1) << width;
+            EXPECT_LE(b.layout()->lineAt(0).naturalTextWidth(), right) << width;
+            // The line takes the height of the empty line that follows it.
+            const QTextBlock next = b.next();
+            const QRectF nextBox = view.document()->documentLayout()->blockBoundingRect(next);
+            const qreal slot = next.layout()->position().y() - b.layout()->position().y();
+            EXPECT_NEAR(slot, nextBox.height(), 2.0) << width;
+            const QRectF box(b.layout()->position(), QSizeF(1, slot));
+
+            const QLineF& l = lines.at(i);
+            EXPECT_GT(l.x1(), 0) << width;
+            EXPECT_GT(l.x2(), l.x1() + 20) << width;
+            EXPECT_LE(l.x2(), right + 0.5) << width;
+            EXPECT_EQ(l.y1(), l.y2());
+            const qreal top = box.top() - view.verticalScrollBar()->value();
+            EXPECT_GT(l.y1(), top) << width;
+            EXPECT_LT(l.y1(), top + box.height()) << width;
+        }
+        const qreal length = lines.at(0).length();
+        if (width == 1400) {
+            wideLength = length;
+            EXPECT_LT(lines.at(0).x2(), right) << "a wide view shows the whole rule, not a stretched one";
+        } else {
+            EXPECT_LE(length, wideLength + 0.5) << width;
+        }
+        if (width == 250)
+            EXPECT_LT(length, wideLength) << "a narrow view clips the rule";
+    }
+}
+
+TEST(ResultViewLayout, RulerFollowsANewPageAndAClearedView)
+{
+    Select_Clicked_Word view;
+    view.resize(500, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetTextAndStyle(threeEntryPage(QString(), 12).text, QByteArray());
+    EXPECT_EQ(view.ruleLines().size(), 2);
+    view.SetTextAndStyle("\r  one entry\r", QByteArray());
+    EXPECT_TRUE(view.ruleLines().isEmpty());
+    view.SetTextAndStyle(threeEntryPage(QString(), 12).text, QByteArray());
+    view.clear();
+    EXPECT_TRUE(view.ruleLines().isEmpty());
+}
+
+TEST(ResultViewLayout, FontFamiliesForARun)
+{
+    const QString serifCjk = QStringLiteral("Noto Serif CJK JP");
+    const QString sansCjk = QStringLiteral("Noto Sans CJK JP");
+    const struct
+    {
+        QString run;
+        QString fallback;
+        QStringList families;
+    } cases[] = {
+        // A run naming no installed font takes the chosen font.
+        {QString(), QStringLiteral("Baskerville"), {QStringLiteral("Baskerville"), serifCjk, sansCjk}},
+        {QStringLiteral("DejaVu Serif"), QStringLiteral("Baskerville"), {QStringLiteral("DejaVu Serif"), serifCjk, sansCjk}},
+        {QString(), QString(), {serifCjk, sansCjk}},
+        {sansCjk, QStringLiteral("Baskerville"), {sansCjk, serifCjk}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Select_Clicked_Word::fontFamiliesFor(c.run, c.fallback), c.families) << c.run.toStdString();
+}
+
+TEST(ResultViewLayout, UnknownFontFallsBackToTheChosenFontWithJapaneseGlyphs)
+{
+    Select_Clicked_Word view;
+    view.setFont(QFont(QStringLiteral("Baskerville"), 16));
+    EXPECT_EQ(view.textFontName(), view.font().family()); // no preferences in this program
+
+    // "Baskerville" is not installed: its runs carry family number 0.
+    ASSERT_EQ(CStyleData::GetFontFamilyID(QStringLiteral("Baskerville")), 0);
+    const ResultPage page = threeEntryPage(QStringLiteral("Baskerville"), 16);
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    const int kanji = int(view.page().text().indexOf(QStringLiteral("水")));
+    ASSERT_GT(kanji, 0);
+    QTextCursor c(view.document());
+    c.setPosition(kanji + 1);
+    const QTextCharFormat fmt = c.charFormat();
+    EXPECT_EQ(fmt.fontFamilies().toStringList(), Select_Clicked_Word::fontFamiliesFor(QString(), view.textFontName()));
+    EXPECT_EQ(fmt.fontPointSize(), 16);
+
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Serif CJK JP")))
+        GTEST_SKIP() << "Japanese fonts not installed";
+    const QFontInfo used(fmt.font());
+    EXPECT_TRUE(QFontDatabase::writingSystems(used.family()).contains(QFontDatabase::Japanese)) << used.family().toStdString();
+}
+
+TEST(ResultViewLayout, InstalledRunFontIsUsed)
+{
+    const QStringList installed = QFontDatabase::families();
+    if (installed.isEmpty())
+        GTEST_SKIP() << "no fonts installed";
+    const QString family = installed.first();
+    Select_Clicked_Word view;
+    const ResultPage page = threeEntryPage(family, 13);
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    QTextCursor c(view.document());
+    c.setPosition(int(view.page().text().indexOf(QStringLiteral("clean"))) + 1);
+    ASSERT_FALSE(c.charFormat().fontFamilies().toStringList().isEmpty());
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().first().toLower(), family.toLower());
+    EXPECT_EQ(c.charFormat().fontPointSize(), 13);
+}

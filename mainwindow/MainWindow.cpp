@@ -18,6 +18,7 @@
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
 #include "settings/PrefsIntArray.h"
+#include "windows/WindowMenuItem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,7 @@ constexpr int kLinkColumns[4] = {11, 177, 343, 509};
 constexpr int kLinkRows[3] = {345, 370, 395};
 constexpr int kLinkWidth = 156;
 constexpr int kLinkHeight = 16;
+// Design placeholders of the link labels (the page letters); each label's Open replaces them.
 const char* const kLinkLetters[12] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "l", "m", "n"};
 
 void place(QWidget* w, const Design& d)
@@ -123,6 +125,9 @@ MainWindow::MainWindow()
     Layout();
     _CreateControls0();
     // The controls' own open handlers, then (at the first Show) the window's.
+    for (int k = 1; k <= 12; ++k)
+        AbbreviationsTEXT_Open(k);
+    AbbreviationsTEXT_Open(0);
     kindOfSearchPOP_Open();
     Globals::valueAbbrevation = m_panelOpen;   // the triangle opens in its design state (open)
     ToolbarDict_Open();
@@ -134,6 +139,9 @@ MainWindow::~MainWindow()
     if (Menu* menu = Menu::instance()) {
         menu->removeHandlers(this);
         menu->removeEnablers(this);
+        auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu")));
+        if (windows && windows->isListed(this))
+            windows->RemoveWindowFromMenu(this);
     }
     if (s_instance == this)
         s_instance = nullptr;
@@ -342,6 +350,10 @@ bool MainWindow::Event_Open()
     FindWordFLD->setFocus();
     selectAllSearchField();
     historyChanged();
+
+    // The window's entry in the Window menu shows its title.
+    if (auto* windows = qobject_cast<WindowMenuItem*>(Menu::instance()->menu(QStringLiteral("WindowMenu"))))
+        windows->AddWindowToMenu(this);
     return true;
 }
 
@@ -401,7 +413,10 @@ void MainWindow::Event_Close()
         app->prefs->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
         app->prefs->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearchPOP->currentIndex()));
     }
-    // The window leaves the Window menu here once that menu lists windows.
+    if (Menu* menu = Menu::instance()) {
+        if (auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu"))))
+            windows->RemoveWindowFromMenu(this);
+    }
 }
 
 void MainWindow::closeForQuit()
@@ -468,6 +483,18 @@ void MainWindow::CheckExpandCollapseStatus()
 
 // ---------------------------------------------------------------------------------------------
 // Links panel
+
+void MainWindow::AbbreviationsTEXT_Open(int index)
+{
+    if (index < 0 || index > 12)
+        return;
+    if (index == 0) {
+        AbbreviationsTEXT[0]->setStyleSheet(QStringLiteral("color: rgb(147,147,147);"));
+        return;
+    }
+    // No link page is read yet: a label without its page has the empty text.
+    AbbreviationsTEXT[index]->setText(QString());
+}
 
 bool MainWindow::linksPanelOpen() const
 {

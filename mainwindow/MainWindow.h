@@ -86,6 +86,8 @@ public:
     QAction* toolbarItem(const QString& name) const;
 
     // --- Links panel -----------------------------------------------------------------------
+    // Open of label index (0 the status line, 1 to 12 the link labels).
+    void AbbreviationsTEXT_Open(int index);
     bool linksPanelOpen() const;
     // The triangle's action: opens or closes the links panel and moves the window's height
     // by the three link rows.

@@ -12,6 +12,7 @@
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
 #include "platform/Folders.h"
+#include "platform/Localizer.h"
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefDate.h"
@@ -19,11 +20,13 @@
 #include "settings/PrefStringArray.h"
 #include "settings/PrefsIntArray.h"
 #include "windows/EISplashScreenWD.h"
+#include "windows/WindowMenuItem.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,6 +40,20 @@ constexpr int kUpdateTimerMs = 60000;
 
 // Set once start-up has made the preference store; shut-down stores and writes only then.
 const char* const kStartedProperty = "dictStartupDone";
+// Set while the database engine runs (from step 6 to shut-down).
+const char* const kEngineProperty = "dictEngineStarted";
+
+// The interface language: the system's when a table exists for it, else English.
+void selectInterfaceLanguage()
+{
+    const QString system = QLocale::languageToString(QLocale::system().language());
+    if (system == QLatin1String("English") || !Localizer::setLanguage(system))
+        Localizer::setLanguage(QStringLiteral("English"));
+    // A table may name its language differently from the system; its own name stands.
+    const QString named = Globals::kLangVersion();
+    if (named != Localizer::language() && !Localizer::setLanguage(named))
+        Localizer::setLanguage(QStringLiteral("English"));
+}
 
 QString key(const char* k)
 {
@@ -85,6 +102,10 @@ bool App::Event_Open()
 {
     setProperty(kStartedProperty, false);
     setQuitOnLastWindowClosed(false);
+    // Texts are looked up in the interface language from here on; the menu bar is built
+    // (with its Window menu) on its first use below.
+    selectInterfaceLanguage();
+    WindowMenuItem::registerWithMenuBar();
     if (!property("dictThemeWatcher").toBool()) {
         AppearanceModule::installChangeWatcher();
         setProperty("dictThemeWatcher", true);
@@ -127,6 +148,8 @@ bool App::Event_Open()
 
     // 6. Database engine.
     const qint64 cache = StartupHooks::startEngine() ? StartupHooks::startEngine()(StartupHooks::kEngineCacheBytes) : 0;
+    if (cache > 0)
+        setProperty(kEngineProperty, true);
     if (cache <= 0) {
         showMessageBox(Locales::kSorryValentinaWasNotInitializedTEXT(),
                        Locales::kSorryValentinaWasNotInitializedTEXT2() + QStringLiteral(" (0)"), 0,
@@ -225,13 +248,22 @@ void App::Event_Close()
     if (MainWindow* w = MainWindow::existing())
         w->closeForQuit();
 
-    if (!property(kStartedProperty).toBool() || !prefs)
-        return;
-    if (Globals::seldict2)
-        prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
-    if (Globals::unfoundWord)
-        prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
-    prefs->writeToFile();
+    if (property(kStartedProperty).toBool() && prefs) {
+        if (Globals::seldict2)
+            prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
+        if (Globals::unfoundWord)
+            prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
+        prefs->writeToFile();
+    }
+    setProperty(kStartedProperty, false);
+
+    // The engine stops once its last connection (the window's dictionary) has closed.
+    if (property(kEngineProperty).toBool()) {
+        MainWindow::destroyInstance();
+        if (StartupHooks::stopEngine())
+            StartupHooks::stopEngine()();
+        setProperty(kEngineProperty, false);
+    }
 }
 
 void App::Event_EnableMenuItems()

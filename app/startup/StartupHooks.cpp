@@ -1,11 +1,19 @@
 #include "app/startup/StartupHooks.h"
 
+#include "platform/DatabaseEngine.h"
+
 namespace {
 
 qint64 defaultEngineStart(qint64 cacheBytes)
 {
-    // The engine is linked in and needs no start of its own; each connection sizes its cache.
-    return cacheBytes;
+    if (!DatabaseEngine::Init(cacheBytes))
+        return 0;
+    return DatabaseEngine::CacheSize();
+}
+
+void defaultEngineStop()
+{
+    DatabaseEngine::ShutDown();
 }
 
 } // namespace
@@ -13,6 +21,12 @@ qint64 defaultEngineStart(qint64 cacheBytes)
 std::function<qint64(qint64)>& StartupHooks::startEngine()
 {
     static std::function<qint64(qint64)> hook = defaultEngineStart;
+    return hook;
+}
+
+std::function<void()>& StartupHooks::stopEngine()
+{
+    static std::function<void()> hook = defaultEngineStop;
     return hook;
 }
 
@@ -25,5 +39,6 @@ bool& StartupHooks::showSplash()
 void StartupHooks::reset()
 {
     startEngine() = defaultEngineStart;
+    stopEngine() = defaultEngineStop;
     showSplash() = true;
 }

@@ -3,15 +3,18 @@
 #include <QtGlobal>
 #include <functional>
 
-// Seams of the start-up that tests replace: the database engine's start and the splash wait.
+// Seams of the start-up that tests replace: the database engine's start and stop, and the
+// splash wait.
 class StartupHooks
 {
 public:
     static constexpr qint64 kEngineCacheBytes = 10485760;
 
-    // Starts the database engine with a cache of cacheBytes; returns the cache in effect
-    // (0: the engine did not start).
+    // Starts the database engine with a cache of cacheBytes; returns the cache size read back
+    // from the engine (0: the engine did not start).
     static std::function<qint64(qint64 cacheBytes)>& startEngine();
+    // Stops the database engine (at quit, after the last connection has closed).
+    static std::function<void()>& stopEngine();
     // Shows the splash window (ShowModal) during start-up.
     static bool& showSplash();
     // Restores the defaults.

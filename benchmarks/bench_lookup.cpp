@@ -1,7 +1,7 @@
 // Times one lookup (pattern, statement, select of the first 120 rows with the count of all,
 // page composition) for each kind of match over the bundled database, with the database
 // already in the page cache.
-//   bench_lookup [--db=<file>] [google benchmark options]
+//   bench_lookup [--db=<file>] [--plain] [google benchmark options]
 // Prints the median per kind first, then Google Benchmark's own report.
 #include "dictionary/EIdb.h"
 #include "dictionary/ResultPage.h"
@@ -37,6 +37,13 @@ const Kind kKinds[] = {{"begin with", SearchPattern::BeginWith},
                        {"contain", SearchPattern::Contain}};
 
 EIdb* g_db = nullptr;
+bool g_plain = false;   // --plain: the statement without the candidate preselection
+
+Database::Page plainSelect(const QString& pattern, int kind)
+{
+    const SearchPattern::Statement st = SearchPattern::statement(pattern, kind, {});
+    return g_db->database().selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+}
 
 struct LookupResult {
     qint64 total = 0;
@@ -46,8 +53,7 @@ struct LookupResult {
 LookupResult lookup(const QString& query, int kind)
 {
     const QString pattern = SearchPattern::makePattern(query);
-    const SearchPattern::Statement st = SearchPattern::statement(pattern, kind, {});
-    const Database::Page page = g_db->database().selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+    const Database::Page page = g_plain ? plainSelect(pattern, kind) : SearchPattern::select(g_db->database(), query, kind, {});
     QList<ResultRow> rows;
     rows.reserve(static_cast<qsizetype>(page.rows.size()));
     for (const Database::Row& r : page.rows) rows.append({r[0], r[2], r[3], r[4]});
@@ -113,6 +119,7 @@ int main(int argc, char** argv)
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--db=", 5) == 0) dbPath = QString::fromLocal8Bit(argv[i] + 5);
+        else if (std::strcmp(argv[i], "--plain") == 0) g_plain = true;
         else args.push_back(argv[i]);
     }
     int n = static_cast<int>(args.size());
@@ -129,7 +136,15 @@ int main(int argc, char** argv)
 
     QElapsedTimer warm;
     warm.start();
-    lookup(QStringLiteral("zzzz"), SearchPattern::Contain);  // reads every page into the cache
+    // Reads every page into the cache, as the lookup's worker does after start-up.
+    plainSelect(QStringLiteral("zzzz"), SearchPattern::Contain);
+    for (const char* sql : {"SELECT sum(length(block)) FROM SearchKeys_data",
+                            "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0"}) {
+        try {
+            db.database().exec(QString::fromLatin1(sql));
+        } catch (const DatabaseError&) {
+        }
+    }
     std::printf("first lookup (cache filling): %.1f ms\n", warm.nsecsElapsed() / 1e6);
     printSummary();
 

@@ -8,7 +8,8 @@ class BooksTable;
 //   RecID (unique, given in insertion order), original (<= 100 characters), translated (<= 400),
 //   searchAlt (<= 255, "" when none), searchIn (stored: searchTextOf(original, translated,
 //   searchAlt), <= 757), myBook (the RecID of the entry's row in "books").
-// Rows are clustered by (myBook, original, RecID).
+// Rows are clustered by (myBook, original, RecID). Each row's candidate key
+// (searchKeyOf(searchIn)) goes to the trigram table SearchKeys under the row's RecID.
 class DicTable
 {
 public:
@@ -33,5 +34,6 @@ private:
     Database& m_db;
     BooksTable* m_books;
     SqlStatement m_insert;
+    SqlStatement m_insertKey;
     qint64 m_nextId = 1;
 };

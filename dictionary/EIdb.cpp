@@ -18,7 +18,12 @@ const char* EIdb::schemaSql()
            " searchAlt VARCHAR(255) NOT NULL DEFAULT '',"
            " searchIn VARCHAR(757) NOT NULL,"
            " myBook INTEGER NOT NULL REFERENCES books(RecID),"
-           " PRIMARY KEY (myBook, original, RecID)) WITHOUT ROWID;";
+           " PRIMARY KEY (myBook, original, RecID)) WITHOUT ROWID;"
+           // Lookup acceleration: trigrams of each entry's candidate key (searchKeyOf(searchIn)),
+           // rowid = the entry's RecID, and the way from a RecID back to its entry.
+           "CREATE VIRTUAL TABLE SearchKeys USING fts5(k, tokenize='trigram case_sensitive 1',"
+           " detail=none, content='', columnsize=0);"
+           "CREATE INDEX DictionaryRecID ON Dictionary(RecID);";
 }
 
 EIdb::EIdb()

@@ -7,13 +7,18 @@
 
 #include <QThread>
 
-// Runs selects on its own thread with its own connection.
+#include <atomic>
+
+// One long-lived thread with its own read-only connection, opened and warmed as soon as the
+// lookup is bound to its database, so the first lookup finds every page in memory. Only this
+// connection runs lookups in asynchronous mode; the window's connection reads just the books.
 struct SearchThread::Worker
 {
     QThread thread;
     QObject* context = nullptr;        // lives in thread
     std::unique_ptr<Database> db;      // used only on thread
     QString path;
+    std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
 
     explicit Worker(const QString& dbPath) : path(dbPath)
     {
@@ -21,13 +26,50 @@ struct SearchThread::Worker
         context->moveToThread(&thread);
         QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
         thread.setObjectName(QStringLiteral("lookup"));
-        thread.start();
+        thread.start(QThread::LowPriority);
+        QMetaObject::invokeMethod(context, [this] {
+            try {
+                connection();
+            } catch (const DatabaseError&) {
+                // Reported by the first lookup that needs the connection.
+            }
+        }, Qt::QueuedConnection);
     }
     ~Worker()
     {
         thread.quit();
         thread.wait();
         db.reset();
+    }
+
+    // On thread: the connection, opened and its pages read into the cache on first use.
+    Database& connection()
+    {
+        if (!db) {
+            auto d = std::make_unique<Database>();
+            d->openReadOnly(path);
+            db = std::move(d);
+            warm(*db);
+            thread.setPriority(QThread::NormalPriority);
+        }
+        return *db;
+    }
+
+    static void warm(Database& d)
+    {
+        const char* const reads[] = {
+            "SELECT sum(length(CAST(searchIn AS BLOB))) FROM Dictionary",
+            "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0",
+            "SELECT sum(length(block)) FROM SearchKeys_data",
+            "SELECT count(*) FROM books",
+        };
+        for (const char* sql : reads) {
+            try {
+                d.exec(QString::fromLatin1(sql));
+            } catch (const DatabaseError&) {
+                // A database without that table or index: nothing to warm.
+            }
+        }
     }
 };
 
@@ -40,13 +82,32 @@ void SearchThread::setWin(SearchWindow* w, EIdb* db)
     m_win = w;
     m_db = db;
     m_worker.reset();
+    ensureWorker();
 }
 
-SearchThread::Outcome SearchThread::runSelect(Database& db, const SearchPattern::Statement& st)
+void SearchThread::setAsynchronous(bool async)
+{
+    m_async = async;
+    if (!async)
+        m_worker.reset();
+    ensureWorker();
+}
+
+void SearchThread::ensureWorker()
+{
+    if (!m_async || !m_db || !m_db->isOpen())
+        return;
+    const QString path = m_db->database().path();
+    if (path.isEmpty() || (m_worker && m_worker->path == path))
+        return;
+    m_worker = std::make_unique<Worker>(path);
+}
+
+SearchThread::Outcome SearchThread::runSelect(Database& db, const Request& rq)
 {
     Outcome out;
     try {
-        const Database::Page page = db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+        const Database::Page page = SearchPattern::select(db, rq.query, rq.kind, rq.dictionaries);
         out.total = page.total;
         out.rows.reserve(qsizetype(page.rows.size()));
         for (const Database::Row& r : page.rows) {
@@ -95,7 +156,7 @@ void SearchThread::Run()
     m_running = true;
 
     m_pattern = SearchPattern::makePattern(query);
-    const SearchPattern::Statement st = SearchPattern::statement(m_pattern, m_kind, w.selectedDictionaries());
+    const Request rq{query, m_kind, w.selectedDictionaries()};
     const quint64 seq = ++m_seq;
 
     if (!m_db || !m_db->isOpen()) {
@@ -106,24 +167,20 @@ void SearchThread::Run()
         return;
     }
 
-    const QString path = m_db->database().path();
-    if (!m_async || path.isEmpty()) {
-        finish(seq, runSelect(m_db->database(), st));
+    ensureWorker();
+    if (!m_async || !m_worker) {
+        finish(seq, runSelect(m_db->database(), rq));
         return;
     }
 
-    if (!m_worker || m_worker->path != path)
-        m_worker = std::make_unique<Worker>(path);
     Worker* worker = m_worker.get();
-    QMetaObject::invokeMethod(worker->context, [this, worker, st, seq, path] {
+    worker->latest.store(seq);
+    QMetaObject::invokeMethod(worker->context, [this, worker, rq, seq] {
+        if (worker->latest.load() != seq)
+            return;   // a newer lookup is queued behind this one
         Outcome outcome;
         try {
-            if (!worker->db) {
-                auto db = std::make_unique<Database>();
-                db->openReadOnly(path);
-                worker->db = std::move(db);
-            }
-            outcome = runSelect(*worker->db, st);
+            outcome = runSelect(worker->connection(), rq);
         } catch (const DatabaseError& e) {
             outcome.failed = true;
             outcome.error = e.message();

@@ -15,9 +15,10 @@ class SearchWindow;
 // dictionary database and hands the composed page, entry list and history record back to
 // the window. Window calls happen on the GUI thread only.
 //
-// Asynchronous mode (the default): the select runs on a worker thread with its own read-only
-// connection to the same file, and its rows come back to the GUI thread in one queued call.
-// A Run() while a select is under way supersedes it: the older result is dropped.
+// Asynchronous mode (the default): the select runs on a long-lived worker thread with its own
+// read-only connection to the same file, and its rows come back to the GUI thread in one
+// queued call. A Run() while a select is under way supersedes it: the older result is dropped
+// (and an older select still queued is not run at all).
 // Synchronous mode runs the select on the caller's connection before Run() returns.
 class SearchThread : public QObject
 {
@@ -31,7 +32,9 @@ public:
     SearchWindow* win() const { return m_win; }
     EIdb* db() const { return m_db; }
 
-    void setAsynchronous(bool async) { m_async = async; }
+    // Asynchronous mode keeps one worker thread with its own connection for the whole run,
+    // opened and warmed in the background as soon as the lookup is bound to an open database.
+    void setAsynchronous(bool async);
     bool isAsynchronous() const { return m_async; }
 
     // Starts one lookup.
@@ -57,8 +60,15 @@ signals:
 
 private:
     struct Worker;
+    struct Request
+    {
+        QString query;
+        int kind = 0;
+        QList<int> dictionaries;
+    };
+    void ensureWorker();
     void finish(quint64 seq, const Outcome& outcome);
-    static Outcome runSelect(class Database& db, const SearchPattern::Statement& st);
+    static Outcome runSelect(class Database& db, const Request& rq);
 
     SearchWindow* m_win = nullptr;
     EIdb* m_db = nullptr;

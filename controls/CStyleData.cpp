@@ -50,7 +50,7 @@ Metrics measure(const QString& fontName, int size)
 {
     QFont font(fontName);
     if (size > 0)
-        font.setPixelSize(size);
+        font.setPointSize(size);   // the view shows run sizes in points
     const QFontMetrics fm(font);
     return {fm.height(), fm.ascent()};
 }

@@ -6,6 +6,9 @@ EntryList EntryList::fromValues(const QStringList& values)
     EntryList list;
     for (int i = 0; i < values.size(); ++i)
         list.add(QString::fromLatin1(keys[i % 4]), values.at(i));
+    // The text after the last whole entry is the query.
+    if (values.size() % 4 == 1)
+        list.m_items.last().key = QString::fromLatin1(kKeyQuery);
     return list;
 }
 

@@ -29,8 +29,8 @@ public:
     EntryList() = default;
 
     // Rebuilds a list from its item texts (as the saved start-up page stores them):
-    // keys cycle "W", "T", "K", "D" over the texts, so the last text (the query) of a
-    // well-formed list of 4n + 1 texts is keyed "W".
+    // keys cycle "W", "T", "K", "D" over the texts; the last text of a list of 4n + 1
+    // texts is the query ("ParolaRicercata").
     static EntryList fromValues(const QStringList& values);
 
     void add(const QString& key, const QString& value) { m_items.append({key, value}); }

@@ -113,5 +113,11 @@ TEST(EntryList, PositionsAndKeys)
     EXPECT_EQ(l.dictionary(1), "d2");
     const EntryList back = EntryList::fromValues(l.values());
     EXPECT_EQ(back.values(), want);
-    EXPECT_EQ(back.key(9), "W");   // keys cycle over the stored lines
+    EXPECT_EQ(back.key(5), "W");
+    EXPECT_EQ(back.key(9), "ParolaRicercata");
+    EXPECT_EQ(back, l);
+    // An incomplete list keeps cycling keys.
+    const EntryList partial = EntryList::fromValues({"w", "t", "k"});
+    EXPECT_EQ(partial.key(3), "K");
+    EXPECT_EQ(partial.entryCount(), 0);
 }

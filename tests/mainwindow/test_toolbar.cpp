@@ -1,0 +1,78 @@
+#include "StartupFixture.h"
+
+#include "settings/Locales.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+
+using Toolbar = StartupFixture;
+
+TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    const QList<QAction*> items = window()->ToolbarDict->actions();
+    struct Row
+    {
+        const char* name;   // empty: separator
+        QString caption;
+        bool enabled;
+    };
+    // Speech and the mini window are not there yet: their items stay disabled.
+    const Row rows[] = {
+        {"RecentSx", Locales::kMainWDBackRecent(), false},
+        {"RecentDx", Locales::kMainWDForwardRecent(), false},
+        {"", QString(), true},
+        {"SpeakBTN", Locales::kMainWDSpeakHELPTAG(), false},
+        {"", QString(), true},
+        {"FindClipboardBTN", Locales::kMainWDFindClipboardHELPTAG(), true},
+        {"", QString(), true},
+        {"ExpandCollapseBTN", Locales::kMainWDCollapseHELPTAG(), true},
+        {"iconizeBTN", Locales::kMainWDIconizeTAG(), false},
+    };
+    ASSERT_EQ(items.size(), int(std::size(rows)));
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Row& r = rows[i];
+        if (!*r.name) {
+            EXPECT_TRUE(items[i]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(items[i]->objectName(), QString::fromLatin1(r.name));
+        EXPECT_EQ(items[i]->text(), r.caption);
+        EXPECT_EQ(items[i]->isEnabled(), r.enabled);
+        EXPECT_FALSE(items[i]->icon().isNull());
+    }
+}
+
+TEST_F(Toolbar, ExpandCollapseSwitchesBetweenShortAndFullWindow)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    MainWindow* w = window();
+    QAction* item = w->toolbarItem(QStringLiteral("ExpandCollapseBTN"));
+    ASSERT_NE(item, nullptr);
+    const int chrome = w->height() - w->contentArea()->height();
+    ASSERT_TRUE(w->linksPanelOpen());
+
+    // Full window, panel open: the short window with the panel closed.
+    w->IsWindowToExpand = false;
+    w->ToolbarDict_Action(item);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->linksPanelOpen());
+    EXPECT_FALSE(Globals::valueAbbrevation);
+    EXPECT_LT(w->contentArea()->height(), 424);
+    EXPECT_TRUE(w->IsWindowToExpand);
+    EXPECT_EQ(w->width(), 680);
+
+    // And back: 680 x 520 plus the link rows, panel open.
+    w->ToolbarDict_Action(item);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->linksPanelOpen());
+    EXPECT_TRUE(Globals::valueAbbrevation);
+    EXPECT_EQ(w->height(), 520 + 48 + chrome);
+    EXPECT_FALSE(w->IsWindowToExpand);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_TRUE(w->AbbreviationsTEXT[k]->isVisible());
+}

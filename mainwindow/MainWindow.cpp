@@ -337,7 +337,10 @@ bool MainWindow::Event_Open()
     theDatabase = std::move(db);
 
     m_history.clear();
-    // The saved start-up page is shown here once it is kept.
+    // The saved start-up page is shown here once it is kept. Until a page is shown the status
+    // line has no counts to tell, so it stays empty rather than showing its template.
+    if (m_history.isEmpty())
+        AbbreviationsTEXT[0]->clear();
 
     theSearchTHREAD->setWin(this, theDatabase.get());
 

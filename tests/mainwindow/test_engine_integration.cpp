@@ -88,7 +88,8 @@ TEST_F(Integration, LinkLabelsShowNoPlaceholderLetters)
         EXPECT_TRUE(w->AbbreviationsTEXT[k]->text().isEmpty());
         EXPECT_TRUE(w->AbbreviationsTEXT[k]->toolTip().isEmpty());
     }
-    EXPECT_EQ(w->statusLineText(), QStringLiteral("Found: %f"));
+    // No page yet: no template with an unfilled placeholder.
+    EXPECT_TRUE(w->statusLineText().isEmpty());
     EXPECT_TRUE(w->AbbreviationsTEXT[0]->styleSheet().contains(QStringLiteral("rgb(147,147,147)")));
 }
 

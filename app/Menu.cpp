@@ -171,12 +171,13 @@ QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& text, co
     auto* action = new QAction(menu);
     action->setObjectName(name);
     action->setProperty(kAutoEnable, autoEnable);
-    action->setText(text);
     action->setMenuRole(QAction::MenuRole(role));
     if (text == QLatin1String("-")) {
+        // A plain rule: styles draw a separator's text beside it.
         action->setSeparator(true);
         action->setProperty(kShortcutText, QString());
     } else {
+        action->setText(text);
         action->setProperty(kShortcutText, shortcut);
         if (!shortcut.isEmpty()) {
             action->setShortcut(shortcutFromText(shortcut));

@@ -4,14 +4,15 @@ NotifyingMenuItem::NotifyingMenuItem(const QString& name, const QString& text, Q
     : QAction(parent)
 {
     setObjectName(name);
-    setText(text);
     setMenuRole(QAction::NoRole);
     setProperty("AutoEnable", false);
     setProperty("SelfEnabling", true);
-    if (text == QLatin1String("-"))
-        setSeparator(true);
-    else
+    if (text == QLatin1String("-")) {
+        setSeparator(true);   // no text: styles draw a separator's text beside the rule
+    } else {
+        setText(text);
         connect(this, &QAction::triggered, this, [this] { Event_EnableMenu(); if (isEnabled()) Event_Action(); });
+    }
 }
 
 void NotifyingMenuItem::AddHandler(MenuHandler* h)

@@ -117,8 +117,10 @@ TEST(MenuBar, ItemsMatchTheTable)
             const Row& r = *rows[i];
             QAction* a = actions[i];
             EXPECT_EQ(a->objectName(), QLatin1String(r.name)) << menuName << " #" << i;
-            EXPECT_EQ(a->text(), QLatin1String(r.text)) << r.name;
-            EXPECT_EQ(a->isSeparator(), QLatin1String(r.text) == QLatin1String("-")) << r.name;
+            const bool separator = QLatin1String(r.text) == QLatin1String("-");
+            // A separator carries no text, which styles would draw beside its rule.
+            EXPECT_EQ(a->text(), separator ? QString() : QLatin1String(r.text)) << r.name;
+            EXPECT_EQ(a->isSeparator(), separator) << r.name;
             EXPECT_EQ(Menu::shortcutText(a), QLatin1String(r.shortcut)) << r.name;
             EXPECT_EQ(a->shortcut(), Menu::shortcutFromText(QLatin1String(r.shortcut))) << r.name;
             EXPECT_EQ(Menu::autoEnable(a), r.autoEnable) << r.name;

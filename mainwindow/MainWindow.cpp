@@ -14,6 +14,7 @@
 #include "mainwindow/BusyIndicator.h"
 #include "mainwindow/SelectDictionariesWD.h"
 #include "platform/Alerts.h"
+#include "platform/Browser.h"
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
@@ -273,9 +274,14 @@ void MainWindow::AddMenuHandlers()
         hide();
         return false;
     });
+    menu->addHandler(this, QStringLiteral("MenuFileVisitUs"), [] {
+        Browser::openUrl(QUrl(Locales::OurSiteURL()));
+        return false;
+    });
     menu->addEnabler(this, [menu] {
         menu->setItemEnabled(QStringLiteral("MENUEditFindClipboard"), true);
         menu->setItemEnabled(QStringLiteral("MenuFileClose"), true);
+        menu->setItemEnabled(QStringLiteral("MenuFileVisitUs"), true);
     });
 }
 

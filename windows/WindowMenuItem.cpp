@@ -99,7 +99,11 @@ public:
 class IconizeFunction : public MenuHandler
 {
 public:
-    void MenuEnable(NotifyingMenuItem* item) override { activate(item, this, !visibleWindows().isEmpty()); }
+    // Only offered while something can take the windows' place.
+    void MenuEnable(NotifyingMenuItem* item) override
+    {
+        activate(item, this, iconizeFunction() && !visibleWindows().isEmpty());
+    }
     bool PerformAction(NotifyingMenuItem*) override
     {
         if (iconizeFunction())

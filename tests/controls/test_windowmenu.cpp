@@ -58,9 +58,11 @@ TEST(WindowMenu, FixedItemsThenAbout)
     ASSERT_GE(actions.size(), 7);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QLatin1String(rows[i].name));
-        EXPECT_EQ(actions[i]->text(), QLatin1String(rows[i].text));
+        const bool separator = QLatin1String(rows[i].text) == QLatin1String("-");
+        // A separator carries no text, which styles would draw beside its rule.
+        EXPECT_EQ(actions[i]->text(), separator ? QString() : QLatin1String(rows[i].text));
         EXPECT_EQ(Menu::shortcutText(actions[i]), QLatin1String(rows[i].shortcut));
-        EXPECT_EQ(actions[i]->isSeparator(), QLatin1String(rows[i].text) == QLatin1String("-"));
+        EXPECT_EQ(actions[i]->isSeparator(), separator);
         if (i < 6)
             EXPECT_NE(qobject_cast<NotifyingMenuItem*>(actions[i]), nullptr) << rows[i].name;
         EXPECT_EQ(Menu::instance()->item(QLatin1String(rows[i].name)), actions[i]);

@@ -71,6 +71,24 @@ QString ensureFolder(const QString& parent, const QString& name)
     return QString();
 }
 
+// Drops each stored value that the getters of its key cannot read (a list where a number is
+// read, a number where a list or a date is read): read as it stands, it would stop every start.
+void dropUnreadableValues(NuvrikPrefs* p)
+{
+    auto isList = [](PrefKind k) { return k == PrefKind::IntList || k == PrefKind::StringList; };
+    for (const PrefKeys::Info& info : PrefKeys::all()) {
+        const QString k = QString::fromLatin1(info.key);
+        if (!p->hasKey(k))
+            continue;
+        const PrefKind stored = prefKindOf(p->getVariantValue(k));
+        const bool readable = info.kind == PrefKind::Date ? stored == PrefKind::Date
+                            : isList(info.kind)           ? stored == info.kind
+                                                          : !isList(stored);
+        if (!readable)
+            p->removeValue(k);
+    }
+}
+
 // Fills the dictionary chooser once the start-up is over (the launch step).
 void CheckPlugins_Run()
 {
@@ -188,6 +206,7 @@ bool App::Event_Open()
         prefs = nullptr;
         return false;
     }
+    dropUnreadableValues(prefs);
     // An empty store would be written as a file the reader takes for damaged; a first run
     // writes its file once its defaults are in (step 14).
     if (!prefs->isEmpty())

@@ -207,8 +207,7 @@ bool App::Event_Open()
         return false;
     }
     dropUnreadableValues(prefs);
-    // An empty store would be written as a file the reader takes for damaged; a first run
-    // writes its file once its defaults are in (step 14).
+    // A first run writes its file once its defaults are in (step 14).
     if (!prefs->isEmpty())
         prefs->writeToFile();
     setProperty(kStartedProperty, true);

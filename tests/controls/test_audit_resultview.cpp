@@ -1,74 +1,23 @@
-#include "controls/Select_Clicked_Word.h"
-#include "dictionary/ResultPage.h"
-#include "platform/Alerts.h"
-#include "platform/RecordingAlertSink.h"
-#include "platform/RecordingBrowser.h"
+#include "ResultViewFixture.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTextCursor>
-#include <gtest/gtest.h>
 
 namespace {
 
-class AuditResultView : public ::testing::Test
+class AuditResultView : public ResultViewFixture
 {
 protected:
     void SetUp() override
     {
-        previousSink = Alerts::setSink(&alerts);
-        previousBrowser = Browser::setInstance(&browser);
+        ResultViewFixture::SetUp();
         const QList<ResultRow> rows = {
             {QStringLiteral("apple"), QStringLiteral("ringo; a fruit"), QStringLiteral("Main Dictionary"), QString()},
             {QStringLiteral("pear"), QStringLiteral("nashi [x] Good"), QStringLiteral("Phrase Book"), QString()},
         };
         ResultPage page = composeResultPage(rows, QStringLiteral("zzzz"), 3, ResultPageTexts(), QStringLiteral("Sans"), 12);
         page.entries.addQuery(QStringLiteral("apple"));
-        entries = page.entries;
-        view.setEntryListProvider([this] { return entries; });
-        view.resize(700, 500);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.SetTextAndStyle(page.text, page.styleBlock);
+        showPage(page);
     }
-    void TearDown() override
-    {
-        Alerts::setSink(previousSink);
-        Browser::setInstance(previousBrowser);
-    }
-
-    int find(const QString& s, int from = 0) { return int(view.page().text().indexOf(s, from)); }
-
-    // Viewport point in the middle of the character at position c (scrolled into view).
-    QPoint pointOf(int c)
-    {
-        QTextCursor at(view.document());
-        at.setPosition(c);
-        view.setTextCursor(at);
-        view.ensureCursorVisible();
-        QTextCursor a(view.document());
-        a.setPosition(c);
-        QTextCursor b(view.document());
-        b.setPosition(c + 1);
-        const QRect ra = view.cursorRect(a);
-        const QRect rb = view.cursorRect(b);
-        return QPoint((ra.x() + rb.x()) / 2, ra.center().y());
-    }
-    void moveWithButton(const QPoint& p)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), view.viewport()->mapToGlobal(QPointF(p)), Qt::NoButton,
-                         Qt::LeftButton, {});
-        QApplication::sendEvent(view.viewport(), &move);
-    }
-
-    RecordingAlertSink alerts;
-    AlertSink* previousSink = nullptr;
-    RecordingBrowser browser;
-    Browser* previousBrowser = nullptr;
-    EntryList entries;
-    Select_Clicked_Word view;
 };
 
 } // namespace
@@ -93,10 +42,10 @@ TEST_F(AuditResultView, DragAwayAndBackToTheLinkOpensNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         browser.urls.clear();
-        const QPoint start = pointOf(line + c.pressAt);
+        const QPoint start = visiblePointOf(line + c.pressAt);
         const int away = c.awayTo >= 0 ? line + c.awayTo : find(QStringLiteral("nashi"));
-        QPoint far = pointOf(away);
-        const QPoint startAgain = pointOf(line + c.pressAt);   // scrolled back if needed
+        QPoint far = visiblePointOf(away);
+        const QPoint startAgain = visiblePointOf(line + c.pressAt);   // scrolled back if needed
         ASSERT_EQ(startAgain, start);
         QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
         moveWithButton(far);
@@ -106,7 +55,7 @@ TEST_F(AuditResultView, DragAwayAndBackToTheLinkOpensNothing)
         EXPECT_FALSE(view.textCursor().hasSelection());
     }
     // The same press and release without the drag is a click.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(line + 2));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, visiblePointOf(line + 2));
     ASSERT_EQ(browser.urls.size(), 1);
     EXPECT_EQ(browser.urls[0].toEncoded(), "http://www.google.com/search?hl=en&q=apple&btnG=Google+Search");
 }
@@ -116,7 +65,7 @@ TEST_F(AuditResultView, DragAwayAndBackToTheLinkOpensNothing)
 TEST_F(AuditResultView, IgnoredDoubleClickIsNotKeptForTheNextClick)
 {
     QSignalSpy words(&view, &Select_Clicked_Word::wordLookupRequested);
-    const QPoint fruit = pointOf(find(QStringLiteral("fruit")) + 2);
+    const QPoint fruit = visiblePointOf(find(QStringLiteral("fruit")) + 2);
     view.avoidClickWord = true;
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, fruit);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, fruit);
@@ -135,7 +84,7 @@ TEST_F(AuditResultView, IgnoredDoubleClickIsNotKeptForTheNextClick)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(find(s.at) + s.offset));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, visiblePointOf(find(s.at) + s.offset));
         EXPECT_EQ(words.count(), 0);
         EXPECT_EQ(browser.urls.size(), s.urls);
     }

@@ -1,9 +1,6 @@
 #include "controls/CStyleData.h"
-#include "controls/Select_Clicked_Word.h"
+#include "ResultViewFixture.h"
 #include "dictionary/ResultPage.h"
-#include "platform/Alerts.h"
-#include "platform/RecordingAlertSink.h"
-#include "platform/RecordingBrowser.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,69 +22,7 @@ ResultPage threeEntryPage()
     return page;
 }
 
-class ResultViewTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        previousSink = Alerts::setSink(&alerts);
-        previousBrowser = Browser::setInstance(&browser);
-        view.resize(700, 500);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    }
-    void TearDown() override
-    {
-        Alerts::setSink(previousSink);
-        Browser::setInstance(previousBrowser);
-    }
-
-    void showPage(const ResultPage& page)
-    {
-        entries = page.entries;
-        view.setEntryListProvider([this] { return entries; });
-        view.SetTextAndStyle(page.text, page.styleBlock);
-    }
-
-    // Viewport point in the middle of the character at position c.
-    QPoint pointOf(int c)
-    {
-        QTextCursor a(view.document());
-        a.setPosition(c);
-        QTextCursor b(view.document());
-        b.setPosition(c + 1);
-        const QRect ra = view.cursorRect(a);
-        const QRect rb = view.cursorRect(b);
-        return QPoint((ra.x() + rb.x()) / 2, ra.center().y());
-    }
-    void ensureVisible(int c)
-    {
-        QTextCursor cur(view.document());
-        cur.setPosition(c);
-        view.setTextCursor(cur);
-        view.ensureCursorVisible();
-    }
-    void click(int c)
-    {
-        ensureVisible(c);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointOf(c));
-    }
-    void doubleClick(int c)
-    {
-        ensureVisible(c);
-        const QPoint p = pointOf(c);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, p);
-    }
-    int find(const QString& s, int from = 0) { return int(view.page().text().indexOf(s, from)); }
-
-    RecordingAlertSink alerts;
-    AlertSink* previousSink = nullptr;
-    RecordingBrowser browser;
-    Browser* previousBrowser = nullptr;
-    EntryList entries;
-    Select_Clicked_Word view;
-};
+using ResultViewTest = ResultViewFixture;
 } // namespace
 
 TEST_F(ResultViewTest, ShowsPlainTextWithRunFormats)

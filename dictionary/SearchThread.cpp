@@ -19,6 +19,8 @@ struct SearchThread::Worker
     std::unique_ptr<Database> db;      // used only on thread
     QString path;
     std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
+    std::atomic<Database*> live{nullptr};   // the open connection, for stopping it at the end
+    std::atomic<bool> stopping{false};
 
     explicit Worker(const QString& dbPath) : path(dbPath)
     {
@@ -37,6 +39,12 @@ struct SearchThread::Worker
     }
     ~Worker()
     {
+        // A select or the warming still running is cut short, and queued lookups are skipped,
+        // so quitting never waits for a long scan.
+        stopping.store(true);
+        latest.store(0);
+        if (Database* d = live.load())
+            d->interrupt();
         thread.quit();
         thread.wait();
         db.reset();
@@ -49,13 +57,16 @@ struct SearchThread::Worker
             auto d = std::make_unique<Database>();
             d->openReadOnly(path);
             db = std::move(d);
-            warm(*db);
+            live.store(db.get());
+            if (stopping.load())
+                db->interrupt();
+            warm(*db, stopping);
             thread.setPriority(QThread::NormalPriority);
         }
         return *db;
     }
 
-    static void warm(Database& d)
+    static void warm(Database& d, const std::atomic<bool>& stop)
     {
         const char* const reads[] = {
             "SELECT sum(length(CAST(searchIn AS BLOB))) FROM Dictionary",
@@ -64,6 +75,8 @@ struct SearchThread::Worker
             "SELECT count(*) FROM books",
         };
         for (const char* sql : reads) {
+            if (stop.load())
+                return;
             try {
                 d.exec(QString::fromLatin1(sql));
             } catch (const DatabaseError&) {

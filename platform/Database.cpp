@@ -264,6 +264,12 @@ QString Database::defaultKey()
     return QStringLiteral(DICT_DB_KEY_DEFAULT);
 }
 
+void Database::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
 void Database::close()
 {
     if (m_db) sqlite3_close_v2(m_db);

@@ -126,6 +126,8 @@ public:
     // after maxRows are stepped over without reading their columns.
     Page selectPage(const QString& sql, const QVariantList& params, int maxRows);
     qint64 lastInsertId() const;
+    // Makes the statement running on this connection (from any thread) stop with an error.
+    void interrupt();
 
     void begin();
     void commit();

@@ -328,6 +328,18 @@ void Menu::removeEnablers(QObject* owner)
     m_enablers.removeIf([owner](const EnablerEntry& e) { return e.owner == owner; });
 }
 
+void Menu::removeOwner(QObject* owner)
+{
+    removeHandlers(owner);
+    removeEnablers(owner);
+}
+
+void Menu::bindSelectAll(QObject* owner, Handler action, Enabler enabler)
+{
+    addHandler(owner, QStringLiteral("EditSelectAll"), std::move(action));
+    addEnabler(owner, std::move(enabler));
+}
+
 void Menu::setItemEnabled(const QString& name, bool enabled)
 {
     if (QAction* a = item(name))

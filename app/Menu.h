@@ -67,6 +67,10 @@ public:
     void removeHandlers(QObject* owner);
     void addEnabler(QObject* owner, Enabler enabler);
     void removeEnablers(QObject* owner);
+    // Every handler and enabler of owner (a control or window going away).
+    void removeOwner(QObject* owner);
+    // Edit > Select All for a text control: its action, and its enabling while it has focus.
+    void bindSelectAll(QObject* owner, Handler action, Enabler enabler);
 
     // Helpers for enablers.
     void setItemEnabled(const QString& name, bool enabled);

@@ -7,18 +7,14 @@
 SelectAllEditField::SelectAllEditField(QWidget* parent)
     : QLineEdit(parent)
 {
-    if (Menu* menu = Menu::instance()) {
-        menu->addHandler(this, QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
-        menu->addEnabler(this, [this] { Event_EnableMenuItems(); });
-    }
+    if (Menu* menu = Menu::instance())
+        menu->bindSelectAll(this, [this] { return _EditSelectAll_Action(); }, [this] { Event_EnableMenuItems(); });
 }
 
 SelectAllEditField::~SelectAllEditField()
 {
-    if (Menu* menu = Menu::instance()) {
-        menu->removeHandlers(this);
-        menu->removeEnablers(this);
-    }
+    if (Menu* menu = Menu::instance())
+        menu->removeOwner(this);
 }
 
 void SelectAllEditField::selectAll()

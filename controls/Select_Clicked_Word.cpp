@@ -39,18 +39,14 @@ Select_Clicked_Word::Select_Clicked_Word(QWidget* parent)
     setPalette(p);
     m_page.clear();
 
-    if (Menu* menu = Menu::instance()) {
-        menu->addHandler(this, QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
-        menu->addEnabler(this, [this] { Event_EnableMenuItems(); });
-    }
+    if (Menu* menu = Menu::instance())
+        menu->bindSelectAll(this, [this] { return _EditSelectAll_Action(); }, [this] { Event_EnableMenuItems(); });
 }
 
 Select_Clicked_Word::~Select_Clicked_Word()
 {
-    if (Menu* menu = Menu::instance()) {
-        menu->removeHandlers(this);
-        menu->removeEnablers(this);
-    }
+    if (Menu* menu = Menu::instance())
+        menu->removeOwner(this);
 }
 
 void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const CStyleData& styles)

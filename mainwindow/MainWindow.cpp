@@ -138,8 +138,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     if (Menu* menu = Menu::instance()) {
-        menu->removeHandlers(this);
-        menu->removeEnablers(this);
+        menu->removeOwner(this);
         auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu")));
         if (windows && windows->isListed(this))
             windows->RemoveWindowFromMenu(this);

@@ -26,30 +26,29 @@ quint8 PrefsByteReader::readU8()
     return static_cast<quint8>(m_data.at(m_pos++));
 }
 
+template <typename T>
+T PrefsByteReader::readBigEndian()
+{
+    if (!take(qint64(sizeof(T))))
+        return T(0);
+    const T v = qFromBigEndian<T>(m_data.constData() + m_pos);
+    m_pos += qint64(sizeof(T));
+    return v;
+}
+
 qint16 PrefsByteReader::readI16()
 {
-    if (!take(2))
-        return 0;
-    const qint16 v = qFromBigEndian<qint16>(m_data.constData() + m_pos);
-    m_pos += 2;
-    return v;
+    return readBigEndian<qint16>();
 }
 
 qint32 PrefsByteReader::readI32()
 {
-    if (!take(4))
-        return 0;
-    const qint32 v = qFromBigEndian<qint32>(m_data.constData() + m_pos);
-    m_pos += 4;
-    return v;
+    return readBigEndian<qint32>();
 }
 
 double PrefsByteReader::readF64()
 {
-    if (!take(8))
-        return 0.0;
-    const quint64 bits = qFromBigEndian<quint64>(m_data.constData() + m_pos);
-    m_pos += 8;
+    const quint64 bits = readBigEndian<quint64>();
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;

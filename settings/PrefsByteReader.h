@@ -23,6 +23,7 @@ public:
 
 private:
     bool take(qint64 count);
+    template <typename T> T readBigEndian();
 
     const QByteArray& m_data;
     qint64 m_pos;

@@ -98,10 +98,10 @@ private:
     ~Menu() override;
 
     // Builders of the four menus, called in this order by the constructor.
-    void Untitled0();
-    void Untitled2();
-    void Untitled3();
-    void Untitled5();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
 
     QMenu* addMenu(QMenu* menu, const QString& name, const QString& text, bool autoEnable);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,

@@ -1,4 +1,5 @@
 #include "dictionary/LookupTask.h"
+#include "dictionary/style/CStyleData.h"
 #include "platform/Database.h"
 #include "test_lookup_fixture.h"
 
@@ -272,4 +273,21 @@ TEST(LookupTask, AsynchronousFoundAndSuperseded)
     EXPECT_EQ(f.win.pages.count(), 1);
     EXPECT_EQ(f.win.list.headword(0), "cat");
     EXPECT_EQ(f.win.beeps, 1);
+}
+
+// The page takes its colours from the window it serves.
+TEST(LookupTask, PageColoursComeFromTheWindow)
+{
+    ThreadFixture f;
+    f.run(QStringLiteral("red"), 2);
+    ASSERT_EQ(f.win.pages.count(), 1);
+    bool hit = false;
+    bool label = false;
+    for (const CStyleData::Element& e : CStyleData::parseBinaryData(f.win.viewStyle)) {
+        const QColor c(e.red >> 8, e.green >> 8, e.blue >> 8);
+        hit = hit || c == f.win.hitColor();
+        label = label || c == f.win.labelColor();
+    }
+    EXPECT_TRUE(hit);
+    EXPECT_TRUE(label);
 }

@@ -56,3 +56,19 @@ TEST_F(WindowMenuActions, CloseHidesTheWindowAndOpensNothing)
     EXPECT_FALSE(window()->isVisible());
     EXPECT_TRUE(browser.urls.isEmpty());
 }
+
+TEST_F(WindowMenuActions, HelpOpensTheEditionsManual)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    Browser::setInstance(&browser);
+    bringToFront();
+    Menu* m = Menu::instance();
+    m->refresh();
+    ASSERT_TRUE(m->isItemEnabled(QStringLiteral("MENUHelp")));
+
+    m->choose(QStringLiteral("MENUHelp"));
+    ASSERT_EQ(browser.urls.size(), 1);
+    // The build's edition is the Japanese-English one.
+    EXPECT_EQ(browser.urls[0], QUrl(QStringLiteral("http://www.nuvrik.com/japanese-english_dictionary/help/")));
+}

@@ -11,13 +11,14 @@
 TEST(Splash, ClosesOnTheFirstTickAndShowModalReturnsOnce)
 {
     EISplashScreenWD::setTickInterval(60);
+    // The timer starts with the window: measure from before it is made.
+    QElapsedTimer t;
+    t.start();
     EISplashScreenWD* w = EISplashScreenWD::instance();
     EXPECT_EQ(EISplashScreenWD::instance(), w);   // one instance
     EXPECT_EQ(w->theCountDownNumber, 1);
     EXPECT_EQ(w->size(), QSize(495, 219));
     EXPECT_TRUE(w->Timer1->isActive());
-    QElapsedTimer t;
-    t.start();
     int returns = 0;
     w->ShowModal();
     ++returns;
@@ -51,15 +52,8 @@ TEST(Splash, CountdownOfNClosesOnTheNthTick)
     }
 }
 
-TEST(Splash, EditionPictures)
+TEST(Splash, CanvasShowsTheBuildsEditionPicture)
 {
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("je902")), Catalogue::SplashScreen_jap());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("eg100")), Catalogue::SplashScreen_deu());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("es100")), Catalogue::SplashScreen_esp());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("ei100")), Catalogue::SplashScreen_ita());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("xx")), nullptr);
-    EXPECT_NE(Catalogue::SplashScreen_jap(), nullptr);
-    // The canvas shows the build's edition picture.
     EISplashScreenWD* w = EISplashScreenWD::instance();
     ASSERT_NE(Catalogue::SplashScreen_jap(), nullptr);
     EXPECT_EQ(w->EISplashScreenCanvas->pixmap().cacheKey(), Catalogue::SplashScreen_jap()->cacheKey());

@@ -19,6 +19,7 @@
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
 #include "settings/PrefsIntArray.h"
+#include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
 
 #include <QAction>
@@ -650,8 +651,8 @@ void MainWindow::ToolbarDict_Open()
     QAction* clip = makeItem(QStringLiteral("FindClipboardBTN"), Locales::kMainWDFindClipboardHELPTAG(), Catalogue::icon_find_clipboard(), Catalogue::icon_find_clipboard_mask());
     QAction* expand = makeItem(QStringLiteral("ExpandCollapseBTN"), Locales::kMainWDCollapseHELPTAG(), Catalogue::icon_miniwindow(), Catalogue::icon_miniwindow_mask());
     QAction* iconize = makeItem(QStringLiteral("iconizeBTN"), Locales::kMainWDIconizeTAG(), Catalogue::icon_iconize(), Catalogue::icon_iconize_mask());
-    // The mini window arrives later; until then the item stays disabled.
-    iconize->setEnabled(false);
+    // Shows the mini window in place of this window.
+    connect(iconize, &QAction::triggered, this, [] { IconizeWindow::iconize(); });
 
     ToolbarDict->addAction(back);
     ToolbarDict->addAction(forward);

@@ -20,6 +20,7 @@
 #include "settings/PrefStringArray.h"
 #include "settings/PrefsIntArray.h"
 #include "windows/AboutBox.h"
+#include "windows/CreditsWindow.h"
 #include "windows/EISplashScreenWD.h"
 #include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
@@ -293,6 +294,10 @@ void App::Event_Close()
     // The windows close first (the mini window keeps its place).
     if (IconizeWindow* mini = IconizeWindow::existing())
         mini->close();
+    if (CreditsWindow* credits = CreditsWindow::existing())
+        credits->close();
+    if (AboutBox* about = AboutBox::existing())
+        about->close();
     if (MainWindow* w = MainWindow::existing())
         w->closeForQuit();
 
@@ -304,6 +309,7 @@ void App::Event_Close()
         prefs->writeToFile();
     }
     setProperty(kStartedProperty, false);
+    WindowServices::set(WindowServices());   // the preference store goes with the App
 
     // The engine stops once its last connection (the window's dictionary) has closed.
     if (property(kEngineProperty).toBool()) {

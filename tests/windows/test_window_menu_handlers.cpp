@@ -124,6 +124,10 @@ TEST(WindowStackOrder, ActivationDecidesTheOrder)
     c.hide();
     order = WindowStack::instance()->windows();
     EXPECT_FALSE(order.contains(&c));
+    // The platform's activation reaches the order without help.
+    QApplication::setActiveWindow(&b);
+    EXPECT_EQ(WindowStack::instance()->frontmost(), &b);
+    activate(&a);
     // A window floating above the others is frontmost, never the front non-floating one.
     QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     activate(&floating);

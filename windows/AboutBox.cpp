@@ -1,9 +1,9 @@
 #include "windows/AboutBox.h"
 
-#include "app/Catalogue.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
 #include "windows/CreditsWindow.h"
+#include "windows/EISplashScreenWD.h"
 #include "windows/WindowServices.h"
 
 #include <QApplication>
@@ -22,17 +22,6 @@ QPointer<AboutBox> AboutBox::s_instance;
 namespace {
 // Fixed publisher notice (not localised).
 const char* const kNoticeLine = "Nuvrik Dictionary Software. All rights reserved.";
-
-QPixmap* splashPicture(bool japanese, const QString& editionCode)
-{
-    if (japanese || editionCode.startsWith(QLatin1String("je")))
-        return Catalogue::SplashScreen_jap();
-    if (editionCode.startsWith(QLatin1String("eg")))
-        return Catalogue::SplashScreen_deu();
-    if (editionCode.startsWith(QLatin1String("es")))
-        return Catalogue::SplashScreen_esp();
-    return Catalogue::SplashScreen_ita();
-}
 
 QLabel* makeLabel(QWidget* parent, const QRect& r, const QString& text)
 {
@@ -100,7 +89,9 @@ AboutBox::AboutBox(bool withAttribution)
     Canvas1->setGeometry(12, 11, 494, 229);
     Canvas1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Canvas1->setFocusPolicy(Qt::NoFocus);
-    if (QPixmap* picture = splashPicture(withAttribution, WindowServices::get().editionCode))
+    // The attribution's window always shows the Japanese-English picture.
+    const QString edition = withAttribution ? QStringLiteral("je") : WindowServices::get().editionCode;
+    if (QPixmap* picture = EISplashScreenWD::editionPicture(edition))
         Canvas1->setPixmap(*picture);
 
     UrlNuvrik = new QLabel(Canvas1);

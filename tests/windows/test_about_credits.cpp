@@ -3,6 +3,7 @@
 #include "settings/Locales.h"
 #include "windows/AboutBox.h"
 #include "windows/CreditsWindow.h"
+#include "windows/EISplashScreenWD.h"
 #include "windows/WindowServices.h"
 
 #include <QLabel>
@@ -48,6 +49,8 @@ TEST_F(AboutWindows, TitleIsTheApplicationNameAndTheVersionLineFollows)
     EXPECT_EQ(about->text[1]->text(), QStringLiteral("Version 9.0.2"));
     EXPECT_EQ(about->text[2]->text(), Locales::kAboutBoxWDCopryrightTEXT());
     EXPECT_EQ(about->size(), QSize(517, 393));
+    ASSERT_NE(EISplashScreenWD::editionPicture(QStringLiteral("je")), nullptr);
+    EXPECT_EQ(about->Canvas1->pixmap().size(), EISplashScreenWD::editionPicture(QStringLiteral("je"))->size());
     EXPECT_TRUE(about->isVisible());
     // Choosing About again shows the same window.
     AboutBox::showAbout();

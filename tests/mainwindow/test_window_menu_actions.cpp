@@ -28,7 +28,7 @@ protected:
         w->show();
         w->activateWindow();
         QApplication::setActiveWindow(w);
-        w->FindWordFLD->setFocus();
+        w->lookupForm->FindWordFLD->setFocus();
         QCoreApplication::processEvents();
     }
     RecordingBrowser browser;
@@ -87,9 +87,9 @@ TEST_F(WindowMenuActions, ToolbarIconizeReopenAndQuitWithTheMiniWindow)
     bringToFront();
     MainWindow* w = window();
     ASSERT_FALSE(app->chiusura);
-    QAction* iconize = w->toolbarItem(QStringLiteral("iconizeBTN"));
+    QAction* iconize = w->historyBar->toolbarItem(QStringLiteral("iconizeBTN"));
     ASSERT_NE(iconize, nullptr);
-    iconize->trigger();
+    w->ToolbarDict_Action(iconize);
     ASSERT_NE(IconizeWindow::existing(), nullptr);
     EXPECT_TRUE(IconizeWindow::existing()->isVisible());
     EXPECT_FALSE(w->isVisible());

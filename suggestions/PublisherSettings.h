@@ -2,9 +2,9 @@
 #include <QString>
 
 // Where suggestions go: the publisher's web server, which serves the version file naming the
-// recipient, and the mail domain after the recipient's "@". Built-in defaults come from the
-// build (DICT_PUBLISHER_HOST, DICT_MAIL_DOMAIN); the environment variables of the same names
-// (and DICT_PUBLISHER_PORT) override them at run time.
+// recipient (the update check's server), and the mail domain after the recipient's "@".
+// Built-in defaults come from the build (DICT_PUBLISHER_HOST, DICT_MAIL_DOMAIN); at run time
+// DICT_UPDATE_HOST, DICT_UPDATE_PORT and DICT_MAIL_DOMAIN override them.
 struct PublisherSettings
 {
     QString host;

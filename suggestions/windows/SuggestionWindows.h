@@ -25,7 +25,7 @@ struct SuggestionContext
 {
     NuvrikPrefs* prefs = nullptr;
     MailCommand* mail = nullptr;             // nullptr: MailCommand::instance()
-    RecipientSource* recipients = nullptr;   // not owned
+    std::shared_ptr<RecipientSource> recipients;
     PublisherSettings publisher;
     QString editionCode;                     // "je902"
     QString applicationName;

@@ -31,7 +31,11 @@ ExampleEntry forDictionary(const QString& dictionaryName)
           QString()}},
     };
     for (const Row& r : rows) {
-        if (r.name() == dictionaryName)
+        // The stored name of Internet Words ends in a line break, which no dictionary's name has.
+        QString name = r.name();
+        while (name.endsWith(QLatin1Char('\r')) || name.endsWith(QLatin1Char('\n')))
+            name.chop(1);
+        if (name == dictionaryName)
             return r.entry;
     }
     return {};

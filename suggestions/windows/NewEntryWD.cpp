@@ -12,9 +12,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,51 +26,22 @@ NewEntryWD::NewEntryWD(SuggestionWindows* windows)
     setFixedSize(616, 537);
     const SuggestionContext& ctx = windows->context();
 
-    SuggestionFields::addAbbreviationLabels(this, ctx.abbreviations, 309);
-    auto* sep = new QFrame(this);
-    sep->setFrameShape(QFrame::HLine);
-    sep->setGeometry(20, 481, 576, 4);
-    auto button = [this](const char* name, const QString& caption, QRect r) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(r);
-        return b;
-    };
-    OtherActionButton = button("OtherActionButton", Locales::kNewModifyEntryWDButton2(), {20, 497, 192, 20});
-    CancelButton = button("CancelButton", Locales::kNewModifyEntryWDCancelButton(), {427, 497, 75, 20});
-    SubmitButton = button("SubmitButton", Locales::kNewModifyEntryWDSubmitButton(), {514, 497, 82, 20});
-    SubmitButton->setDefault(true);
-    auto label = [this](const char* name, const QString& text, QRect r) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(r);
-        return l;
-    };
-    SuggestionFields::makeGrey(label("AbbreviationsLabel", Locales::kNewModifyEntryWDAbbreviations(), {20, 281, 401, 20}));
-    label("WordTranslateLabel", SuggestionForm::translationLabel(ctx.editionCode), {20, 111, 214, 20});
-    label("WordtoTranslateLabel", Locales::kNewModifyEntryWDWordLabel1(), {20, 56, 214, 20});
-    WordtoTranslate = new QLineEdit(this);
-    WordtoTranslate->setObjectName(QStringLiteral("WordtoTranslate"));
-    WordtoTranslate->setGeometry(20, 81, 576, 26);
-    QFont bold = WordtoTranslate->font();
-    bold.setBold(true);
-    WordtoTranslate->setFont(bold);
-    WordTranslate = new QPlainTextEdit(this);
-    WordTranslate->setObjectName(QStringLiteral("WordTranslate"));
-    WordTranslate->setGeometry(20, 136, 576, 133);
-    WordTranslate->setTabChangesFocus(true);
-    label("TitleLabel", Locales::kNewModifyEntryWDLabel1(), {20, 14, 170, 20});
+    const SuggestionFields::EntryControls c = SuggestionFields::addEntryControls(
+        this, ctx, {56, 81, 111, 136, 281, 309, 366, 391, 425, 481, 497, 192}, Locales::kNewModifyEntryWDButton2());
+    WordtoTranslate = c.word;
+    WordTranslate = c.translation;
+    Keys = c.keys;
+    OtherActionButton = c.other;
+    CancelButton = c.cancel;
+    SubmitButton = c.submit;
+    SuggestionFields::addLabel(this, "TitleLabel", Locales::kNewModifyEntryWDLabel1(), {20, 14, 170, 20});
     PopupDictionary = new QComboBox(this);
     PopupDictionary->setObjectName(QStringLiteral("PopupDictionary"));
     PopupDictionary->setGeometry(202, 13, 175, 20);
-    label("KeysLabel", Locales::kNewModifyEntryWDKeysLabel(), {20, 366, 214, 20});
-    QLabel* info = label("InfokeysLabel", Locales::kNewModifyEntryWDKeysInfo(), {20, 425, 576, 44});
-    info->setWordWrap(true);
-    SuggestionFields::makeGrey(info);
-    Keys = new QLineEdit(this);
-    Keys->setObjectName(QStringLiteral("Keys"));
-    Keys->setGeometry(20, 391, 576, 22);
-    ExampleBTN = button("ExampleBTN", Locales::kNewEntryWDexampleBTNCaption(), {520, 14, 76, 22});
+    ExampleBTN = new QPushButton(Locales::kNewEntryWDexampleBTNCaption(), this);
+    ExampleBTN->setObjectName(QStringLiteral("ExampleBTN"));
+    ExampleBTN->setGeometry(520, 14, 76, 22);
+    ExampleBTN->setAutoDefault(false);
 
     PopulatePopupMenu();
     connect(PopupDictionary, &QComboBox::currentIndexChanged, this, [this] {
@@ -119,8 +88,6 @@ void NewEntryWD::PopulateExample()
 void NewEntryWD::Event_Open()
 {
     const SuggestionContext& ctx = m_windows->context();
-    SuggestionFields::applyResultFont(WordtoTranslate, ctx.prefs);
-    SuggestionFields::applyResultFont(WordTranslate, ctx.prefs);
     if (const auto pos = SuggestionForm::storedPosition(ctx.prefs, PrefKeys::NewEntryTOP, PrefKeys::NewEntryLEFT))
         move(*pos);
     show();

@@ -4,6 +4,12 @@
 #include "settings/PrefKeys.h"
 #include "suggestions/SuggestionComposer.h"
 #include "suggestions/SuggestionForm.h"
+#include "suggestions/windows/SuggestionWindows.h"
+
+#include "settings/Locales.h"
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,6 +62,60 @@ void setEditorText(QPlainTextEdit* editor, const QString& crText)
 QString editorText(const QPlainTextEdit* editor)
 {
     return SuggestionComposer::normalizeLineEnds(editor->toPlainText());
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& r)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    return l;
+}
+
+EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context, const EntryLayout& at,
+                               const QString& otherCaption)
+{
+    EntryControls c;
+    addAbbreviationLabels(parent, context.abbreviations, at.abbreviationsTop);
+    auto* sep = new QFrame(parent);
+    sep->setFrameShape(QFrame::HLine);
+    sep->setGeometry(20, at.separatorTop, 576, 4);
+    auto button = [parent](const char* name, const QString& caption, QRect r) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(r);
+        b->setAutoDefault(false);
+        return b;
+    };
+    c.other = button("OtherActionButton", otherCaption, {20, at.buttonsTop, at.otherButtonWidth, 20});
+    c.cancel = button("CancelButton", Locales::kNewModifyEntryWDCancelButton(), {427, at.buttonsTop, 75, 20});
+    c.submit = button("SubmitButton", Locales::kNewModifyEntryWDSubmitButton(), {514, at.buttonsTop, 82, 20});
+    c.submit->setDefault(true);
+    makeGrey(addLabel(parent, "AbbreviationsLabel", Locales::kNewModifyEntryWDAbbreviations(),
+                      {20, at.abbreviationsLabelTop, 401, 20}));
+    addLabel(parent, "WordTranslateLabel", SuggestionForm::translationLabel(context.editionCode),
+             {20, at.translationLabelTop, 214, 20});
+    addLabel(parent, "WordtoTranslateLabel", Locales::kNewModifyEntryWDWordLabel1(), {20, at.wordLabelTop, 214, 20});
+    c.word = new QLineEdit(parent);
+    c.word->setObjectName(QStringLiteral("WordtoTranslate"));
+    c.word->setGeometry(20, at.wordTop, 576, 26);
+    QFont bold = c.word->font();
+    bold.setBold(true);
+    c.word->setFont(bold);
+    c.translation = new QPlainTextEdit(parent);
+    c.translation->setObjectName(QStringLiteral("WordTranslate"));
+    c.translation->setGeometry(20, at.translationTop, 576, 133);
+    c.translation->setTabChangesFocus(true);
+    addLabel(parent, "KeysLabel", Locales::kNewModifyEntryWDKeysLabel(), {20, at.keysLabelTop, 214, 20});
+    QLabel* info = addLabel(parent, "InfokeysLabel", Locales::kNewModifyEntryWDKeysInfo(), {20, at.infoTop, 576, 44});
+    info->setWordWrap(true);
+    makeGrey(info);
+    c.keys = new QLineEdit(parent);
+    c.keys->setObjectName(QStringLiteral("Keys"));
+    c.keys->setGeometry(20, at.keysTop, 576, 22);
+    applyResultFont(c.word, context.prefs);
+    applyResultFont(c.translation, context.prefs);
+    return c;
 }
 
 } // namespace SuggestionFields

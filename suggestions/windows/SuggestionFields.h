@@ -1,13 +1,44 @@
 #pragma once
+#include <QRect>
 #include <QString>
 
 class NuvrikPrefs;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
+struct SuggestionContext;
 
 // Pieces the new-entry window and the modify-entry sheet share.
 namespace SuggestionFields {
+
+// Where the shared controls of the new-entry window and the modify-entry sheet stand: the
+// top of each row (the fields are 576 pixels wide at left 20) and the width of the button
+// that leads to the other window.
+struct EntryLayout
+{
+    int wordLabelTop, wordTop, translationLabelTop, translationTop, abbreviationsLabelTop, abbreviationsTop;
+    int keysLabelTop, keysTop, infoTop, separatorTop, buttonsTop, otherButtonWidth;
+};
+
+struct EntryControls
+{
+    QLineEdit* word = nullptr;
+    QPlainTextEdit* translation = nullptr;
+    QLineEdit* keys = nullptr;
+    QPushButton* other = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* submit = nullptr;
+};
+
+// Creates the labels, the three fields (the main two in the result text's font) and the
+// three buttons, with their design names; otherCaption is the caption of the button that
+// leads to the other window.
+EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context, const EntryLayout& at,
+                               const QString& otherCaption);
+// A label with its design name.
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& r);
 // Grey of the explanatory labels.
 void makeGrey(QLabel* label);
 // The four abbreviation labels at their places (left, top), texts from the list.

@@ -32,6 +32,12 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
     connect(OtherActionButton, &QPushButton::clicked, this, &ModifyEntryWD::OtherActionButton_Action);
     // Escape closes the sheet (QDialog's reject).
     connect(this, &QDialog::rejected, this, &QDialog::close);
+    SuggestionFields::bindFileClose(this, true);
+}
+
+ModifyEntryWD::~ModifyEntryWD()
+{
+    SuggestionFields::unbindMenu(this);
 }
 
 void ModifyEntryWD::open()

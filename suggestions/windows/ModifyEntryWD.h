@@ -15,6 +15,7 @@ class ModifyEntryWD : public QDialog
     Q_OBJECT
 public:
     ModifyEntryWD(SuggestionWindows* windows, QWidget* parent);
+    ~ModifyEntryWD() override;
 
     // Writes the entry into the fields and keeps it as found (translation lines separated by CR).
     void setEntry(const QString& headword, const QString& translation, const QString& keys, const QString& dictionary);

@@ -55,6 +55,12 @@ NewEntryWD::NewEntryWD(SuggestionWindows* windows)
     connect(CancelButton, &QPushButton::clicked, this, &NewEntryWD::CancelButton_Action);
     connect(OtherActionButton, &QPushButton::clicked, this, &NewEntryWD::OtherActionButton_Action);
     connect(ExampleBTN, &QPushButton::clicked, this, &NewEntryWD::ExampleBTN_Action);
+    SuggestionFields::bindFileClose(this);
+}
+
+NewEntryWD::~NewEntryWD()
+{
+    SuggestionFields::unbindMenu(this);
 }
 
 void NewEntryWD::PopulatePopupMenu()

@@ -16,6 +16,7 @@ class NewEntryWD : public QWidget
     Q_OBJECT
 public:
     explicit NewEntryWD(SuggestionWindows* windows);
+    ~NewEntryWD() override;
 
     // Opening: fonts, stored position, shown, example window filled, Example disabled.
     void Event_Open();

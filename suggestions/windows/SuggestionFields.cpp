@@ -6,6 +6,7 @@
 #include "suggestions/SuggestionForm.h"
 #include "suggestions/windows/SuggestionWindows.h"
 
+#include "app/Menu.h"
 #include "settings/Locales.h"
 #include <QFrame>
 #include <QLineEdit>
@@ -62,6 +63,26 @@ void setEditorText(QPlainTextEdit* editor, const QString& crText)
 QString editorText(const QPlainTextEdit* editor)
 {
     return SuggestionComposer::normalizeLineEnds(editor->toPlainText());
+}
+
+void bindFileClose(QWidget* window, bool enableQuit)
+{
+    Menu* menu = Menu::instance();
+    menu->addHandler(window, QStringLiteral("MenuFileClose"), [window] {
+        window->close();
+        return true;
+    });
+    menu->addEnabler(window, [menu, enableQuit] {
+        menu->setItemEnabled(QStringLiteral("MenuFileClose"), true);
+        if (enableQuit)
+            menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
+    });
+}
+
+void unbindMenu(QWidget* window)
+{
+    if (Menu* menu = Menu::instance())
+        menu->removeOwner(window);
 }
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& r)

@@ -37,6 +37,10 @@ struct EntryControls
 // leads to the other window.
 EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context, const EntryLayout& at,
                                const QString& otherCaption);
+// File > Close closes the window while it is the active window (and is enabled then; with
+// enableQuit the Quit item too). unbindMenu drops the window's handlers as it goes away.
+void bindFileClose(QWidget* window, bool enableQuit = false);
+void unbindMenu(QWidget* window);
 // A label with its design name.
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& r);
 // Grey of the explanatory labels.

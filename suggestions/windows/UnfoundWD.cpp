@@ -48,6 +48,12 @@ UnfoundWD::UnfoundWD(SuggestionWindows* windows)
     connect(ClearUnfoundedBTN, &QPushButton::clicked, this, &UnfoundWD::ClearUnfoundedBTN_Action);
     connect(ListBoxUnfoundWords, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->row(item)); });
+    SuggestionFields::bindFileClose(this);
+}
+
+UnfoundWD::~UnfoundWD()
+{
+    SuggestionFields::unbindMenu(this);
 }
 
 void UnfoundWD::Event_Open()

@@ -13,6 +13,7 @@ class UnfoundWD : public QWidget
     Q_OBJECT
 public:
     explicit UnfoundWD(SuggestionWindows* windows);
+    ~UnfoundWD() override;
 
     // Font, stored geometry, the rows and the count.
     void Event_Open();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -214,6 +215,33 @@ TEST_F(SuggestionWindowsTest, ExampleWindowVisibilityFlag)
     EXPECT_FALSE(Globals::ExampleVisible);
     EXPECT_EQ(windows->openExampleWindow(), nullptr);
     EXPECT_EQ(mainWindowShown, 1);
+}
+
+TEST_F(SuggestionWindowsTest, EscapeClosesAndPositionsAreKept)
+{
+    QPointer<NewEntryWD> w = windows->newEntryWindow();
+    w->move(100, 80);
+    QPointer<ExampleWD> example = windows->openExampleWindow();
+    example->move(720, 80);
+    QTest::keyClick(w, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(example.isNull()) << "the example window closes with the new-entry window";
+    EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::NewEntryTOP)), 80);
+    EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::NewEntryLEFT)), 100);
+
+    // Opened again, both windows come back where they were.
+    w = windows->newEntryWindow();
+    EXPECT_EQ(w->pos(), QPoint(100, 80));
+    EXPECT_EQ(windows->openExampleWindow()->pos(), QPoint(720, 80));
+
+    windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+    QPointer<ModifyEntryWD> sheet = windows->openModifyEntrySheet();
+    ASSERT_FALSE(sheet.isNull());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(mail.messages.isEmpty());
 }
 
 } // namespace

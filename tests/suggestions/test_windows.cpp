@@ -1,7 +1,7 @@
 #include "tests/suggestions/SuggestionWindowsFixture.h"
 
-#include "controls/CStyleData.h"
-#include "controls/CStyleRun.h"
+#include "dictionary/style/CStyleData.h"
+#include "dictionary/style/CStyleRun.h"
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/EntryList.h"
 #include "settings/PrefKeys.h"

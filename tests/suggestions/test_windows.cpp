@@ -1,7 +1,6 @@
 #include "tests/suggestions/SuggestionWindowsFixture.h"
+#include "tests/controls/ModifyLinkPage.h"
 
-#include "dictionary/style/CStyleData.h"
-#include "dictionary/style/CStyleRun.h"
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/EntryList.h"
 #include "settings/PrefKeys.h"
@@ -103,18 +102,8 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
 TEST_F(SuggestionWindowsTest, SheetFromASavedPagesModificationLink)
 {
     // A saved page with two entries, each followed by a modify-entry link.
-    const QByteArray text = "\r  apple ] S Edit\r  pear ] S Edit\r";
-    CStyleData styles;
-    auto run = [&](int start, int length, QColor color) {
-        CStyleRun r(start, length);
-        r.TextColor = color;
-        styles.append(r);
-    };
-    run(1, 11, Qt::black);
-    run(12, 4, QColor(147, 147, 147));
-    run(16, 12, Qt::black);
-    run(28, 4, QColor(147, 147, 147));
-    run(32, 1, Qt::black);
+    const QByteArray text = modifyLinkPageText();
+    const CStyleData styles = modifyLinkPageStyles();
     EntryList entries;
     entries.addEntry(QStringLiteral("apple"), QStringLiteral("ringo"), QString(), QStringLiteral("Main Dictionary"));
     entries.addEntry(QStringLiteral("pear"), QStringLiteral("nashi; yoko"), QStringLiteral("pears"),

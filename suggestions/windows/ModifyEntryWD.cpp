@@ -18,14 +18,8 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
     setFixedSize(616, 513);
     const SuggestionContext& ctx = windows->context();
 
-    const SuggestionFields::EntryControls c = SuggestionFields::addEntryControls(
+    static_cast<SuggestionFields::EntryControls&>(*this) = SuggestionFields::addEntryControls(
         this, ctx, {18, 46, 80, 108, 253, 282, 342, 367, 401, 457, 473, 194}, Locales::kNewModifyEntryWDButton1());
-    WordtoTranslate = c.word;
-    WordTranslate = c.translation;
-    Keys = c.keys;
-    OtherActionButton = c.other;
-    CancelButton = c.cancel;
-    SubmitButton = c.submit;
 
     connect(SubmitButton, &QPushButton::clicked, this, &ModifyEntryWD::SubmitButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);

@@ -1,4 +1,6 @@
 #pragma once
+#include "suggestions/windows/SuggestionFields.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -10,7 +12,7 @@ class SuggestionWindows;
 // The modify-entry sheet: one entry of the result page in three editable fields, its values
 // as found kept beside them; Submit mails old and new values. Shown window-modal on the main
 // window by a result page's modify-entry link (SuggestionWindows::openModifySheet).
-class ModifyEntryWD : public QDialog
+class ModifyEntryWD : public QDialog, public SuggestionFields::EntryControls
 {
     Q_OBJECT
 public:
@@ -25,12 +27,6 @@ public:
     void SubmitButton_Action();
     void OtherActionButton_Action();
 
-    QLineEdit* WordtoTranslate = nullptr;
-    QPlainTextEdit* WordTranslate = nullptr;
-    QLineEdit* Keys = nullptr;
-    QPushButton* SubmitButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* OtherActionButton = nullptr;
 
     // The entry as found and its dictionary.
     QString OldWord, OldTranslate, OldKeys, SelectedDictionaryLabel;

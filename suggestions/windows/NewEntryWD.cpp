@@ -26,14 +26,8 @@ NewEntryWD::NewEntryWD(SuggestionWindows* windows)
     setFixedSize(616, 537);
     const SuggestionContext& ctx = windows->context();
 
-    const SuggestionFields::EntryControls c = SuggestionFields::addEntryControls(
+    static_cast<SuggestionFields::EntryControls&>(*this) = SuggestionFields::addEntryControls(
         this, ctx, {56, 81, 111, 136, 281, 309, 366, 391, 425, 481, 497, 192}, Locales::kNewModifyEntryWDButton2());
-    WordtoTranslate = c.word;
-    WordTranslate = c.translation;
-    Keys = c.keys;
-    OtherActionButton = c.other;
-    CancelButton = c.cancel;
-    SubmitButton = c.submit;
     SuggestionFields::addLabel(this, "TitleLabel", Locales::kNewModifyEntryWDLabel1(), {20, 14, 170, 20});
     PopupDictionary = new QComboBox(this);
     PopupDictionary->setObjectName(QStringLiteral("PopupDictionary"));

@@ -1,4 +1,6 @@
 #pragma once
+#include "suggestions/windows/SuggestionFields.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -11,7 +13,7 @@ class SuggestionWindows;
 // an entry the database lacks. Submit checks that word and translation are filled, looks up
 // the recipient and mails the suggestion; the window then closes. It opens with the example
 // window beside it. Reached through SuggestionWindows::newEntryWindow().
-class NewEntryWD : public QWidget
+class NewEntryWD : public QWidget, public SuggestionFields::EntryControls
 {
     Q_OBJECT
 public:
@@ -31,12 +33,6 @@ public:
     void ExampleBTN_Action();
 
     QComboBox* PopupDictionary = nullptr;
-    QLineEdit* WordtoTranslate = nullptr;
-    QPlainTextEdit* WordTranslate = nullptr;
-    QLineEdit* Keys = nullptr;
-    QPushButton* SubmitButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* OtherActionButton = nullptr;
     QPushButton* ExampleBTN = nullptr;
 
 protected:

@@ -108,34 +108,34 @@ EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context
         b->setAutoDefault(false);
         return b;
     };
-    c.other = button("OtherActionButton", otherCaption, {20, at.buttonsTop, at.otherButtonWidth, 20});
-    c.cancel = button("CancelButton", Locales::kNewModifyEntryWDCancelButton(), {427, at.buttonsTop, 75, 20});
-    c.submit = button("SubmitButton", Locales::kNewModifyEntryWDSubmitButton(), {514, at.buttonsTop, 82, 20});
-    c.submit->setDefault(true);
+    c.OtherActionButton = button("OtherActionButton", otherCaption, {20, at.buttonsTop, at.otherButtonWidth, 20});
+    c.CancelButton = button("CancelButton", Locales::kNewModifyEntryWDCancelButton(), {427, at.buttonsTop, 75, 20});
+    c.SubmitButton = button("SubmitButton", Locales::kNewModifyEntryWDSubmitButton(), {514, at.buttonsTop, 82, 20});
+    c.SubmitButton->setDefault(true);
     makeGrey(addLabel(parent, "AbbreviationsLabel", Locales::kNewModifyEntryWDAbbreviations(),
                       {20, at.abbreviationsLabelTop, 401, 20}));
     addLabel(parent, "WordTranslateLabel", SuggestionForm::translationLabel(context.editionCode),
              {20, at.translationLabelTop, 214, 20});
     addLabel(parent, "WordtoTranslateLabel", Locales::kNewModifyEntryWDWordLabel1(), {20, at.wordLabelTop, 214, 20});
-    c.word = new QLineEdit(parent);
-    c.word->setObjectName(QStringLiteral("WordtoTranslate"));
-    c.word->setGeometry(20, at.wordTop, 576, 26);
-    QFont bold = c.word->font();
+    c.WordtoTranslate = new QLineEdit(parent);
+    c.WordtoTranslate->setObjectName(QStringLiteral("WordtoTranslate"));
+    c.WordtoTranslate->setGeometry(20, at.wordTop, 576, 26);
+    QFont bold = c.WordtoTranslate->font();
     bold.setBold(true);
-    c.word->setFont(bold);
-    c.translation = new QPlainTextEdit(parent);
-    c.translation->setObjectName(QStringLiteral("WordTranslate"));
-    c.translation->setGeometry(20, at.translationTop, 576, 133);
-    c.translation->setTabChangesFocus(true);
+    c.WordtoTranslate->setFont(bold);
+    c.WordTranslate = new QPlainTextEdit(parent);
+    c.WordTranslate->setObjectName(QStringLiteral("WordTranslate"));
+    c.WordTranslate->setGeometry(20, at.translationTop, 576, 133);
+    c.WordTranslate->setTabChangesFocus(true);
     addLabel(parent, "KeysLabel", Locales::kNewModifyEntryWDKeysLabel(), {20, at.keysLabelTop, 214, 20});
     QLabel* info = addLabel(parent, "InfokeysLabel", Locales::kNewModifyEntryWDKeysInfo(), {20, at.infoTop, 576, 44});
     info->setWordWrap(true);
     makeGrey(info);
-    c.keys = new QLineEdit(parent);
-    c.keys->setObjectName(QStringLiteral("Keys"));
-    c.keys->setGeometry(20, at.keysTop, 576, 22);
-    applyResultFont(c.word, context.prefs);
-    applyResultFont(c.translation, context.prefs);
+    c.Keys = new QLineEdit(parent);
+    c.Keys->setObjectName(QStringLiteral("Keys"));
+    c.Keys->setGeometry(20, at.keysTop, 576, 22);
+    applyResultFont(c.WordtoTranslate, context.prefs);
+    applyResultFont(c.WordTranslate, context.prefs);
     return c;
 }
 

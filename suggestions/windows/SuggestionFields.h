@@ -22,14 +22,15 @@ struct EntryLayout
     int keysLabelTop, keysTop, infoTop, separatorTop, buttonsTop, otherButtonWidth;
 };
 
+// The controls both windows have, under their design names; the windows derive from it.
 struct EntryControls
 {
-    QLineEdit* word = nullptr;
-    QPlainTextEdit* translation = nullptr;
-    QLineEdit* keys = nullptr;
-    QPushButton* other = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* submit = nullptr;
+    QLineEdit* WordtoTranslate = nullptr;
+    QPlainTextEdit* WordTranslate = nullptr;
+    QLineEdit* Keys = nullptr;
+    QPushButton* OtherActionButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* SubmitButton = nullptr;
 };
 
 // Creates the labels, the three fields (the main two in the result text's font) and the

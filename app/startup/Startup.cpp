@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "app/startup/StartupHooks.h"
+#include "app/startup/SuggestionsSetup.h"
 #include "controls/AppearanceModule.h"
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
@@ -271,6 +272,9 @@ bool App::Event_Open()
         prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
         prefs->writeToFile();
     }
+
+    // Entry suggestions: the result view's modify-entry links open the sheet.
+    setUpSuggestions(this, w);
 
     // 15. Launch step: fills the dictionary chooser once the event loop runs.
     QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });

@@ -7,12 +7,12 @@
 namespace {
 
 const Edition kEditions[] = {
-    {"ei", &Catalogue::Icona_Italiano, &Catalogue::SplashScreen_ita, "/english-italian_dictionary/manual", false},
-    {"eg", &Catalogue::Icona_Tedesco, &Catalogue::SplashScreen_deu, "/english-german_dictionary/manual", false},
-    {"es", &Catalogue::Icona_Spagnolo, &Catalogue::SplashScreen_esp, "/english-spanish_dictionary/manual", false},
-    {"je", &Catalogue::Icona_Giapponese, &Catalogue::SplashScreen_jap, "/japanese-english_dictionary/help/", true},
+    {"ei", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, &Catalogue::SplashScreen_ita, "/english-italian_dictionary/manual", false},
+    {"eg", &Catalogue::Icona_Tedesco, &Catalogue::AppIconMask, &Catalogue::SplashScreen_deu, "/english-german_dictionary/manual", false},
+    {"es", &Catalogue::Icona_Spagnolo, &Catalogue::AppIconMask, &Catalogue::SplashScreen_esp, "/english-spanish_dictionary/manual", false},
+    {"je", &Catalogue::Icona_Giapponese, &Catalogue::Icona_Giapponese_Mask, &Catalogue::SplashScreen_jap, "/japanese-english_dictionary/help/", true},
 };
-const Edition kUnknownEdition{"", &Catalogue::Icona_Italiano, nullptr, nullptr, false};
+const Edition kUnknownEdition{"", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, nullptr, nullptr, false};
 
 } // namespace
 

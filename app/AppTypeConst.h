@@ -10,15 +10,19 @@ struct Edition
     const char* letters;
     // The application picture (window icon, mini window).
     QPixmap* (*applicationPicture)();
+    // The mask that gives the application picture its shape (mini window).
+    QPixmap* (*applicationMaskPicture)();
     // The splash picture; nullptr for none.
     QPixmap* (*splashPicture)();
     // Path of the manual on the publisher's site; nullptr for none.
     const char* helpPath;
-    // The Japanese-English edition names its target language "English" outright and has a
-    // name pattern of its own.
+    // The Japanese-English edition names its target language "English" outright, has a name
+    // pattern of its own, its own About window and credits, and names its source language
+    // in new-entry requests.
     bool japaneseEnglish;
 
     QPixmap* applicationIcon() const { return applicationPicture(); }
+    QPixmap* applicationMask() const { return applicationMaskPicture(); }
     QPixmap* splash() const { return splashPicture ? splashPicture() : nullptr; }
     QString helpPathText() const { return helpPath ? QString::fromLatin1(helpPath) : QString(); }
 

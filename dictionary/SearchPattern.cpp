@@ -139,10 +139,12 @@ SearchPattern::Statement SearchPattern::build(const QString& pattern, int kind, 
     Statement st;
     st.sql = kSelect;
     if (!dictionaries.isEmpty()) {
-        st.sql += QStringLiteral("(d.myBook=") + QString::number(dictionaries.first());
-        for (qsizetype i = 1; i < dictionaries.size(); ++i)
-            st.sql += QStringLiteral(" OR d.myBook=") + QString::number(dictionaries.at(i));
-        st.sql += QStringLiteral(") AND ");
+        // One bound list (",3,7,"), so the statement stays the same size however many are chosen.
+        st.sql += QStringLiteral("instr(?, ',' || d.myBook || ',') AND ");
+        QString list = QStringLiteral(",");
+        for (int id : dictionaries)
+            list += QString::number(id) + QLatin1Char(',');
+        st.params.append(list);
     }
     if (!match.isEmpty()) {
         st.sql += QStringLiteral("d.RecID IN (SELECT rowid FROM SearchKeys WHERE SearchKeys MATCH ?) AND ");

@@ -10,6 +10,7 @@
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/BooksTable.h"
 #include "dictionary/EIdb.h"
+#include "dictionary/LookupQuery.h"
 #include "dictionary/SearchThread.h"
 #include "mainwindow/BusyIndicator.h"
 #include "mainwindow/SelectDictionariesWD.h"
@@ -199,6 +200,7 @@ void MainWindow::_CreateControls0()
 
     FindWordFLD = new SelectAllEditField(c);
     FindWordFLD->setObjectName(QStringLiteral("FindWordFLD"));
+    FindWordFLD->setMaxLength(kMaxQueryCharacters);
     place(FindWordFLD, kFindWordFLD);
 
     kindOfSearchPOP = new QComboBox(c);

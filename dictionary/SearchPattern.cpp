@@ -139,12 +139,12 @@ SearchPattern::Statement SearchPattern::build(const QString& pattern, int kind, 
     Statement st;
     st.sql = kSelect;
     if (!dictionaries.isEmpty()) {
-        // One bound list (",3,7,"), so the statement stays the same size however many are chosen.
-        st.sql += QStringLiteral("instr(?, ',' || d.myBook || ',') AND ");
-        QString list = QStringLiteral(",");
+        // One bound list ("[3,7]"), so the statement stays the same size however many are chosen.
+        st.sql += QStringLiteral("d.myBook IN (SELECT value FROM json_each(?)) AND ");
+        QStringList list;
         for (int id : dictionaries)
-            list += QString::number(id) + QLatin1Char(',');
-        st.params.append(list);
+            list.append(QString::number(id));
+        st.params.append(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
     }
     if (!match.isEmpty()) {
         st.sql += QStringLiteral("d.RecID IN (SELECT rowid FROM SearchKeys WHERE SearchKeys MATCH ?) AND ");

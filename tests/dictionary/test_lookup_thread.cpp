@@ -1,5 +1,7 @@
 #include "dictionary/SearchThread.h"
+#include "platform/Alerts.h"
 #include "platform/Database.h"
+#include "platform/RecordingAlertSink.h"
 #include "test_lookup_fixture.h"
 
 #include <QCoreApplication>
@@ -162,6 +164,8 @@ TEST(LookupThread, DatabaseErrorRunsEndStepsAndRestoresEntryList)
     }
     for (bool async : {false, true}) {
         SCOPED_TRACE(async);
+        RecordingAlertSink alerts;
+        AlertSink* previous = Alerts::setSink(&alerts);
         EIdb db;
         db.Open(path);
         FakeSearchWindow win;
@@ -185,11 +189,19 @@ TEST(LookupThread, DatabaseErrorRunsEndStepsAndRestoresEntryList)
         EXPECT_TRUE(win.foundCalls.isEmpty());
         EXPECT_TRUE(win.pages.isEmpty());
         EXPECT_EQ(win.selectAllCalls, 1);
+        // The failure is told to the user: a beep and a message naming the query.
+        EXPECT_EQ(alerts.beeps, 1);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_TRUE(alerts.alerts[0].heading.contains("red"));
+        EXPECT_FALSE(alerts.alerts[0].explanation.isEmpty());
+        Alerts::setSink(previous);
     }
 }
 
 TEST(LookupThread, NoDatabaseIsAFailedLookupNotACrash)
 {
+    RecordingAlertSink alerts;
+    AlertSink* previous = Alerts::setSink(&alerts);
     FakeSearchWindow win;
     win.list = someList();
     SearchThread task;
@@ -199,6 +211,8 @@ TEST(LookupThread, NoDatabaseIsAFailedLookupNotACrash)
     EXPECT_FALSE(task.isRunning());
     EXPECT_FALSE(win.busy);
     EXPECT_EQ(win.list, someList());
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    Alerts::setSink(previous);
 }
 
 TEST(LookupThread, ApostropheAndCraftedQueries)

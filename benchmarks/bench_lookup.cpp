@@ -11,7 +11,7 @@
 #include "dictionary/ResultPage.h"
 #include "dictionary/SearchPattern.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--memory=", 9) == 0) memory = QString::fromLatin1(argv[i] + 9);
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     // The lookup worker's own connection.
     Database db;

@@ -3,7 +3,7 @@
 #include "dictionary/LookupFastPath.h"
 #include "dictionary/LookupQuery.h"
 #include "dictionary/SearchPattern.h"
-#include "dictionary/SearchThread.h"
+#include "dictionary/LookupTask.h"
 #include "platform/Alerts.h"
 #include "platform/RecordingAlertSink.h"
 #include "FixtureDb.h"
@@ -140,7 +140,7 @@ TEST(LookupFastPath, DamagedFileReportedOnceNamingIt)
         EIdb db;
         db.Open(fx->path());
         FakeSearchWindow win;
-        SearchThread task;
+        LookupTask task;
         task.setWin(&win, &db);
         for (const char* q : {"dog", "water"}) {
             win.field = QString::fromUtf8(q);
@@ -219,7 +219,7 @@ TEST(LookupQuery, DecomposedQueryFindsTheComposedEntries)
     QList<std::pair<int, int>> found;
     for (const QString& q : {QStringLiteral("café"), QStringLiteral("cafe\u0301")}) {
         FakeSearchWindow win;
-        SearchThread task;
+        LookupTask task;
         task.setWin(&win, db.get());
         task.setAsynchronous(false);
         win.field = q;

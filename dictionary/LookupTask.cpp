@@ -1,4 +1,4 @@
-#include "dictionary/SearchThread.h"
+#include "dictionary/LookupTask.h"
 
 #include "dictionary/EIdb.h"
 #include "dictionary/LookupFastPath.h"
@@ -15,19 +15,19 @@
 // One long-lived thread with its own read-only connection, opened and prepared (page check,
 // in-memory index) as soon as the lookup is bound to its database. Only this connection runs
 // lookups in asynchronous mode; the window's connection reads just the books.
-struct SearchThread::Worker
+struct LookupTask::Worker
 {
     QThread thread;
     QObject* context = nullptr;        // lives in thread
     std::unique_ptr<Database> db;      // used only on thread
     QString path;
-    SearchThread* owner;
+    LookupTask* owner;
     LookupPreparation prepared;        // used only on thread
     std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
     std::atomic<Database*> live{nullptr};   // the open connection, for stopping it at the end
     std::atomic<bool> stopping{false};
 
-    Worker(const QString& dbPath, SearchThread* lookup) : path(dbPath), owner(lookup)
+    Worker(const QString& dbPath, LookupTask* lookup) : path(dbPath), owner(lookup)
     {
         context = new QObject;
         context->moveToThread(&thread);
@@ -96,11 +96,11 @@ struct SearchThread::Worker
     }
 };
 
-SearchThread::SearchThread(QObject* parent) : QObject(parent) {}
+LookupTask::LookupTask(QObject* parent) : QObject(parent) {}
 
-SearchThread::~SearchThread() = default;
+LookupTask::~LookupTask() = default;
 
-void SearchThread::setWin(SearchWindow* w, EIdb* db)
+void LookupTask::setWin(SearchWindow* w, EIdb* db)
 {
     m_win = w;
     m_db = db;
@@ -108,7 +108,7 @@ void SearchThread::setWin(SearchWindow* w, EIdb* db)
     ensureWorker();
 }
 
-void SearchThread::setAsynchronous(bool async)
+void LookupTask::setAsynchronous(bool async)
 {
     m_async = async;
     if (!async)
@@ -116,7 +116,7 @@ void SearchThread::setAsynchronous(bool async)
     ensureWorker();
 }
 
-void SearchThread::ensureWorker()
+void LookupTask::ensureWorker()
 {
     if (!m_async || !m_db || !m_db->isOpen())
         return;
@@ -126,7 +126,7 @@ void SearchThread::ensureWorker()
     m_worker = std::make_unique<Worker>(path, this);
 }
 
-SearchThread::Outcome SearchThread::runSelect(Database& db, const Request& rq, const ScanIndex* index)
+LookupTask::Outcome LookupTask::runSelect(Database& db, const Request& rq, const ScanIndex* index)
 {
     Outcome out;
     try {
@@ -150,7 +150,7 @@ SearchThread::Outcome SearchThread::runSelect(Database& db, const Request& rq, c
     return out;
 }
 
-void SearchThread::Run()
+void LookupTask::Run()
 {
     if (!m_win)
         return;
@@ -214,7 +214,7 @@ void SearchThread::Run()
     }, Qt::QueuedConnection);
 }
 
-void SearchThread::finish(quint64 seq, const Outcome& outcome)
+void LookupTask::finish(quint64 seq, const Outcome& outcome)
 {
     if (seq != m_seq || !m_win)
         return;   // superseded by a newer lookup
@@ -229,21 +229,14 @@ void SearchThread::finish(quint64 seq, const Outcome& outcome)
         else
             w.setFound(int(n), 0);
 
-        ResultPage page = composeResultPage(outcome.rows, m_pattern, m_kind, ResultPageTexts::current(),
+        ResultPage page = composeResultPage(outcome.rows, m_pattern, m_kind, ResultPageTexts::current(w.hitColor(), w.labelColor()),
                                             w.resultFontName(), w.resultFontSize());
         w.setResultTextAndStyle(page.text, page.styleBlock);
         const QString fieldText = w.searchFieldText();
         page.entries.addQuery(fieldText);
         w.setCParallela(page.entries);
 
-        PageRecord record;
-        record.query = fieldText;
-        record.statusLine = w.statusLineText();
-        record.pageText = page.text;
-        record.styleBase64 = PageRecord::encodeStyleBlock(page.styleBlock);
-        record.entries = page.entries;
-        w.history().append(std::move(record));
-        w.historyChanged();
+        w.addHistoryPage(page.text, PageRecord::encodeStyleBlock(page.styleBlock));
         w.setNOsearch(true);
     } else {
         // Nothing found, or the select failed: the previous entry list comes back.

@@ -1,6 +1,8 @@
 #include "dictionary/LookupTask.h"
 #include "dictionary/style/CStyleData.h"
+#include "platform/Alerts.h"
 #include "platform/Database.h"
+#include "platform/RecordingAlertSink.h"
 #include "test_lookup_fixture.h"
 
 #include <QCoreApplication>
@@ -163,6 +165,8 @@ TEST(LookupTask, DatabaseErrorRunsEndStepsAndRestoresEntryList)
     }
     for (bool async : {false, true}) {
         SCOPED_TRACE(async);
+        RecordingAlertSink alerts;
+        AlertSink* previous = Alerts::setSink(&alerts);
         EIdb db;
         db.Open(path);
         FakeSearchWindow win;
@@ -186,11 +190,19 @@ TEST(LookupTask, DatabaseErrorRunsEndStepsAndRestoresEntryList)
         EXPECT_TRUE(win.foundCalls.isEmpty());
         EXPECT_TRUE(win.pages.isEmpty());
         EXPECT_EQ(win.selectAllCalls, 1);
+        // The failure is told to the user: a beep and a message naming the query.
+        EXPECT_EQ(alerts.beeps, 1);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_TRUE(alerts.alerts[0].heading.contains("red"));
+        EXPECT_FALSE(alerts.alerts[0].explanation.isEmpty());
+        Alerts::setSink(previous);
     }
 }
 
 TEST(LookupTask, NoDatabaseIsAFailedLookupNotACrash)
 {
+    RecordingAlertSink alerts;
+    AlertSink* previous = Alerts::setSink(&alerts);
     FakeSearchWindow win;
     win.list = someList();
     LookupTask task;
@@ -200,6 +212,8 @@ TEST(LookupTask, NoDatabaseIsAFailedLookupNotACrash)
     EXPECT_FALSE(task.isRunning());
     EXPECT_FALSE(win.busy);
     EXPECT_EQ(win.list, someList());
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    Alerts::setSink(previous);
 }
 
 TEST(LookupTask, ApostropheAndCraftedQueries)

@@ -40,7 +40,7 @@ TEST_F(StartupFaults, DamagedPreferencesAndBackupStartAsFirstRun)
     EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
     EXPECT_TRUE(alerts.alerts[0].explanation.contains(NuvrikPrefs::damagedPath(prefsFile())));
     ASSERT_NE(window(), nullptr);
-    EXPECT_EQ(window()->FindWordFLD->text(), QStringLiteral("apple"));  // a first run
+    EXPECT_EQ(window()->lookupForm->FindWordFLD->text(), QStringLiteral("apple"));  // a first run
     quitApp();
 
     EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(prefsFile())), QByteArray("\x01\x02\x03", 3));

@@ -19,13 +19,7 @@ QByteArray section(const QByteArray& key, qint32 v)
     return intRecord(key, v);
 }
 
-class PrefsFaults : public ::testing::Test
-{
-protected:
-    QString path() const { return dir.filePath(QStringLiteral("Preferences_02")); }
-    QString backup() const { return path() + QStringLiteral(" 2"); }
-    QTemporaryDir dir;
-};
+using PrefsFaults = PrefsFileTest;
 } // namespace
 
 TEST_F(PrefsFaults, FailingWritesKeepFileAndBackup)

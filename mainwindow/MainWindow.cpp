@@ -257,9 +257,9 @@ void MainWindow::restoreGeometryFromPrefs()
         // The links panel takes its saved state without moving the window, so the saved
         // height is restored exactly.
         setLinksPanelState(p->getBoolValue(QString::fromLatin1(PrefKeys::WINshowAbbr)));
-        wanted = QRect(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
-                       p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
-                       p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
+        wanted = MainWindowRules::storedGeometry(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
+                                                 p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
+                                                 p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
     } else {
         const QRect area = availableScreenArea();
         const QSize size(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
@@ -555,7 +555,7 @@ QString MainWindow::resultFontName() const
 int MainWindow::resultFontSize() const
 {
     NuvrikPrefs* p = m_services.prefs;
-    return p ? Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize))) : 0;
+    return p ? MainWindowRules::resultTextSize(Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize)))) : 0;
 }
 
 QColor MainWindow::hitColor() const

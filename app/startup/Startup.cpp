@@ -235,6 +235,14 @@ bool App::Event_Open()
         prefs = nullptr;
         return false;
     }
+    if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
+        // The backup was damaged too: both files are kept aside and the run starts afresh.
+        const QString file = QDir::toNativeSeparators(prefs->getFolderItem());
+        showMessageBox(Locales::kErrorPref(),
+                       QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
+                           .arg(NuvrikPrefs::damagedPath(file), NuvrikPrefs::damagedPath(prefs->backupPath())),
+                       0, QString());
+    }
     dropUnreadableValues(prefs);
     bindSecondaryWindows(this);
     // A first run writes its file once its defaults are in (step 14).

@@ -11,13 +11,7 @@
 #include <unistd.h>
 
 namespace {
-class PrefsFile : public ::testing::Test
-{
-protected:
-    QString path() const { return dir.filePath(QStringLiteral("Preferences_02")); }
-    QString backup() const { return path() + QStringLiteral(" 2"); }
-    QTemporaryDir dir;
-};
+using PrefsFile = PrefsFileTest;
 } // namespace
 
 TEST(PrefsTransform, IsSelfInverseAndFrozen)

@@ -9,6 +9,9 @@
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/RepeatingTimer.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
 #include "platform/Folders.h"
@@ -19,6 +22,8 @@
 #include "settings/PrefKeys.h"
 #include "settings/PrefStringArray.h"
 #include "settings/PrefsIntArray.h"
+#include "update/UpdateChecks.h"
+#include "update/window/VersionCheckResultsWD.h"
 #include "windows/EISplashScreenWD.h"
 #include "windows/WindowMenuItem.h"
 
@@ -246,17 +251,18 @@ bool App::Event_Open()
     // 15. Launch step: fills the dictionary chooser once the event loop runs.
     QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
 
-    // 16. Update timer (its check arrives with the update window).
-    auto* timer = findChild<QTimer*>(QStringLiteral("CheckTimer"), Qt::FindDirectChildrenOnly);
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setObjectName(QStringLiteral("CheckTimer"));
-        timer->setInterval(kUpdateTimerMs);
+    // 16. Update timer and the daily check. Disable Checking in the update window opens the
+    // preferences window once that window exists (VersionCheckResultsWD::setPreferencesOpener).
+    if (!updateChecks) {
+        UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
+                        UpdateSite::withEnvironment({AppType->updateHost, AppType->updatePort}),
+                        AppType->ApplicationName, AppType->version, AppType->versionCheckingTag,
+                        &VersionCheckResultsWD::present};
+        updateChecks = new UpdateChecks(std::move(u), this);
+        CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
+        updateChecks->attachTimer(CheckTimer);
     }
-    if (prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)))
-        timer->start();
-    else
-        timer->stop();
+    CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
     return true;
 }
 
@@ -289,10 +295,10 @@ void App::Event_EnableMenuItems()
     Menu* menu = Menu::instance();
     menu->setItemEnabled(QStringLiteral("EditPaste"), true);
     menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
-    // About, Preferences and Check for Updates stay disabled until their windows exist.
+    // About and Preferences stay disabled until their windows exist.
     menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), false);
     menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), false);
-    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), false);
+    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), updateChecks && !updateCheckInProgress);
 }
 
 bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID)
@@ -325,6 +331,8 @@ bool App::_MENUEditPreferences_Action()
 
 bool App::_MenuFileCheckUpdates_Action()
 {
+    if (updateChecks && !updateCheckInProgress)
+        updateChecks->startMenuCheck();
     return false;
 }
 

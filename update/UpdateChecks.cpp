@@ -26,10 +26,15 @@ VersionCheckClass* UpdateChecks::newChecker(const QString& localization, QObject
     return checker;
 }
 
-void UpdateChecks::settle() const
+void UpdateChecks::stamp() const
 {
     if (m_context.prefs)
         m_context.prefs->setValue(QString::fromLatin1(PrefKeys::LastUpdateCheck), PrefDate::fromDateTime(m_context.clock->now()));
+}
+
+void UpdateChecks::settle() const
+{
+    stamp();
     if (m_context.inProgress)
         *m_context.inProgress = false;
 }
@@ -46,8 +51,7 @@ void UpdateChecks::startChecker(VersionCheckClass* checker, bool reportErrors)
     });
     connect(checker, &VersionCheckClass::CallUpdateAvailable, this, [this, checker] {
         // The flag stays set while the window is open, so no second check starts meanwhile.
-        if (m_context.prefs)
-            m_context.prefs->setValue(QString::fromLatin1(PrefKeys::LastUpdateCheck), PrefDate::fromDateTime(m_context.clock->now()));
+        stamp();
         const QString url = checker->updateURL, title = checker->updateTitle, text = checker->updateText;
         checker->deleteLater();
         if (m_context.showUpdate)

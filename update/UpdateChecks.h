@@ -60,6 +60,7 @@ public:
     void settle() const;
 
 private:
+    void stamp() const;
     void startChecker(VersionCheckClass* checker, bool reportErrors);
 
     UpdateContext m_context;

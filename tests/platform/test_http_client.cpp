@@ -1,6 +1,6 @@
 #include "platform/HttpClient.h"
 #include "tests/platform/ScriptedHttpServer.h"
-#include <cctype>
+#include "tests/CaseName.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -104,13 +104,7 @@ const EndCase kEndCases[] = {
     {"not HTTP, then closed", {"hello\r\n\r\n"}, ScriptedHttpServer::After::Close, HttpOutcome::ConnectionDropped, 0, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpClientEnds, ::testing::ValuesIn(kEndCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientEnds, ::testing::ValuesIn(kEndCases), CaseName());
 
 TEST(HttpClient, RefusedConnection)
 {

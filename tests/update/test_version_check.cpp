@@ -2,7 +2,7 @@
 #include "tests/platform/ScriptedHttpServer.h"
 #include "update/UpdateResult.h"
 #include "update/VersionCheckClass.h"
-#include <cctype>
+#include "tests/CaseName.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,13 +116,7 @@ const ExchangeCase kExchangeCases[] = {
     {"endless body", {"HTTP/1.1 200 OK\r\n\r\n"}, After::Endless, 0, UpdateResult::VersionFileError},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionExchange, ::testing::ValuesIn(kExchangeCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, VersionExchange, ::testing::ValuesIn(kExchangeCases), CaseName());
 
 TEST(VersionExchange, SendsTheRequestOfTheProduct)
 {

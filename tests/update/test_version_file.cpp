@@ -1,5 +1,5 @@
 #include "update/VersionFile.h"
-#include <cctype>
+#include "tests/CaseName.h"
 #include <gtest/gtest.h>
 
 using VersionFile::Offer;
@@ -73,13 +73,7 @@ const ParseCase kParseCases[] = {
     {"empty file", "", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionFileParse, ::testing::ValuesIn(kParseCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, VersionFileParse, ::testing::ValuesIn(kParseCases), CaseName());
 
 TEST(VersionFile, ExtraElementReadFromSameSection)
 {

@@ -230,9 +230,9 @@ bool App::Event_Open()
     // 13. First run: a word to start with.
     const bool firstRun = prefs->isEmpty();
     if (firstRun) {
-        w->FindWordFLD->setText(QStringLiteral("apple"));
-        w->kindOfSearchPOP->setCurrentIndex(0);
-        w->FindWordFLD->selectAll();
+        w->setSearchFieldText(QStringLiteral("apple"));
+        w->setKindOfSearch(0);
+        w->selectAllSearchField();
     }
 
     // 14. Settings.

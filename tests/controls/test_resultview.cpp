@@ -1,4 +1,4 @@
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 #include "ResultViewFixture.h"
 #include "dictionary/ResultPage.h"
 

@@ -23,7 +23,7 @@ protected:
         w->show();
         w->activateWindow();
         QApplication::setActiveWindow(w);
-        w->FindWordFLD->setFocus();
+        w->lookupForm->FindWordFLD->setFocus();
         QCoreApplication::processEvents();
     }
     RecordingBrowser browser;

@@ -18,7 +18,6 @@ AppTypeConst::AppTypeConst(const QString& editionCode)
 
     version = editionCode.mid(2);
     versionCheckingTag = editionCode.left(2) + QStringLiteral("dictionary");
-    updateHost = QStringLiteral("www.nuvrik.com");
     originalLanguage = getLanguageName(source);
     originalLanguageE = getLanguageNameE(source);
     if (japaneseEdition) {

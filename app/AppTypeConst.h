@@ -23,10 +23,6 @@ public:
     // text page; "" when it has none.
     QString getAbbreviations() const;
 
-    // The publisher's web server that serves the version file.
-    QString updateHost;
-    quint16 updatePort = 80;
-
     QString ApplicationName;
     QString versionCheckingTag;
     QString version;

@@ -52,8 +52,6 @@ void HistoryToolbar::ToolbarDict_Open()
     QAction* clip = makeItem(QStringLiteral("FindClipboardBTN"), Locales::kMainWDFindClipboardHELPTAG(), Catalogue::icon_find_clipboard(), Catalogue::icon_find_clipboard_mask());
     QAction* expand = makeItem(QStringLiteral("ExpandCollapseBTN"), Locales::kMainWDCollapseHELPTAG(), Catalogue::icon_miniwindow(), Catalogue::icon_miniwindow_mask());
     QAction* iconize = makeItem(QStringLiteral("iconizeBTN"), Locales::kMainWDIconizeTAG(), Catalogue::icon_iconize(), Catalogue::icon_iconize_mask());
-    // The mini window arrives later; until then the item stays disabled.
-    iconize->setEnabled(false);
 
     ToolbarDict->addAction(back);
     ToolbarDict->addAction(forward);

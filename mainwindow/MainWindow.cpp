@@ -23,6 +23,7 @@
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
 #include "settings/PrefsIntArray.h"
+#include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
 
 #include <QAction>
@@ -509,6 +510,8 @@ void MainWindow::ToolbarDict_Action(QAction* item)
         goForward();
     } else if (name == QLatin1String("FindClipboardBTN")) {
         doSearchClipboard();
+    } else if (name == QLatin1String("iconizeBTN")) {
+        IconizeWindow::iconize();   // the mini window stands in for this window
     } else if (name == QLatin1String("ExpandCollapseBTN")) {
         const int chrome = chromeHeight();
         if (IsWindowToExpand) {

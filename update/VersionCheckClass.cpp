@@ -15,6 +15,11 @@ UpdateSite UpdateSite::withEnvironment(UpdateSite edition)
     return edition;
 }
 
+UpdateSite UpdateSite::publisher()
+{
+    return withEnvironment({QStringLiteral(DICT_PUBLISHER_HOST_DEFAULT), 80});
+}
+
 VersionCheckClass::VersionCheckClass(HttpClient& http, UpdateSite site, QObject* parent)
     : QObject(parent), m_http(http), m_site(std::move(site))
 {

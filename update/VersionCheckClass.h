@@ -14,6 +14,8 @@ struct UpdateSite
     // `edition` with DICT_UPDATE_HOST / DICT_UPDATE_PORT from the environment put over it
     // (for tests and trials); a port that is not a number from 1 to 65535 is ignored.
     static UpdateSite withEnvironment(UpdateSite edition);
+    // The publisher's server of this build (port 80), with the environment put over it.
+    static UpdateSite publisher();
 };
 
 // One version-file exchange: fetches the version file, reads this product's offer for one

@@ -19,7 +19,7 @@ TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
         QString caption;
         bool enabled;
     };
-    // Speech and the mini window are not there yet: their items stay disabled.
+    // Speech is not there yet: its item stays disabled.
     const Row rows[] = {
         {"RecentSx", Locales::kMainWDBackRecent(), false},
         {"RecentDx", Locales::kMainWDForwardRecent(), false},
@@ -29,7 +29,7 @@ TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
         {"FindClipboardBTN", Locales::kMainWDFindClipboardHELPTAG(), true},
         {"", QString(), true},
         {"ExpandCollapseBTN", Locales::kMainWDCollapseHELPTAG(), true},
-        {"iconizeBTN", Locales::kMainWDIconizeTAG(), false},
+        {"iconizeBTN", Locales::kMainWDIconizeTAG(), true},
     };
     ASSERT_EQ(items.size(), int(std::size(rows)));
     for (int i = 0; i < items.size(); ++i) {

@@ -241,7 +241,7 @@ void Select_Clicked_Word::mouseDoubleClickEvent(QMouseEvent* e)
 bool Select_Clicked_Word::event(QEvent* e)
 {
     // Key combinations of enabled menu items go to the menu bar.
-    if (m_menu->passShortcutToMenu(e))
+    if (m_menu && m_menu->passShortcutToMenu(e))   // events arrive before the binding is made
         return true;
     return QTextEdit::event(e);
 }

@@ -133,19 +133,10 @@ TEST(DatabaseOpen, OpeningAndReadingNeverModifiesTheFile)
     EXPECT_EQ(QDir(fixture->folder()).entryList(QDir::Files), QStringList({"database_01.vdb"}));
 }
 
-TEST(DatabaseOpen, OpeningIsCheapAndCacheHoldsTheWholeFile)
+// The cost of opening (a raw key, no slow key derivation) is measured by bench_lookup.
+TEST(DatabaseOpen, CacheHoldsTheWholeFile)
 {
     auto fixture = smallFixture();
-    { EIdb warm; warm.Open(fixture->path()); }
-    QElapsedTimer timer;
-    timer.start();
-    const int n = 20;
-    for (int i = 0; i < n; ++i) {
-        EIdb db;
-        db.Open(fixture->path());
-    }
-    EXPECT_LT(timer.elapsed() / n, 20) << "opening must not run a slow key derivation";
-
     EIdb db;
     db.Open(fixture->path());
     const qint64 pages = db.database().select(QStringLiteral("PRAGMA page_count")).at(0).at(0).toLongLong();

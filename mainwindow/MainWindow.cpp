@@ -435,6 +435,9 @@ void MainWindow::updateChooseDictFilePOP()
     QList<int> ids;
     if (theDatabase && theDatabase->booksT)
         theDatabase->booksT->getList(names, ids);
+    const auto rows = MainWindowRules::chooserRows(QString(), QString(), names, ids);
+    if (Globals::seldict2)
+        Globals::seldict2->arr = MainWindowRules::existingSelection(Globals::seldict2->arr, rows);
     chooser->fill(names, ids, selectedDictionaries());
 }
 

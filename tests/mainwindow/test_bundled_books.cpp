@@ -37,13 +37,13 @@ protected:
 TEST_F(BundledBooks, ChooserAndSheetListTheKanjiDictionary)
 {
     MainWindow* w = window();
-    const int row = w->chooseDictFilePOP->findText(QStringLiteral("Kanji Dictionary"));
+    const int row = w->chooser->chooseDictFilePOP->findText(QStringLiteral("Kanji Dictionary"));
     ASSERT_GT(row, 2);
-    EXPECT_EQ(w->chooseDictFilePOP->itemData(row).toInt(), 4);
-    EXPECT_GT(w->chooseDictFilePOP->findText(QStringLiteral("Computing Dictionary")), 2);
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemData(row).toInt(), 4);
+    EXPECT_GT(w->chooser->chooseDictFilePOP->findText(QStringLiteral("Computing Dictionary")), 2);
 
-    w->chooseDictFilePOP->setCurrentIndex(2);   // "some dictionaries"
-    emit w->chooseDictFilePOP->Change();
+    w->chooser->chooseDictFilePOP->setCurrentIndex(2);   // "some dictionaries"
+    emit w->chooser->chooseDictFilePOP->Change();
     SelectDictionariesWD* sheet = SelectDictionariesWD::existing();
     ASSERT_NE(sheet, nullptr);
     QStringList rows;
@@ -57,7 +57,7 @@ TEST_F(BundledBooks, ChooserAndSheetListTheKanjiDictionary)
 TEST_F(BundledBooks, KanjiEntriesShowTheirReadingAndItsHit)
 {
     MainWindow* w = window();
-    w->kindOfSearchPOP->setCurrentIndex(2);   // "equal"
+    w->lookupForm->kindOfSearchPOP->setCurrentIndex(2);   // "equal"
     ASSERT_TRUE(lookUp(QStringLiteral("水")));
     const QString page = w->MainFLD->page().text();
     // The two Main Dictionary entries of 水 differ by their readings; the kanji's own entry

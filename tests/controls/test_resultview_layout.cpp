@@ -28,6 +28,17 @@ ResultPage threeEntryPage(const QString& font, int size)
     return page;
 }
 
+// Shows view at the given size in the page's usual font, then page in it.
+void showPageIn(Select_Clicked_Word& view, const ResultPage& page, int width, int height)
+{
+    view.setFont(QFont(QStringLiteral("Baskerville"), 16));
+    view.resize(width, height);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    QCoreApplication::processEvents();
+}
+
 QList<QTextBlock> rulerBlocks(const QTextDocument* doc)
 {
     QList<QTextBlock> out;
@@ -71,12 +82,7 @@ TEST(ResultViewLayout, DividerIsOneLineAtAnyWidth)
     qreal wideLength = 0;
     for (const int width : {1400, 600, 400, 250}) {
         Select_Clicked_Word view;
-        view.setFont(QFont(QStringLiteral("Baskerville"), 16));
-        view.resize(width, 900);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.SetTextAndStyle(page.text, page.styleBlock);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(showPageIn(view, page, width, 900));
 
         EXPECT_EQ(view.toPlainText(), expectedText) << width;
         // The divider's bytes still map to underscores of the document.
@@ -231,13 +237,7 @@ TEST(ResultViewLayout, EveryEntryIsDrawnToTheEndOfALongPage)
     for (const bool japanese : {false, true}) {
         for (const int count : {1, 10, 11, 120}) {
             Select_Clicked_Word view;
-            view.setFont(QFont(QStringLiteral("Baskerville"), 16));
-            view.resize(700, 500);
-            view.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-            const ResultPage page = pageOf(count, japanese);
-            view.SetTextAndStyle(page.text, page.styleBlock);
-            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(showPageIn(view, pageOf(count, japanese), 700, 500));
             QScrollBar* bar = view.verticalScrollBar();
             // Down to the end a page at a time, as a reader would.
             for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i) {
@@ -281,12 +281,7 @@ TEST(ResultViewLayout, WrappedEntryLinesStartAtTheirIndent)
     const ResultPage page = composeResultPage(rows, QStringLiteral("water"), 3, ResultPageTexts(), QString(), 16);
     for (const int width : {300, 500}) {
         Select_Clicked_Word view;
-        view.setFont(QFont(QStringLiteral("Baskerville"), 16));
-        view.resize(width, 600);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.SetTextAndStyle(page.text, page.styleBlock);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(showPageIn(view, page, width, 600));
         EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("\n\t    1. Wednesday")));
 
         int tabbed = 0;

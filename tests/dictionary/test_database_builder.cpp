@@ -40,17 +40,21 @@ const MappingCase kMapping[] = {
     {"headword without glosses keeps its row", "４° [しど] /", "４°", "[しど]", "しど", false},
 };
 
+void expectMapping(const MappingCase& c, std::optional<EdictEntry> (*parse)(const QString&))
+{
+    SCOPED_TRACE(c.name);
+    const std::optional<EdictEntry> e = parse(QString::fromUtf8(c.line));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->original, QString::fromUtf8(c.original));
+    EXPECT_EQ(e->translated, QString::fromUtf8(c.translated));
+    EXPECT_EQ(e->searchAlt, QString::fromUtf8(c.searchAlt));
+    EXPECT_EQ(e->expression, c.expression);
+}
+
 TEST(DatabaseBuilder, EdictLineMapping)
 {
-    for (const MappingCase& c : kMapping) {
-        SCOPED_TRACE(c.name);
-        const std::optional<EdictEntry> e = DictionaryBuilder::parseEdictLine(QString::fromUtf8(c.line));
-        ASSERT_TRUE(e.has_value());
-        EXPECT_EQ(e->original, QString::fromUtf8(c.original));
-        EXPECT_EQ(e->translated, QString::fromUtf8(c.translated));
-        EXPECT_EQ(e->searchAlt, QString::fromUtf8(c.searchAlt));
-        EXPECT_EQ(e->expression, c.expression);
-    }
+    for (const MappingCase& c : kMapping)
+        expectMapping(c, &DictionaryBuilder::parseEdictLine);
 }
 
 TEST(DatabaseBuilder, KanjidicLineMapping)
@@ -66,15 +70,8 @@ TEST(DatabaseBuilder, KanjidicLineMapping)
         {"no readings", "丶 5C21 U4e36 B3 S1 {dot}", "丶", "dot", "", false},
         {"no meanings", "乂 5C27 U4e42 B4 S2 ガイ ゲ か.る", "乂", "[ガイ;ゲ;か.る]", "ガイ ゲ かる", false},
     };
-    for (const MappingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::optional<EdictEntry> e = DictionaryBuilder::parseKanjidicLine(QString::fromUtf8(c.line));
-        ASSERT_TRUE(e.has_value());
-        EXPECT_EQ(e->original, QString::fromUtf8(c.original));
-        EXPECT_EQ(e->translated, QString::fromUtf8(c.translated));
-        EXPECT_EQ(e->searchAlt, QString::fromUtf8(c.searchAlt));
-        EXPECT_FALSE(e->expression);
-    }
+    for (const MappingCase& c : cases)
+        expectMapping(c, &DictionaryBuilder::parseKanjidicLine);
     for (const char* l : {"# KANJIDIC JIS X 0208 Kanji Information File/Copyright/", "", "  "})
         EXPECT_FALSE(DictionaryBuilder::parseKanjidicLine(QString::fromUtf8(l)).has_value()) << l;
 }

@@ -163,7 +163,7 @@ TEST(DatabaseStatements, ParametersAreBoundNotSpliced)
     EXPECT_TRUE(db->database().select(QStringLiteral("SELECT original FROM Dictionary WHERE original = ?"), {hostile}).empty());
     const Database::Rows rows =
         db->database().select(QStringLiteral("SELECT original, myBook FROM Dictionary WHERE translated = ? AND myBook = ?"),
-                              {QStringLiteral("cat"), 1});
+                              {QStringLiteral("[ねこ] cat"), 1});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], QStringLiteral("猫"));
     EXPECT_THROW(db->database().select(QStringLiteral("SELECT ? + ?"), {1}), DatabaseError);

@@ -47,10 +47,10 @@ public:
     bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
 
     // Application menu handlers; each returns false.
-    bool _MENUAppleAboutThisApplication_Action();
-    bool _MENUEditPreferences_Action();
-    bool _MenuFileCheckUpdates_Action();
-    bool _MENUHelp_Action();
+    bool aboutMenuAction();
+    bool preferencesMenuAction();
+    bool checkUpdatesMenuAction();
+    bool helpMenuAction();
 
     // The common message box: alert type 0 stop, 1 note, 2 caution, 3 plain; an empty
     // caption gives the default button caption. Modal; reports no result.

@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/Globals.h"
@@ -45,12 +44,6 @@ constexpr DesignFrame kMainFLD{-1, MainWindowRules::kMainFldTop, 681, 265, true}
 constexpr DesignFrame kStatusLine{-1, 312, 681, 18, false};
 constexpr DesignFrame kControlGROUP{0, MainWindowRules::kControlGroupTop, 680, 421, true};
 constexpr int kTriangleHeight = 12;
-
-NuvrikPrefs* prefs()
-{
-    App* app = theApp();
-    return app ? app->prefs : nullptr;
-}
 
 } // namespace
 
@@ -219,16 +212,15 @@ void MainWindow::fitFrameOnScreen()
 
 bool MainWindow::Event_Open()
 {
-    App* app = theApp();
-    if (!app || !app->AppType || !app->prefs)
+    if (!m_services.edition || !m_services.prefs)
         return false;
 
-    setWindowTitle(app->AppType->ApplicationName);
+    setWindowTitle(m_services.edition->ApplicationName);
 
     // The dictionary is only ever read.
     auto db = std::make_unique<EIdb>();
     try {
-        db->Open(app->percorsoDB);
+        db->Open(m_services.databasePath);
     } catch (const DatabaseError& e) {
         Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
         return false;
@@ -239,13 +231,13 @@ bool MainWindow::Event_Open()
     // The saved start-up page enters the history here (addHistoryPage) once it is kept. Until
     // a page is shown the status line has no counts to tell, so it stays empty rather than
     // showing its template.
-    m_startupPage.setFilePath(app->EIFolder2.isEmpty() ? QString() : app->EIFolder2 + QLatin1Char('/') + Globals::kStartupFileNAME);
+    m_startupPage.setFilePath(m_services.supportFolder.isEmpty() ? QString() : m_services.supportFolder + QLatin1Char('/') + Globals::kStartupFileNAME);
     if (history().isEmpty())
         statusLine->clear();
 
     lookupTask->setWin(this, theDatabase.get());
 
-    setKindOfSearch(MainWindowRules::validKindOfSearch(app->prefs->getIntValue(QString::fromLatin1(PrefKeys::WINkindOfSearch))));
+    setKindOfSearch(MainWindowRules::validKindOfSearch(m_services.prefs->getIntValue(QString::fromLatin1(PrefKeys::WINkindOfSearch))));
 
     restoreGeometryFromPrefs();
     CheckMinSize();
@@ -261,16 +253,16 @@ bool MainWindow::Event_Open()
 
 void MainWindow::restoreGeometryFromPrefs()
 {
-    NuvrikPrefs* p = prefs();
+    NuvrikPrefs* p = m_services.prefs;
     const int h = p->getIntValue(QString::fromLatin1(PrefKeys::WINheight));
     QRect wanted;
     if (h > 0) {
         // The links panel takes its saved state without moving the window, so the saved
         // height is restored exactly.
         setLinksPanelState(p->getBoolValue(QString::fromLatin1(PrefKeys::WINshowAbbr)));
-        wanted = QRect(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
-                       p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
-                       p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
+        wanted = MainWindowRules::storedGeometry(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
+                                                 p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
+                                                 p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
     } else {
         const QRect area = availableScreenArea();
         const QSize size(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
@@ -293,7 +285,7 @@ QRect MainWindow::availableScreenArea() const
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
-    if (NuvrikPrefs* p = prefs()) {
+    if (NuvrikPrefs* p = m_services.prefs) {
         const QRect g = geometry();
         p->setValue(QString::fromLatin1(PrefKeys::WINheight), qint32(g.height()));
         p->setValue(QString::fromLatin1(PrefKeys::WINwidth), qint32(g.width()));
@@ -310,10 +302,9 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
-    App* app = theApp();
-    if (app && !app->percorsoDB.isEmpty() && app->prefs) {
-        app->prefs->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
-        app->prefs->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
+    if (NuvrikPrefs* p = m_services.prefs; p && !m_services.databasePath.isEmpty()) {
+        p->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
+        p->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
     }
     if (Menu* menu = Menu::instance()) {
         if (auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu"))))
@@ -566,14 +557,14 @@ QList<int> MainWindow::selectedDictionaries() const
 
 QString MainWindow::resultFontName() const
 {
-    NuvrikPrefs* p = prefs();
+    NuvrikPrefs* p = m_services.prefs;
     return p ? p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont)) : QString();
 }
 
 int MainWindow::resultFontSize() const
 {
-    NuvrikPrefs* p = prefs();
-    return p ? Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize))) : 0;
+    NuvrikPrefs* p = m_services.prefs;
+    return p ? MainWindowRules::resultTextSize(Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize)))) : 0;
 }
 
 QColor MainWindow::hitColor() const

@@ -108,6 +108,23 @@ QRect MainWindowRules::fitOnScreen(const QRect& saved, const QRect& available, c
     return QRect(left, top, w, h);
 }
 
+QRect MainWindowRules::storedGeometry(qint64 left, qint64 top, qint64 width, qint64 height)
+{
+    constexpr qint64 kLimit = (1 << 24) - 1;  // the largest widget size
+    const qint64 w = std::clamp<qint64>(width, 1, kLimit);
+    const qint64 h = std::clamp<qint64>(height, 1, kLimit);
+    const qint64 x = std::clamp<qint64>(left, -kLimit, kLimit);
+    const qint64 y = std::clamp<qint64>(top, -kLimit, kLimit);
+    return QRect(int(x), int(y), int(w), int(h));
+}
+
+int MainWindowRules::resultTextSize(qint64 stored)
+{
+    if (stored <= 0)
+        return 0;
+    return int(std::clamp<qint64>(stored, kMinTextSize, kMaxTextSize));
+}
+
 int MainWindowRules::heightKeptOnScreen(int top, int height, const QRect& available)
 {
     const int bottom = available.top() + available.height();

@@ -22,20 +22,6 @@ int EISplashScreenWD::tickInterval()
     return g_tickInterval;
 }
 
-QPixmap* EISplashScreenWD::editionPicture(const QString& editionCode)
-{
-    const QString letters = editionCode.left(2);
-    if (letters == QLatin1String("eg"))
-        return Catalogue::SplashScreen_deu();
-    if (letters == QLatin1String("es"))
-        return Catalogue::SplashScreen_esp();
-    if (letters == QLatin1String("ei"))
-        return Catalogue::SplashScreen_ita();
-    if (letters == QLatin1String("je"))
-        return Catalogue::SplashScreen_jap();
-    return nullptr;
-}
-
 EISplashScreenWD::EISplashScreenWD()
     : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -67,7 +53,7 @@ EISplashScreenWD::EISplashScreenWD()
 
 void EISplashScreenWD::EISplashScreenCanvas_Open()
 {
-    if (QPixmap* picture = editionPicture(AppTypeConst::builtEditionCode()))
+    if (QPixmap* picture = Edition::of(AppTypeConst::builtEditionCode()).splash())
         EISplashScreenCanvas->setPixmap(*picture);
 }
 

@@ -112,10 +112,10 @@ void bindApplicationMenuHandlers(App* app)
     Menu* menu = Menu::instance();
     menu->removeHandlers(app);
     menu->removeEnablers(app);
-    menu->addHandler(app, QStringLiteral("MENUAppleAboutThisApplication"), [app] { return app->_MENUAppleAboutThisApplication_Action(); });
-    menu->addHandler(app, QStringLiteral("MENUEditPreferences"), [app] { return app->_MENUEditPreferences_Action(); });
-    menu->addHandler(app, QStringLiteral("MenuFileCheckUpdates"), [app] { return app->_MenuFileCheckUpdates_Action(); });
-    menu->addHandler(app, QStringLiteral("MENUHelp"), [app] { return app->_MENUHelp_Action(); });
+    menu->addHandler(app, QStringLiteral("MENUAppleAboutThisApplication"), [app] { return app->aboutMenuAction(); });
+    menu->addHandler(app, QStringLiteral("MENUEditPreferences"), [app] { return app->preferencesMenuAction(); });
+    menu->addHandler(app, QStringLiteral("MenuFileCheckUpdates"), [app] { return app->checkUpdatesMenuAction(); });
+    menu->addHandler(app, QStringLiteral("MENUHelp"), [app] { return app->helpMenuAction(); });
     menu->addEnabler(app, [app] { app->Event_EnableMenuItems(); });
 }
 
@@ -235,6 +235,14 @@ bool App::Event_Open()
         prefs = nullptr;
         return false;
     }
+    if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
+        // The backup was damaged too: both files are kept aside and the run starts afresh.
+        const QString file = QDir::toNativeSeparators(prefs->getFolderItem());
+        showMessageBox(Locales::kErrorPref(),
+                       QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
+                           .arg(NuvrikPrefs::damagedPath(file), NuvrikPrefs::damagedPath(prefs->backupPath())),
+                       0, QString());
+    }
     dropUnreadableValues(prefs);
     bindSecondaryWindows(this);
     // A first run writes its file once its defaults are in (step 14).
@@ -249,6 +257,7 @@ bool App::Event_Open()
 
     // 12. The main window opens.
     MainWindow* w = MainWindow::instance();
+    w->setServices({prefs, AppType, percorsoDB, EIFolder2});
     if (!w->Show())
         return false;
 
@@ -354,35 +363,26 @@ bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& event
     return false;
 }
 
-bool App::_MENUAppleAboutThisApplication_Action()
+bool App::aboutMenuAction()
 {
     AboutBox::showAbout();
     return false;
 }
 
-bool App::_MENUEditPreferences_Action()
+bool App::preferencesMenuAction()
 {
     return false;
 }
 
-bool App::_MenuFileCheckUpdates_Action()
+bool App::checkUpdatesMenuAction()
 {
     return false;
 }
 
-bool App::_MENUHelp_Action()
+bool App::helpMenuAction()
 {
     const QString code = AppType ? Globals::kAppType2() : AppTypeConst::builtEditionCode();
-    const QString letters = code.left(2);
-    QString path;
-    if (letters == QLatin1String("ei"))
-        path = QStringLiteral("/english-italian_dictionary/manual");
-    else if (letters == QLatin1String("eg"))
-        path = QStringLiteral("/english-german_dictionary/manual");
-    else if (letters == QLatin1String("es"))
-        path = QStringLiteral("/english-spanish_dictionary/manual");
-    else if (letters == QLatin1String("je"))
-        path = QStringLiteral("/japanese-english_dictionary/help/");
+    const QString path = Edition::of(code).helpPathText();
     if (!path.isEmpty())
         Browser::openUrl(QUrl(QStringLiteral("http://") + QString::fromLatin1(kHelpHost) + path));
     return false;

@@ -50,15 +50,8 @@ TEST(Splash, CountdownOfNClosesOnTheNthTick)
     }
 }
 
-TEST(Splash, EditionPictures)
+TEST(Splash, CanvasShowsTheBuildsEditionPicture)
 {
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("je902")), Catalogue::SplashScreen_jap());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("eg100")), Catalogue::SplashScreen_deu());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("es100")), Catalogue::SplashScreen_esp());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("ei100")), Catalogue::SplashScreen_ita());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("xx")), nullptr);
-    EXPECT_NE(Catalogue::SplashScreen_jap(), nullptr);
-    // The canvas shows the build's edition picture.
     EISplashScreenWD* w = EISplashScreenWD::instance();
     ASSERT_NE(Catalogue::SplashScreen_jap(), nullptr);
     EXPECT_EQ(w->EISplashScreenCanvas->pixmap().cacheKey(), Catalogue::SplashScreen_jap()->cacheKey());

@@ -338,7 +338,7 @@ TEST_F(KeyboardWindow, ChooserKeepsItsFixedRowsWhenTheBooksCannotBeRead)
     const QString broken = tmp.filePath(QStringLiteral("nobooks.vdb"));
     {
         EIdb db(broken);
-        db.database().exec(QStringLiteral("DROP TABLE books"));
+        db.database().exec(QStringLiteral("ALTER TABLE books RENAME COLUMN bookName TO title"));
     }
     auto unreadable = std::make_unique<EIdb>();
     unreadable->Open(broken);

@@ -4,7 +4,8 @@
 
 class AppTypeConst;
 class NuvrikPrefs;
-class Cron;
+class RepeatingTimer;
+class UpdateChecks;
 class SpeechSynthesizer;
 
 // The application object: the run's shared state. One instance; reach it through theApp().
@@ -19,8 +20,11 @@ public:
 
     // Per-edition folder under the user's preferences folder (holds the preference file).
     QString EIFolder;
-    // The update timer. Create it with the App as QObject parent: it is released with the App.
-    Cron* CheckTimer = nullptr;
+    // The update timer (a minute; mode 2 while automatic checking is on). Create it with the
+    // App as QObject parent: it is released with the App.
+    RepeatingTimer* CheckTimer = nullptr;
+    // The update checks (menu, daily; newChecker() for the preferences window's Check Now).
+    UpdateChecks* updateChecks = nullptr;
     // An update check (menu, preferences window or timer) is running.
     bool updateCheckInProgress = false;
     // The speech synthesiser; nullptr when speech is unavailable. Create it with the App as

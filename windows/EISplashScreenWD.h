@@ -36,6 +36,8 @@ public:
     void Timer1_Action();
 
 private:
+    bool m_finished = false;   // the current showing has ended
+
     friend class SingleInstanceWindow<EISplashScreenWD>;
     EISplashScreenWD();
     void EISplashScreenCanvas_Open();

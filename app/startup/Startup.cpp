@@ -10,6 +10,9 @@
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/RepeatingTimer.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
 #include "platform/Folders.h"
@@ -20,6 +23,8 @@
 #include "settings/PrefKeys.h"
 #include "settings/PrefStringArray.h"
 #include "settings/PrefsIntArray.h"
+#include "update/UpdateChecks.h"
+#include "update/window/VersionCheckResultsWD.h"
 #include "windows/AboutBox.h"
 #include "windows/CreditsWindow.h"
 #include "windows/EISplashScreenWD.h"
@@ -288,17 +293,18 @@ bool App::Event_Open()
     // 15. Launch step: fills the dictionary chooser once the event loop runs.
     QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
 
-    // 16. Update timer (its check arrives with the update window).
-    auto* timer = findChild<QTimer*>(QStringLiteral("CheckTimer"), Qt::FindDirectChildrenOnly);
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setObjectName(QStringLiteral("CheckTimer"));
-        timer->setInterval(kUpdateTimerMs);
+    // 16. Update timer and the daily check. Disable Checking in the update window opens the
+    // preferences window once that window exists (VersionCheckResultsWD::setPreferencesOpener).
+    if (!updateChecks) {
+        UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
+                        UpdateSite::publisher(),
+                        AppType->ApplicationName, AppType->version, AppType->versionCheckingTag,
+                        &VersionCheckResultsWD::present};
+        updateChecks = new UpdateChecks(std::move(u), this);
+        CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
+        updateChecks->attachTimer(CheckTimer);
     }
-    if (prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)))
-        timer->start();
-    else
-        timer->stop();
+    CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
     return true;
 }
 
@@ -339,9 +345,9 @@ void App::Event_EnableMenuItems()
     menu->setItemEnabled(QStringLiteral("EditPaste"), true);
     menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
     menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), true);
-    // Preferences and Check for Updates stay disabled until their windows exist.
+    // Preferences stays disabled until its window exists.
     menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), false);
-    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), false);
+    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), updateChecks && !updateCheckInProgress);
 }
 
 bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID)
@@ -376,6 +382,8 @@ bool App::preferencesMenuAction()
 
 bool App::checkUpdatesMenuAction()
 {
+    if (updateChecks && !updateCheckInProgress)
+        updateChecks->startMenuCheck();
     return false;
 }
 

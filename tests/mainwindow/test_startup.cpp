@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "platform/RepeatingTimer.h"
 #include "settings/Locales.h"
 #include "settings/PrefDate.h"
 #include "settings/PrefsIntArray.h"
@@ -150,10 +151,9 @@ TEST_F(Startup, FirstRunDefaults)
     EXPECT_EQ(w->chooser->chooseDictFilePOP->count(), 7);
     EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 0);
     // The update timer runs once a minute.
-    auto* timer = app->findChild<QTimer*>(QStringLiteral("CheckTimer"));
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 60000);
+    ASSERT_NE(app->CheckTimer, nullptr);
+    EXPECT_EQ(app->CheckTimer->mode(), RepeatingTimer::Repeating);
+    EXPECT_EQ(app->CheckTimer->period(), 60000);
 
     quitApp();
     auto p = readPrefs();
@@ -196,7 +196,8 @@ TEST_F(Startup, LaterRunRestoresSelectionKindAndGeometryWithoutDrift)
         EXPECT_EQ(Globals::seldict2->arr, QList<int>({5})) << run;
         EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 6) << run;
         EXPECT_EQ(w->chooser->chooseDictFilePOP->currentText(), QStringLiteral("B")) << run;
-        EXPECT_FALSE(app->findChild<QTimer*>(QStringLiteral("CheckTimer"))->isActive()) << run;
+        ASSERT_NE(app->CheckTimer, nullptr) << run;
+        EXPECT_EQ(app->CheckTimer->mode(), RepeatingTimer::Off) << run;
         quitApp();
         makeApp();
     }
@@ -244,7 +245,7 @@ TEST_F(Startup, SplashShowsForItsTickAndStartupGoesOn)
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(open());
-    EXPECT_GE(t.elapsed(), 40);
+    EXPECT_GE(t.elapsed(), 30);   // waited for its tick (coarse timers may fire a little early)
     EXPECT_FALSE(EISplashScreenWD::exists());
     EISplashScreenWD::setTickInterval(1000);
 }

@@ -28,6 +28,26 @@ TEST(Splash, ClosesOnTheFirstTickAndShowModalReturnsOnce)
     EISplashScreenWD::setTickInterval(1000);
 }
 
+TEST(Splash, ATickAfterTheWindowWasHiddenStillEndsShowModal)
+{
+    // Hidden while showing (e.g. by the window system), the splash accepts a close
+    // without finishing; its tick must still end ShowModal. A safety timer ends a
+    // loop that was left waiting.
+    EISplashScreenWD::setTickInterval(40);
+    EISplashScreenWD* w = EISplashScreenWD::instance();
+    QTimer::singleShot(0, w, [w] { w->hide(); });
+    bool safetyFired = false;
+    QTimer::singleShot(3000, w, [w, &safetyFired] {
+        safetyFired = true;
+        w->done(QDialog::Rejected);
+    });
+    w->ShowModal();
+    EXPECT_FALSE(safetyFired);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(EISplashScreenWD::exists());
+    EISplashScreenWD::setTickInterval(1000);
+}
+
 TEST(Splash, CountdownOfNClosesOnTheNthTick)
 {
     EISplashScreenWD* w = EISplashScreenWD::instance();

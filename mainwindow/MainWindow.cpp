@@ -131,11 +131,11 @@ void MainWindow::createControls()
         Globals::seldict2->arr = selection;
     });
 
-    // Tab order of the design: result view, search field, kind of match, chooser, Find.
-    setTabOrder(MainFLD, lookupForm->FindWordFLD);
-    setTabOrder(lookupForm->FindWordFLD, lookupForm->kindOfSearchPOP);
-    setTabOrder(lookupForm->kindOfSearchPOP, chooser->chooseDictFilePOP);
-    setTabOrder(chooser->chooseDictFilePOP, lookupForm->FindBTN);
+    // Tab order as the window reads: chooser, kind of match, search field, Find, result view.
+    setTabOrder(chooser->chooseDictFilePOP, lookupForm->kindOfSearchPOP);
+    setTabOrder(lookupForm->kindOfSearchPOP, lookupForm->FindWordFLD);
+    setTabOrder(lookupForm->FindWordFLD, lookupForm->FindBTN);
+    setTabOrder(lookupForm->FindBTN, MainFLD);
 
     lookupTask = new LookupTask(this);
     lookupTask->setObjectName(QStringLiteral("lookupTask"));
@@ -186,6 +186,9 @@ bool MainWindow::Show()
     const bool first = !m_opened;
     if (first && !Event_Open())
         return false;
+    // A minimised window comes back as it was before.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     if (first)
         fitFrameOnScreen();
@@ -433,8 +436,14 @@ void MainWindow::updateChooseDictFilePOP()
 {
     QStringList names;
     QList<int> ids;
-    if (theDatabase && theDatabase->booksT)
-        theDatabase->booksT->getList(names, ids);
+    try {
+        if (theDatabase && theDatabase->booksT)
+            theDatabase->booksT->getList(names, ids);
+    } catch (const DatabaseError&) {
+        // The fixed rows stay choosable: "all the dictionaries" still searches every book.
+        chooser->fill(QStringList(), QList<int>(), selectedDictionaries());
+        throw;
+    }
     const auto rows = MainWindowRules::chooserRows(QString(), QString(), names, ids);
     if (Globals::seldict2)
         Globals::seldict2->arr = MainWindowRules::existingSelection(Globals::seldict2->arr, rows);
@@ -605,12 +614,14 @@ bool MainWindow::resultViewIsEmpty() const
 
 void MainWindow::clearResultView()
 {
-    MainFLD->clear();
+    // The view's page goes too: a click must not read a word of the page no longer shown.
+    MainFLD->SetTextAndStyle(QByteArray(), QByteArray());
 }
 
 void MainWindow::selectAllSearchField()
 {
-    lookupForm->FindWordFLD->selectAll();
+    // Whatever started the lookup, the next word typed goes into the search field.
+    lookupForm->focusQuery();
 }
 
 void MainWindow::beep()

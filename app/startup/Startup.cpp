@@ -179,8 +179,9 @@ bool App::Event_Open()
     if (QPixmap* icon = Catalogue::Icona_Italiano())
         Catalogue::applyMask(icon, Catalogue::AppIconMask());
 
-    // 8. Speech: the synthesiser arrives with speech output; until then there is none.
-    theSpeech = nullptr;
+    // 8. Speech synthesiser (none when speech is unavailable).
+    if (!theSpeech && StartupHooks::createSpeech())
+        theSpeech = StartupHooks::createSpeech()(this);
 
     // 9. Folders.
     const QString dictFolder = AppType->DictTypeE + QStringLiteral(" Dict");

@@ -109,8 +109,12 @@ EspeakSynthesizer::~EspeakSynthesizer()
 
 int EspeakSynthesizer::defaultVoice() const
 {
+    // The library's own default is the voice file "en"; then any English voice; then the first.
     for (int i = 0; i < m_voices.size(); ++i)
-        if (m_voices.at(i).language == QLatin1String("en"))
+        if (m_voices.at(i).identifier.section(QLatin1Char('/'), -1) == QLatin1String("en"))
+            return i;
+    for (int i = 0; i < m_voices.size(); ++i)
+        if (m_voices.at(i).language.section(QLatin1Char('-'), 0, 0) == QLatin1String("en"))
             return i;
     return m_voices.isEmpty() ? -1 : 0;
 }

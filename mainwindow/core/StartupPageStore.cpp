@@ -14,17 +14,6 @@ const QByteArray kText("MainFLD/text");
 const QByteArray kStyle("MainFLD/style");
 const QByteArray kItems("MainFLD/stylecP");
 
-void appendEntry(QByteArray& out, const QByteArray& name, const QByteArray& data)
-{
-    char len[4];
-    qToBigEndian(quint16(name.size()), len);
-    out.append(len, 2);
-    out.append(name);
-    qToBigEndian(quint32(data.size()), len);
-    out.append(len, 4);
-    out.append(data);
-}
-
 bool isUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -34,6 +23,19 @@ bool isUtf8(const QByteArray& bytes)
 }
 
 } // namespace
+
+QByteArray StartupPageFormat::entryBytes(const QByteArray& name, const QByteArray& data)
+{
+    QByteArray out;
+    char len[4];
+    qToBigEndian(quint16(name.size()), len);
+    out.append(len, 2);
+    out.append(name);
+    qToBigEndian(quint32(data.size()), len);
+    out.append(len, 4);
+    out.append(data);
+    return out;
+}
 
 QByteArray StartupPageFormat::encodeItems(const QStringList& items)
 {
@@ -127,12 +129,12 @@ QByteArray StartupPageFormat::encode(const StartupPage& page)
         char counts[8];
         qToBigEndian(page.displayed, counts);
         qToBigEndian(page.total, counts + 4);
-        appendEntry(out, kFound, QByteArray(counts, 8));
+        out += entryBytes(kFound, QByteArray(counts, 8));
     }
     if (page.hasPage) {
-        appendEntry(out, kText, page.text);
-        appendEntry(out, kStyle, page.styleBase64);
-        appendEntry(out, kItems, encodeItems(page.items));
+        out += entryBytes(kText, page.text);
+        out += entryBytes(kStyle, page.styleBase64);
+        out += entryBytes(kItems, encodeItems(page.items));
     }
     return out;
 }

@@ -27,6 +27,9 @@ struct StartupPage
 };
 
 namespace StartupPageFormat {
+// The container begins with a header line and its version; then each entry: the name's
+// length (16-bit), the name, the data's length (32-bit), the data, lengths big-endian.
+QByteArray entryBytes(const QByteArray& name, const QByteArray& data);
 // Container bytes of a page.
 QByteArray encode(const StartupPage& page);
 // The page of container bytes; nothing when they are not a well-formed container: wrong

@@ -55,15 +55,7 @@ struct StoreFixture : ::testing::Test
 
 QByteArray entry(const QByteArray& name, const QByteArray& data)
 {
-    QByteArray out;
-    char len[4];
-    qToBigEndian(quint16(name.size()), len);
-    out.append(len, 2);
-    out.append(name);
-    qToBigEndian(quint32(data.size()), len);
-    out.append(len, 4);
-    out.append(data);
-    return out;
+    return StartupPageFormat::entryBytes(name, data);
 }
 
 } // namespace
@@ -82,7 +74,7 @@ TEST_F(StoreFixture, RoundTripOfAPage)
 
     QFile f(saved());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains(entry("Found", QByteArray::fromHex("0000007800000159"))));
+    EXPECT_TRUE(f.readAll().contains(QByteArray::fromHex("0005") + "Found" + QByteArray::fromHex("000000080000007800000159")));
 
     const StartupPageStore::Loaded loaded = store().load();
     EXPECT_TRUE(loaded.fromSaved);

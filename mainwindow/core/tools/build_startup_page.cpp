@@ -7,7 +7,7 @@
 #include "dictionary/PageHistory.h"
 #include "dictionary/ResultPage.h"
 #include "dictionary/SearchPattern.h"
-#include "mainwindow/core/StartupPageStore.h"
+#include "mainwindow/core/StartupPageFile.h"
 #include "platform/SafeFile.h"
 
 #include <QGuiApplication>
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         EIdb db;
         db.Open(args.at(1));
         const QString query = QString::fromUtf8(kQuery);
-        const int count = StartupPageStore::editionDefaultCount(args.at(3));
+        const int count = StartupPageFile::editionDefaultCount(args.at(3));
         const Database::Page found = SearchPattern::select(db.database(), query, SearchPattern::BeginWith, {});
         QList<ResultRow> rows;
         for (const Database::Row& r : found.rows) {

@@ -24,14 +24,14 @@ public:
 
 // The foot of the lookup window: the status line with the disclosure triangle at its left,
 // and twelve link labels in four columns of three rows, numbered down each column.
-class LinksPanel : public QWidget
+class LinksPanelWidget : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kLabelHeight = 16;
     static constexpr int kStatusLineSpace = 32;   // kept under the result view with the panel closed
 
-    explicit LinksPanel(LinksPanelHost* host, QWidget* parent = nullptr);
+    explicit LinksPanelWidget(LinksPanelHost* host, QWidget* parent = nullptr);
 
     // Member 0 is the status line, 1 to 12 the link labels.
     LinkLabel* member(int index) const { return m_members.value(index); }

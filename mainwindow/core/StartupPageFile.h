@@ -45,7 +45,7 @@ bool isValidStyleText(const QByteArray& styleBase64, qsizetype textBytes);
 }
 
 // The saved page file and the edition's default copy among the resources.
-class StartupPageStore
+class StartupPageFile
 {
 public:
     // Larger files are not read (a page of 120 entries stays far below).
@@ -53,7 +53,7 @@ public:
 
     // savedFile: the container in the per-edition support folder; defaultFile: the default
     // copy; defaultCount: the edition's displayed count shown with the default page.
-    StartupPageStore(QString savedFile, QString defaultFile, int defaultCount)
+    StartupPageFile(QString savedFile, QString defaultFile, int defaultCount)
         : m_saved(std::move(savedFile)), m_default(std::move(defaultFile)), m_defaultCount(defaultCount) {}
 
     // Replaces the saved file atomically; on failure the old file stays and false is returned.

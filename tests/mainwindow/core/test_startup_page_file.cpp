@@ -1,7 +1,7 @@
 #include "controls/CStyleData.h"
 #include "dictionary/EntryList.h"
 #include "dictionary/PageHistory.h"
-#include "mainwindow/core/StartupPageStore.h"
+#include "mainwindow/core/StartupPageFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ struct StoreFixture : ::testing::Test
     QTemporaryDir dir;
     QString saved() const { return dir.filePath("Application Startup Settings Intel"); }
     QString fallback() const { return dir.filePath("default"); }
-    StartupPageStore store() const { return StartupPageStore(saved(), fallback(), 32); }
+    StartupPageFile store() const { return StartupPageFile(saved(), fallback(), 32); }
     void writeRaw(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(SafeFile::writeAtomically(path, bytes)); }
 };
 
@@ -76,7 +76,7 @@ TEST_F(StoreFixture, RoundTripOfAPage)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(QByteArray::fromHex("0005") + "Found" + QByteArray::fromHex("000000080000007800000159")));
 
-    const StartupPageStore::Loaded loaded = store().load();
+    const StartupPageFile::Loaded loaded = store().load();
     EXPECT_TRUE(loaded.fromSaved);
     EXPECT_EQ(loaded.displayed, 120);
     EXPECT_EQ(loaded.total, 345);
@@ -104,7 +104,7 @@ TEST_F(StoreFixture, EmptyViewSavesCountsOnly)
     page.hasCounts = true;
     page.displayed = 3;
     ASSERT_TRUE(store().write(page));
-    const StartupPageStore::Loaded loaded = store().load();
+    const StartupPageFile::Loaded loaded = store().load();
     EXPECT_TRUE(loaded.fromSaved);
     EXPECT_EQ(loaded.displayed, 3);
     EXPECT_EQ(loaded.total, 0);
@@ -151,7 +151,7 @@ TEST_F(StoreFixture, LoaderTable)
         QFile::remove(saved());
         if (c.bytes)
             writeRaw(saved(), *c.bytes);
-        const StartupPageStore::Loaded loaded = store().load();
+        const StartupPageFile::Loaded loaded = store().load();
         EXPECT_EQ(loaded.fromSaved, c.fromSaved) << c.name;
         EXPECT_EQ(loaded.displayed, c.displayed) << c.name;
         EXPECT_EQ(loaded.total, c.total) << c.name;
@@ -165,14 +165,14 @@ TEST_F(StoreFixture, LoaderTable)
 TEST_F(StoreFixture, SpecialAndHugeFilesCountAsMissing)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(saved()).constData(), 0600), 0);
-    StartupPageStore::Loaded loaded = store().load();
+    StartupPageFile::Loaded loaded = store().load();
     EXPECT_FALSE(loaded.fromSaved);
     EXPECT_EQ(loaded.displayed, 32);
     ASSERT_TRUE(QFile::remove(saved()));
 
     QFile huge(saved());
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(StartupPageStore::kMaxFileBytes + 1));
+    ASSERT_TRUE(huge.resize(StartupPageFile::kMaxFileBytes + 1));
     huge.close();
     loaded = store().load();
     EXPECT_FALSE(loaded.fromSaved);
@@ -184,7 +184,7 @@ TEST_F(StoreFixture, FailedWriteKeepsTheOldPage)
 {
     ASSERT_TRUE(store().write(twoEntryPage()));
     // The new file cannot replace a folder... nor can it be written where no folder exists.
-    StartupPageStore nowhere(dir.filePath("missing/page"), fallback(), 32);
+    StartupPageFile nowhere(dir.filePath("missing/page"), fallback(), 32);
     EXPECT_FALSE(nowhere.write(twoEntryPage()));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     StartupPage other;
@@ -196,20 +196,20 @@ TEST_F(StoreFixture, FailedWriteKeepsTheOldPage)
     EXPECT_EQ(*back, written ? other : twoEntryPage());   // root may write anyway; never half
 }
 
-TEST(StartupPageStore, EditionCounts)
+TEST(StartupPageFile, EditionCounts)
 {
     struct Case { const char* edition; int count; };
     const Case cases[] = {{"je902", 32}, {"eg100", 6}, {"es100", 6}, {"ei100", 8}, {"xx100", 0}, {"", 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(StartupPageStore::editionDefaultCount(c.edition), c.count) << c.edition;
+        EXPECT_EQ(StartupPageFile::editionDefaultCount(c.edition), c.count) << c.edition;
 }
 
 // The bundled default page: 32 entries of the lookup's layout, each with a modify-entry link
 // ("] S" marker, text in the modify-link colour), and a style block that fits the text.
-TEST(StartupPageStore, BundledDefaultPageCarriesModifyLinks)
+TEST(StartupPageFile, BundledDefaultPageCarriesModifyLinks)
 {
     const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/Application Startup Settings Intel");
-    const std::optional<StartupPage> page = StartupPageStore::readFile(path);
+    const std::optional<StartupPage> page = StartupPageFile::readFile(path);
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->hasCounts);
     ASSERT_TRUE(page->hasPage);

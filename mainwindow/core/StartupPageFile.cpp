@@ -1,4 +1,4 @@
-#include "mainwindow/core/StartupPageStore.h"
+#include "mainwindow/core/StartupPageFile.h"
 
 #include "controls/CStyleData.h"
 #include "platform/SafeFile.h"
@@ -195,12 +195,12 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
     return page;
 }
 
-bool StartupPageStore::write(const StartupPage& page, QString* error) const
+bool StartupPageFile::write(const StartupPage& page, QString* error) const
 {
     return SafeFile::writeAtomically(m_saved, StartupPageFormat::encode(page), error);
 }
 
-std::optional<StartupPage> StartupPageStore::readFile(const QString& path)
+std::optional<StartupPage> StartupPageFile::readFile(const QString& path)
 {
     QByteArray bytes;
     if (SafeFile::readRegularFile(path, kMaxFileBytes, &bytes) != SafeFile::ReadResult::Ok)
@@ -208,12 +208,12 @@ std::optional<StartupPage> StartupPageStore::readFile(const QString& path)
     return StartupPageFormat::decode(bytes);
 }
 
-std::optional<StartupPage> StartupPageStore::readSaved() const
+std::optional<StartupPage> StartupPageFile::readSaved() const
 {
     return readFile(m_saved);
 }
 
-StartupPageStore::Loaded StartupPageStore::load() const
+StartupPageFile::Loaded StartupPageFile::load() const
 {
     Loaded out;
     if (const std::optional<StartupPage> saved = readSaved()) {
@@ -237,7 +237,7 @@ StartupPageStore::Loaded StartupPageStore::load() const
     return out;
 }
 
-int StartupPageStore::editionDefaultCount(const QString& editionCode)
+int StartupPageFile::editionDefaultCount(const QString& editionCode)
 {
     const QString pair = editionCode.left(2).toLower();
     if (pair == QLatin1String("je"))

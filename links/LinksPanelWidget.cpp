@@ -1,4 +1,4 @@
-#include "links/LinksPanel.h"
+#include "links/LinksPanelWidget.h"
 
 #include "links/LinkPages.h"
 
@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-LinksPanel::LinksPanel(LinksPanelHost* host, QWidget* parent) : QWidget(parent), m_host(host)
+LinksPanelWidget::LinksPanelWidget(LinksPanelHost* host, QWidget* parent) : QWidget(parent), m_host(host)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,20 +38,20 @@ LinksPanel::LinksPanel(LinksPanelHost* host, QWidget* parent) : QWidget(parent),
         grid->addWidget(m_members.at(k), (k - 1) % 3, (k - 1) / 3);
     column->addLayout(grid);
 
-    connect(m_triangle, &QToolButton::toggled, this, &LinksPanel::applyTriangle);
+    connect(m_triangle, &QToolButton::toggled, this, &LinksPanelWidget::applyTriangle);
 }
 
-bool LinksPanel::isOpen() const
+bool LinksPanelWidget::isOpen() const
 {
     return m_triangle->isChecked();
 }
 
-void LinksPanel::setOpen(bool open)
+void LinksPanelWidget::setOpen(bool open)
 {
     m_triangle->setChecked(open);
 }
 
-void LinksPanel::setPages(const QList<LinkPage>& pages)
+void LinksPanelWidget::setPages(const QList<LinkPage>& pages)
 {
     for (int k = 1; k <= LinkPages::kLabels; ++k) {
         const LinkPage page = pages.value(k - 1);
@@ -61,13 +61,13 @@ void LinksPanel::setPages(const QList<LinkPage>& pages)
     }
 }
 
-int LinksPanel::windowHeightAfter(int height, bool open, int row1, int row2, int row3)
+int LinksPanelWidget::windowHeightAfter(int height, bool open, int row1, int row2, int row3)
 {
     const int rows = row1 + row2 + row3;
     return open ? height + rows : height - rows;
 }
 
-int LinksPanel::reservedHeight(bool open) const
+int LinksPanelWidget::reservedHeight(bool open) const
 {
     int rows = 0;
     for (int k = 1; k <= 3; ++k)
@@ -75,7 +75,7 @@ int LinksPanel::reservedHeight(bool open) const
     return kStatusLineSpace + (open ? rows : 0);
 }
 
-void LinksPanel::applyTriangle(bool open)
+void LinksPanelWidget::applyTriangle(bool open)
 {
     m_triangle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     if (m_host) {

@@ -2,6 +2,7 @@
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "platform/Alerts.h"
+#include "platform/widgets/WidgetAlertSink.h"
 #include "settings/NuvrikPrefs.h"
 
 #include <QIcon>
@@ -18,17 +19,20 @@ QPixmap* editionPicture(const QString& editionCode)
         return Catalogue::Icona_Spagnolo();
     return Catalogue::Icona_Italiano();
 }
+WidgetAlertSink g_widgetAlerts;
 } // namespace
 
 App::App(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    Alerts::setDefaultSink(&g_widgetAlerts);
     if (const QPixmap* icon = editionPicture(AppTypeConst::builtEditionCode()))
         setWindowIcon(QIcon(*icon));
 }
 
 App::~App()
 {
+    Alerts::setDefaultSink(nullptr);
     // The store writes its unsaved changes when it is destroyed.
     delete prefs;
     prefs = nullptr;

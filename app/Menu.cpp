@@ -27,6 +27,13 @@ const char* const kAutoEnable = "AutoEnable";
 const char* const kShortcutText = "KeyboardShortcut";
 const char* const kSelfEnabling = "SelfEnabling";
 
+// The About item follows the Window menu's own items on the Mac; elsewhere it ends the Help menu.
+#ifdef Q_OS_MACOS
+constexpr bool aboutInWindowMenu = true;
+#else
+constexpr bool aboutInWindowMenu = false;
+#endif
+
 bool isEditName(const QString& name)
 {
     return name == QLatin1String("EditCut") || name == QLatin1String("EditCopy") || name == QLatin1String("EditPaste")
@@ -235,7 +242,13 @@ void Menu::Untitled3()
     if (w->metaObject()->indexOfSlot("enableItems()") >= 0)
         connect(this, &Menu::enablePass, w, [w] { QMetaObject::invokeMethod(w, "enableItems"); });
     QMenu* m = addMenu(w, QStringLiteral("WindowMenu"), Locales::klabelmenuwindow0(), false);
-    addItem(m, QStringLiteral("MENUAppleAboutThisApplication"), Locales::kMENUApple(), QString(), false,
+    if (aboutInWindowMenu)
+        addAboutItem(m);
+}
+
+void Menu::addAboutItem(QMenu* menu)
+{
+    addItem(menu, QStringLiteral("MENUAppleAboutThisApplication"), Locales::kMENUApple(), QString(), false,
             QAction::AboutRole);
 }
 
@@ -246,6 +259,11 @@ void Menu::Untitled5()
     addItem(m, QStringLiteral("MENUHelp"), Locales::kMENUHelpManual2(), QStringLiteral("Cmd+?"), true);
     addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), QString(), true);
     addItem(m, QStringLiteral("MenuFileVisitUs"), Locales::kMENUFileVisitUs(), QString(), true);
+    // Where the platform keeps it: last in the Help menu, set apart by a rule.
+    if (!aboutInWindowMenu) {
+        addItem(m, QStringLiteral("HelpAboutSeparator"), QStringLiteral("-"), QString(), true);
+        addAboutItem(m);
+    }
 }
 
 QAction* Menu::item(const QString& name) const

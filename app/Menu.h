@@ -14,7 +14,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-// The application's one menu bar: File, Edit, Window and Help. Every item carries a unique
+// The application's one menu bar: File, Edit, Window and Help (About ends the Help menu, except
+// on the Mac, where it follows the Window menu's own items). Every item carries a unique
 // name (its objectName); handlers are bound and items are found by that name.
 //
 // Handlers: addHandler(owner, name, handler). The owner decides when the handler applies:
@@ -103,6 +104,7 @@ private:
     void Untitled3();
     void Untitled5();
 
+    void addAboutItem(QMenu* menu);
     QMenu* addMenu(QMenu* menu, const QString& name, const QString& text, bool autoEnable);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,
                      bool autoEnable, int role = 0);

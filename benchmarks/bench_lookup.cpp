@@ -7,7 +7,7 @@
 #include "dictionary/ResultPage.h"
 #include "dictionary/SearchPattern.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         else args.push_back(argv[i]);
     }
     int n = static_cast<int>(args.size());
-    QApplication app(n, args.data());
+    QGuiApplication app(n, args.data());
 
     EIdb db;
     try {

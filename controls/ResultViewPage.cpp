@@ -1,6 +1,6 @@
 #include "controls/ResultViewPage.h"
 
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 
 namespace {
 // High byte of a stored 16-bit component: the 8-bit value that was written.

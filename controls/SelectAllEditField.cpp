@@ -1,21 +1,12 @@
 #include "controls/SelectAllEditField.h"
 
-#include "app/Menu.h"
-
-#include <QKeyEvent>
-
-SelectAllEditField::SelectAllEditField(QWidget* parent)
+SelectAllEditField::SelectAllEditField(QWidget* parent, Menu* menu)
     : QLineEdit(parent)
+    , m_menu(std::make_unique<EditMenuBinding>(menu, this, [this] { return selectAllMenuAction(); }, [this] { Event_EnableMenuItems(); }))
 {
-    if (Menu* menu = Menu::instance())
-        menu->bindSelectAll(this, [this] { return _EditSelectAll_Action(); }, [this] { Event_EnableMenuItems(); });
 }
 
-SelectAllEditField::~SelectAllEditField()
-{
-    if (Menu* menu = Menu::instance())
-        menu->removeOwner(this);
-}
+SelectAllEditField::~SelectAllEditField() = default;
 
 void SelectAllEditField::selectAll()
 {
@@ -26,11 +17,10 @@ void SelectAllEditField::selectAll()
 void SelectAllEditField::Event_EnableMenuItems()
 {
     const int selLength = hasSelectedText() ? int(selectedText().size()) : 0;
-    if (Menu* menu = Menu::instance())
-        menu->setItemEnabled(QStringLiteral("EditSelectAll"), selectAllEnabled(selLength, int(text().size())));
+    m_menu->setSelectAllEnabled(selectAllEnabled(selLength, int(text().size())));
 }
 
-bool SelectAllEditField::_EditSelectAll_Action()
+bool SelectAllEditField::selectAllMenuAction()
 {
     selectAll();
     return false;
@@ -39,12 +29,7 @@ bool SelectAllEditField::_EditSelectAll_Action()
 bool SelectAllEditField::event(QEvent* e)
 {
     // Key combinations of enabled menu items go to the menu bar (Undo, Copy, Select All ...).
-    if (e->type() == QEvent::ShortcutOverride) {
-        Menu* menu = Menu::instance();
-        if (menu && menu->hasEnabledShortcut(static_cast<QKeyEvent*>(e))) {
-            e->ignore();
-            return true;
-        }
-    }
+    if (m_menu->passShortcutToMenu(e))
+        return true;
     return QLineEdit::event(e);
 }

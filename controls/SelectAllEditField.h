@@ -1,15 +1,21 @@
 #pragma once
+#include "controls/EditMenuBinding.h"
+
 #include <QLineEdit>
+#include <memory>
+
+class Menu;
 
 // A single-line text field whose Select All always selects the whole text, from the menu
 // (Edit > Select All while it has the focus) or when called by other code. It enables
 // Edit > Select All exactly while its selection does not cover the whole text.
-// The field binds its handler and enabler for "EditSelectAll" in the shared menu bar itself.
+// The field binds its handler and enabler for "EditSelectAll" in the menu bar it is handed.
 class SelectAllEditField : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit SelectAllEditField(QWidget* parent = nullptr);
+    // menu: the menu bar serving Edit > Select All and the shortcuts (none: the field alone).
+    explicit SelectAllEditField(QWidget* parent = nullptr, Menu* menu = nullptr);
     ~SelectAllEditField() override;
 
     // Caret to 0, then the selection over the whole text.
@@ -17,11 +23,14 @@ public:
     // Enabling rule of Edit > Select All.
     void Event_EnableMenuItems();
     // Menu handler of "EditSelectAll": selects all; answers false.
-    bool _EditSelectAll_Action();
+    bool selectAllMenuAction();
 
     // True when Select All would change the selection (selection length != text length).
     static bool selectAllEnabled(int selectionLength, int textLength) { return selectionLength != textLength; }
 
 protected:
     bool event(QEvent* e) override;
+
+private:
+    std::unique_ptr<EditMenuBinding> m_menu;
 };

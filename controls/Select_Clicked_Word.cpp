@@ -1,13 +1,9 @@
 #include "controls/Select_Clicked_Word.h"
 
-#include "app/App.h"
-#include "app/Menu.h"
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 #include "controls/SelectAllEditField.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
-#include "settings/NuvrikPrefs.h"
-#include "settings/PrefKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -19,7 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-Select_Clicked_Word::Select_Clicked_Word(QWidget* parent)
+Select_Clicked_Word::Select_Clicked_Word(QWidget* parent, Menu* menu)
     : QTextEdit(parent)
 {
     setReadOnly(true);
@@ -39,15 +35,10 @@ Select_Clicked_Word::Select_Clicked_Word(QWidget* parent)
     setPalette(p);
     m_page.clear();
 
-    if (Menu* menu = Menu::instance())
-        menu->bindSelectAll(this, [this] { return _EditSelectAll_Action(); }, [this] { Event_EnableMenuItems(); });
+    m_menu = std::make_unique<EditMenuBinding>(menu, this, [this] { return selectAllMenuAction(); }, [this] { Event_EnableMenuItems(); });
 }
 
-Select_Clicked_Word::~Select_Clicked_Word()
-{
-    if (Menu* menu = Menu::instance())
-        menu->removeOwner(this);
-}
+Select_Clicked_Word::~Select_Clicked_Word() = default;
 
 void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const CStyleData& styles)
 {
@@ -139,12 +130,10 @@ void Select_Clicked_Word::selectAll()
 
 void Select_Clicked_Word::Event_EnableMenuItems()
 {
-    if (Menu* menu = Menu::instance())
-        menu->setItemEnabled(QStringLiteral("EditSelectAll"),
-                             SelectAllEditField::selectAllEnabled(SelLength(), textLength()));
+    m_menu->setSelectAllEnabled(SelectAllEditField::selectAllEnabled(SelLength(), textLength()));
 }
 
-bool Select_Clicked_Word::_EditSelectAll_Action()
+bool Select_Clicked_Word::selectAllMenuAction()
 {
     selectAll();
     return false;
@@ -251,20 +240,16 @@ void Select_Clicked_Word::mouseDoubleClickEvent(QMouseEvent* e)
 
 bool Select_Clicked_Word::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride) {
-        Menu* menu = Menu::instance();
-        if (menu && menu->hasEnabledShortcut(static_cast<QKeyEvent*>(e))) {
-            e->ignore();
-            return true;
-        }
-    }
+    // Key combinations of enabled menu items go to the menu bar.
+    if (m_menu->passShortcutToMenu(e))
+        return true;
     return QTextEdit::event(e);
 }
 
 QString Select_Clicked_Word::textFontName() const
 {
-    if (App* app = theApp(); app && app->prefs) {
-        const QString chosen = app->prefs->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont));
+    if (m_chosenFont) {
+        const QString chosen = m_chosenFont();
         if (!chosen.trimmed().isEmpty())
             return chosen;
     }

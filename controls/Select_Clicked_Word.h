@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/EditMenuBinding.h"
 #include "controls/ResultViewPage.h"
 #include "dictionary/EntryList.h"
 
@@ -7,20 +8,23 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class CStyleData;
+class Menu;
 
 // The result view: a read-only styled text view showing one result page (UTF-8 text plus
 // style block, never markup). A double click on a word asks for a lookup of that word; a
 // click on an entry's link words opens the web or image search for the entry's headword;
 // a click on a modify-entry link asks for the modify-entry sheet.
-// Select All behaves as in SelectAllEditField (bound in the shared menu bar by the view).
+// Select All behaves as in SelectAllEditField (bound in the menu bar the view is handed).
 class Select_Clicked_Word : public QTextEdit
 {
     Q_OBJECT
 public:
-    explicit Select_Clicked_Word(QWidget* parent = nullptr);
+    // menu: the menu bar serving Edit > Select All and the shortcuts (none: the view alone).
+    explicit Select_Clicked_Word(QWidget* parent = nullptr, Menu* menu = nullptr);
     ~Select_Clicked_Word() override;
 
     // Set while the program changes the text or selection (a lookup runs, find in the text):
@@ -39,6 +43,8 @@ public:
 
     // The entry list of the shown page (MainWindow::cParallela), read when a link is clicked.
     void setEntryListProvider(std::function<EntryList()> provider) { m_entries = std::move(provider); }
+    // The font the user chose for result text ("" for none), read when the page is laid out.
+    void setChosenFontProvider(std::function<QString()> provider) { m_chosenFont = std::move(provider); }
 
     // Edit-field properties, in positions of the text.
     int SelStart() const;
@@ -49,7 +55,7 @@ public:
     // Select All, its menu enabling and menu handler (as SelectAllEditField).
     void selectAll();
     void Event_EnableMenuItems();
-    bool _EditSelectAll_Action();
+    bool selectAllMenuAction();
 
     // The rule for a word character.
     static bool isNotAletter(QChar c) { return ResultViewPage::isNotAletter(c); }
@@ -62,8 +68,8 @@ public:
     // Position of the character under a viewport point, -1 when the point is not on text.
     int characterAt(const QPoint& viewportPos) const;
 
-    // The font name for text whose run names no installed font: the preference MainWDTextFont
-    // when it is set, else the view's own font family.
+    // The font name for text whose run names no installed font: the chosen font (see
+    // setChosenFontProvider) when it is set, else the view's own font family.
     QString textFontName() const;
     // Font families for a run: its own font (or fallbackName when it has none), then fonts
     // with Japanese glyphs for what the first one lacks.
@@ -97,6 +103,8 @@ protected:
 private:
     ResultViewPage m_page;
     std::function<EntryList()> m_entries;
+    std::function<QString()> m_chosenFont;
+    std::unique_ptr<EditMenuBinding> m_menu;
     QPoint m_pressPos;
     bool m_pressed = false;
     bool m_dragged = false;

@@ -1,23 +1,22 @@
 #include "dictionary/ResultPage.h"
 
-#include "app/Globals.h"
 #include "dictionary/SearchPattern.h"
 #include "platform/Regex.h"
 #include "settings/Locales.h"
 
 #include <algorithm>
 
-ResultPageTexts ResultPageTexts::current()
+ResultPageTexts ResultPageTexts::current(const QColor& hitColor, const QColor& labelColor)
 {
     ResultPageTexts t;
     t.webSearch = Locales::kGoogleSearch();
     t.imageSearch = Locales::kGoogleImagesSearch();
     t.mainDictionary = Locales::kMainWDchooseDictFilePOP3();
     t.phraseBook = Locales::kMainWDchooseDictFilePOP2();
-    if (Globals::colBlue.isValid())
-        t.hitColor = Globals::colBlue;
-    if (Globals::colGreen.isValid())
-        t.labelColor = Globals::colGreen;
+    if (hitColor.isValid())
+        t.hitColor = hitColor;
+    if (labelColor.isValid())
+        t.labelColor = labelColor;
     return t;
 }
 

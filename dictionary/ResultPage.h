@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 #include "dictionary/EntryList.h"
 
 #include <QByteArray>
@@ -24,11 +24,12 @@ struct ResultPageTexts
     QString imageSearch = QStringLiteral("Images");                // Locales::kGoogleImagesSearch
     QString mainDictionary = QStringLiteral("Main Dictionary");    // Locales::kMainWDchooseDictFilePOP3
     QString phraseBook = QStringLiteral("Phrase Book");            // Locales::kMainWDchooseDictFilePOP2
-    QColor hitColor = QColor(0, 0, 255);                           // Globals::colBlue
-    QColor labelColor = QColor(0, 180, 0);                         // Globals::colGreen
+    QColor hitColor = QColor(0, 0, 255);                           // the program's blue
+    QColor labelColor = QColor(0, 180, 0);                         // the program's green
 
-    // The current interface texts and the program's colours.
-    static ResultPageTexts current();
+    // The current interface texts with the colours the caller hands in (an invalid colour
+    // keeps the default).
+    static ResultPageTexts current(const QColor& hitColor, const QColor& labelColor);
 };
 
 // A composed result page.

@@ -3,12 +3,13 @@
 #include "dictionary/EntryList.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
 class PageHistory;
 
-// What the lookup (SearchThread) needs of the window it serves. The main window implements it;
+// What the lookup (LookupTask) needs of the window it serves. The main window implements it;
 // tests use a fake. Every call is made on the GUI thread.
 class SearchWindow
 {
@@ -30,6 +31,9 @@ public:
     // (read as text and converted to a whole number; absent keys give "" and 0).
     virtual QString resultFontName() const = 0;
     virtual int resultFontSize() const = 0;
+    // Colours of the hits and of the dictionary labels on a composed page.
+    virtual QColor hitColor() const = 0;
+    virtual QColor labelColor() const = 0;
 
     // --- Busy state ----------------------------------------------------------------------
     // SearchArrowsManager: shows (true) or hides (false) the busy indicator, redrawn at once.
@@ -58,11 +62,12 @@ public:
     virtual void setCParallela(const EntryList& list) = 0;
 
     // --- Page history --------------------------------------------------------------------
-    // The window's history; the lookup appends found pages to it.
-    virtual PageHistory& history() = 0;
-    // Called after the lookup appended a page: rebuild the Back/Forward items from
-    // history().canGoBack() / canGoForward().
-    virtual void historyChanged() = 0;
+    // The window's history, read-only: pages are appended through addHistoryPage alone.
+    virtual const PageHistory& history() const = 0;
+    // Appends the page now shown (search field, status line, entry list) with its text and
+    // Base64 style block, then brings Back/Forward up to date. The one way a page enters the
+    // history.
+    virtual void addHistoryPage(const QByteArray& pageText, const QByteArray& styleBase64) = 0;
     // showHistoryPage: shows the current history page (text and styles, status line, entry list),
     // writing its query into the search field only when restoreQuery is true; then gives the
     // search field the focus with all its text selected. Only called when the history is not empty.

@@ -10,8 +10,12 @@
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/BooksTable.h"
 #include "dictionary/EIdb.h"
-#include "dictionary/SearchThread.h"
-#include "mainwindow/BusyIndicator.h"
+#include "dictionary/LookupTask.h"
+#include "mainwindow/DesignFrame.h"
+#include "mainwindow/DictionaryChooser.h"
+#include "mainwindow/HistoryToolbar.h"
+#include "mainwindow/LinksPanel.h"
+#include "mainwindow/LookupForm.h"
 #include "mainwindow/SelectDictionariesWD.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
@@ -19,78 +23,28 @@
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
 #include "settings/PrefsIntArray.h"
+#include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
+#include <QPushButton>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
-#include <QToolButton>
-
-QPointer<MainWindow> MainWindow::s_instance;
 
 namespace {
 
-// Design frame of a control in the content area and its horizontal anchoring.
-struct Design
-{
-    int left, top, width, height;
-    bool lockRight;   // with lockLeft: stretches; alone: keeps its distance from the right
-    bool lockLeft = true;
-};
-
-constexpr Design kFindWordFLD{475, 12, 117, 22, true};
-constexpr Design kKindOfSearchPOP{327, 13, 121, 20, false};
-constexpr Design kChooseDictFilePOP{37, 13, 172, 20, false};
-constexpr Design kText1{5, 13, 25, 21, false};
-constexpr Design kText0{205, 12, 116, 23, false};
-constexpr Design kTriangle{13, 314, 12, 12, false};
-constexpr Design kWorkingARROWS{453, 14, 16, 16, false};
-constexpr Design kFindBTN{605, 12, 67, 20, true, false};
-constexpr Design kMainFLD{-1, MainWindowRules::kMainFldTop, 681, 265, true};
-constexpr Design kStatusLine{-1, 312, 681, 18, false};
-constexpr Design kControlGROUP{0, MainWindowRules::kControlGroupTop, 680, 421, true};
-constexpr int kLinkColumns[4] = {11, 177, 343, 509};
-constexpr int kLinkRows[3] = {345, 370, 395};
-constexpr int kLinkWidth = 156;
-constexpr int kLinkHeight = 16;
-// Design placeholders of the link labels (the page letters); each label's Open replaces them.
-const char* const kLinkLetters[12] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "l", "m", "n"};
-
-void place(QWidget* w, const Design& d)
-{
-    w->setGeometry(d.left, d.top, d.width, d.height);
-}
-
-// Horizontal position after a width change of dw.
-void anchorHorizontally(QWidget* w, const Design& d, int dw)
-{
-    int left = d.left;
-    int width = d.width;
-    if (d.lockRight && d.lockLeft)
-        width += dw;
-    else if (d.lockRight)
-        left += dw;
-    w->setGeometry(left, w->y(), width, w->height());
-}
-
-QIcon maskedIcon(QPixmap* picture, QPixmap* mask)
-{
-    if (!picture)
-        return {};
-    if (mask)
-        Catalogue::applyMask(picture, mask);
-    return QIcon(*picture);
-}
+constexpr DesignFrame kMainFLD{-1, MainWindowRules::kMainFldTop, 681, 265, true};
+constexpr DesignFrame kStatusLine{-1, 312, 681, 18, false};
+constexpr DesignFrame kControlGROUP{0, MainWindowRules::kControlGroupTop, 680, 421, true};
+constexpr int kTriangleHeight = 12;
 
 NuvrikPrefs* prefs()
 {
@@ -100,38 +54,17 @@ NuvrikPrefs* prefs()
 
 } // namespace
 
-MainWindow* MainWindow::instance()
-{
-    if (!s_instance)
-        s_instance = new MainWindow();
-    return s_instance;
-}
-
-MainWindow* MainWindow::existing()
-{
-    return s_instance.data();
-}
-
-void MainWindow::destroyInstance()
-{
-    delete s_instance.data();
-    s_instance = nullptr;
-}
-
 MainWindow::MainWindow()
     : QMainWindow(nullptr)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    m_menu = Menu::instance();
     Layout();
-    _CreateControls0();
-    // The controls' own open handlers, then (at the first Show) the window's.
-    for (int k = 1; k <= 12; ++k)
-        AbbreviationsTEXT_Open(k);
-    AbbreviationsTEXT_Open(0);
-    kindOfSearchPOP_Open();
-    Globals::valueAbbrevation = m_panelOpen;   // the triangle opens in its design state (open)
-    ToolbarDict_Open();
+    createControls();
+    // The status line's own open step, then (at the first Show) the window's.
+    statusLine->setStyleSheet(QStringLiteral("color: rgb(147,147,147);"));
+    Globals::valueAbbrevation = linksPanel->isOpen();   // the triangle opens in its design state (open)
     AddMenuHandlers();
 }
 
@@ -143,13 +76,12 @@ MainWindow::~MainWindow()
         if (windows && windows->isListed(this))
             windows->RemoveWindowFromMenu(this);
     }
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 void MainWindow::Layout()
 {
-    Menu::instance()->installOn(this);
+    if (m_menu)
+        m_menu->installOn(this);
     setWindowTitle(QStringLiteral("%a"));
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
@@ -160,106 +92,63 @@ void MainWindow::Layout()
     setMinimumHeight(260 + chromeHeight());
 }
 
-void MainWindow::_CreateControls0()
+void MainWindow::createControls()
 {
     QWidget* c = m_content;
 
     controlGROUP = new QWidget(c);
     controlGROUP->setObjectName(QStringLiteral("controlGROUP"));
     controlGROUP->setFocusPolicy(Qt::NoFocus);
-    place(controlGROUP, kControlGROUP);
+    kControlGROUP.place(controlGROUP);
+
+    linksPanel = new LinksPanel(c);
+    connect(linksPanel, &LinksPanel::toggleRequested, this, [this] { AbbreviationsTRIANGLE_Action(); });
 
     QFont small = QApplication::font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
+    statusLine = new QLabel(Locales::kMainWDFoundLABEL(), c);
+    statusLine->setObjectName(QStringLiteral("AbbreviationsTEXT"));
+    statusLine->setProperty("index", 0);
+    statusLine->setFont(small);
+    statusLine->setAlignment(Qt::AlignCenter);
+    statusLine->setWordWrap(true);
+    statusLine->setStyleSheet(QStringLiteral("color: rgb(125,125,125);"));
+    kStatusLine.place(statusLine);
 
-    for (int k = 1; k <= 12; ++k) {
-        auto* label = new QLabel(QString::fromLatin1(kLinkLetters[k - 1]), c);
-        label->setObjectName(QStringLiteral("AbbreviationsTEXT"));
-        label->setProperty("index", k);
-        label->setFont(small);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setGeometry(kLinkColumns[(k - 1) / 3], kLinkRows[(k - 1) % 3], kLinkWidth, kLinkHeight);
-        AbbreviationsTEXT[k] = label;
-    }
-
-    auto* status = new QLabel(Locales::kMainWDFoundLABEL(), c);
-    status->setObjectName(QStringLiteral("AbbreviationsTEXT"));
-    status->setProperty("index", 0);
-    status->setFont(small);
-    status->setAlignment(Qt::AlignCenter);
-    status->setWordWrap(true);
-    status->setStyleSheet(QStringLiteral("color: rgb(125,125,125);"));
-    place(status, kStatusLine);
-    AbbreviationsTEXT[0] = status;
-
-    MainFLD = new Select_Clicked_Word(c);
+    MainFLD = new Select_Clicked_Word(c, m_menu);
     MainFLD->setObjectName(QStringLiteral("MainFLD"));
     MainFLD->setFont(QFont(QStringLiteral("Baskerville"), 16));
-    place(MainFLD, kMainFLD);
-
-    FindWordFLD = new SelectAllEditField(c);
-    FindWordFLD->setObjectName(QStringLiteral("FindWordFLD"));
-    place(FindWordFLD, kFindWordFLD);
-
-    kindOfSearchPOP = new QComboBox(c);
-    kindOfSearchPOP->setObjectName(QStringLiteral("kindOfSearchPOP"));
-    place(kindOfSearchPOP, kKindOfSearchPOP);
-
-    chooseDictFilePOP = new SafePopupMenu(c);
-    chooseDictFilePOP->setObjectName(QStringLiteral("chooseDictFilePOP"));
-    place(chooseDictFilePOP, kChooseDictFilePOP);
-
-    text[1] = new QLabel(Locales::kMainWDChooseDictFileLABEL(), c);
-    text[1]->setObjectName(QStringLiteral("text"));
-    text[1]->setProperty("index", 1);
-    text[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(text[1], kText1);
-
-    text[0] = new QLabel(Locales::kMainWDFindWordsThatLABEL(), c);
-    text[0]->setObjectName(QStringLiteral("text"));
-    text[0]->setProperty("index", 0);
-    text[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(text[0], kText0);
-
-    AbbreviationsTRIANGLE = new QToolButton(c);
-    AbbreviationsTRIANGLE->setObjectName(QStringLiteral("AbbreviationsTRIANGLE"));
-    AbbreviationsTRIANGLE->setFocusPolicy(Qt::NoFocus);
-    AbbreviationsTRIANGLE->setAutoRaise(true);
-    AbbreviationsTRIANGLE->setArrowType(Qt::DownArrow);
-    place(AbbreviationsTRIANGLE, kTriangle);
-    connect(AbbreviationsTRIANGLE, &QToolButton::clicked, this, [this] { AbbreviationsTRIANGLE_Action(); });
-
-    WorkingARROWS = new BusyIndicator(c);
-    WorkingARROWS->setObjectName(QStringLiteral("WorkingARROWS"));
-    place(WorkingARROWS, kWorkingARROWS);
-    WorkingARROWS->hide();
-
-    FindBTN = new QPushButton(Locales::kMainWDFindBTN(), c);
-    FindBTN->setObjectName(QStringLiteral("FindBTN"));
-    FindBTN->setDefault(true);
-    place(FindBTN, kFindBTN);
-    connect(FindBTN, &QPushButton::clicked, this, [this] { FindBTN_Action(); });
-    connect(FindWordFLD, &QLineEdit::returnPressed, this, [this] { FindBTN->animateClick(); });
-
-    theSearchTHREAD = new SearchThread(this);
-    theSearchTHREAD->setObjectName(QStringLiteral("theSearchTHREAD"));
-
-    ToolbarDict = new QToolBar(this);
-    ToolbarDict->setObjectName(QStringLiteral("ToolbarDict"));
-    ToolbarDict->setMovable(false);
-    ToolbarDict->setFloatable(false);
-    ToolbarDict->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolbarDict->setIconSize(QSize(32, 32));
-    addToolBar(Qt::TopToolBarArea, ToolbarDict);
-    connect(ToolbarDict, &QToolBar::actionTriggered, this, [this](QAction* a) { ToolbarDict_Action(a); });
-
-    connect(chooseDictFilePOP, &SafePopupMenu::Change, this, [this] { chooseDictFilePOP_Change(); });
+    kMainFLD.place(MainFLD);
     MainFLD->setEntryListProvider([this] { return m_cParallela; });
+    MainFLD->setChosenFontProvider([this] { return resultFontName(); });
     connect(MainFLD, &Select_Clicked_Word::wordLookupRequested, this, [this](const QString& word) {
         searchedString = word;
-        FindWordFLD->setText(word);
+        lookupForm->setQuery(word);
         startLookup();
     });
+
+    lookupForm = new LookupForm(c, m_menu);
+    connect(lookupForm, &LookupForm::findRequested, this, [this] { FindBTN_Action(); });
+
+    chooser = new DictionaryChooser(c);
+    connect(chooser, &DictionaryChooser::sheetRequested, this, [this] { SelectDictionariesWD::instance()->prompt(this); });
+    connect(chooser, &DictionaryChooser::selectionChosen, this, [](const QList<int>& selection) {
+        if (!Globals::seldict2)
+            Globals::seldict2 = std::make_shared<PrefsIntArray>();
+        Globals::seldict2->arr = selection;
+    });
+
+    // Tab order of the design: result view, search field, kind of match, chooser, Find.
+    setTabOrder(MainFLD, lookupForm->FindWordFLD);
+    setTabOrder(lookupForm->FindWordFLD, lookupForm->kindOfSearchPOP);
+    setTabOrder(lookupForm->kindOfSearchPOP, chooser->chooseDictFilePOP);
+    setTabOrder(chooser->chooseDictFilePOP, lookupForm->FindBTN);
+
+    lookupTask = new LookupTask(this);
+    lookupTask->setObjectName(QStringLiteral("lookupTask"));
+
+    historyBar = new HistoryToolbar(this);
+    connect(historyBar, &HistoryToolbar::itemTriggered, this, [this](QAction* a) { ToolbarDict_Action(a); });
 
     // The window's design height again, now that the toolbar is known.
     resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
@@ -267,8 +156,10 @@ void MainWindow::_CreateControls0()
 
 void MainWindow::AddMenuHandlers()
 {
-    Menu* menu = Menu::instance();
-    menu->addHandler(this, QStringLiteral("MENUEditFindClipboard"), [this] { return _MENUEditFindClipboard_Action(); });
+    Menu* menu = m_menu;
+    if (!menu)
+        return;
+    menu->addHandler(this, QStringLiteral("MENUEditFindClipboard"), [this] { return findClipboardMenuAction(); });
     menu->addHandler(this, QStringLiteral("MenuFileClose"), [this] {
         hide();
         return false;
@@ -289,8 +180,8 @@ int MainWindow::chromeHeight() const
     int h = 0;
     if (QMenuBar* bar = qobject_cast<QMenuBar*>(menuWidget()); bar && !bar->isNativeMenuBar())
         h += bar->sizeHint().height();
-    if (ToolbarDict && !ToolbarDict->isHidden())
-        h += ToolbarDict->sizeHint().height();
+    if (historyBar && !historyBar->ToolbarDict->isHidden())
+        h += historyBar->ToolbarDict->sizeHint().height();
     return h;
 }
 
@@ -341,13 +232,15 @@ bool MainWindow::Event_Open()
     }
     theDatabase = std::move(db);
 
-    m_history.clear();
-    // The saved start-up page is shown here once it is kept. Until a page is shown the status
-    // line has no counts to tell, so it stays empty rather than showing its template.
-    if (m_history.isEmpty())
-        AbbreviationsTEXT[0]->clear();
+    historyBar->clear();
+    // The saved start-up page enters the history here (addHistoryPage) once it is kept. Until
+    // a page is shown the status line has no counts to tell, so it stays empty rather than
+    // showing its template.
+    m_startupPage.setFilePath(app->EIFolder2.isEmpty() ? QString() : app->EIFolder2 + QLatin1Char('/') + Globals::kStartupFileNAME);
+    if (history().isEmpty())
+        statusLine->clear();
 
-    theSearchTHREAD->setWin(this, theDatabase.get());
+    lookupTask->setWin(this, theDatabase.get());
 
     setKindOfSearch(MainWindowRules::validKindOfSearch(app->prefs->getIntValue(QString::fromLatin1(PrefKeys::WINkindOfSearch))));
 
@@ -355,12 +248,10 @@ bool MainWindow::Event_Open()
     CheckMinSize();
     m_opened = true;
 
-    FindWordFLD->setFocus();
-    selectAllSearchField();
-    historyChanged();
+    lookupForm->focusQuery();
 
     // The window's entry in the Window menu shows its title.
-    if (auto* windows = qobject_cast<WindowMenuItem*>(Menu::instance()->menu(QStringLiteral("WindowMenu"))))
+    if (auto* windows = m_menu ? qobject_cast<WindowMenuItem*>(m_menu->menu(QStringLiteral("WindowMenu"))) : nullptr)
         windows->AddWindowToMenu(this);
     return true;
 }
@@ -385,7 +276,7 @@ void MainWindow::restoreGeometryFromPrefs()
             wanted.moveCenter(area.center());
     }
     const QSize minimum(MainWindowRules::kDesignWidth,
-                        MainWindowRules::minimumHeight(linksPanelOpen(), 0) + chromeHeight());
+                        MainWindowRules::minimumHeight(linksPanel->isOpen(), 0) + chromeHeight());
     const QRect fitted = MainWindowRules::fitOnScreen(wanted, availableScreenArea(), minimum);
     setGeometry(fitted);
     Event_Resized();
@@ -419,7 +310,7 @@ void MainWindow::Event_Close()
     App* app = theApp();
     if (app && !app->percorsoDB.isEmpty() && app->prefs) {
         app->prefs->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
-        app->prefs->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearchPOP->currentIndex()));
+        app->prefs->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
     }
     if (Menu* menu = Menu::instance()) {
         if (auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu"))))
@@ -460,24 +351,19 @@ void MainWindow::Event_Resized()
         return;
     const int H = m_content->height();
     const int dw = m_content->width() - MainWindowRules::kDesignWidth;
-    const auto l = MainWindowRules::verticalLayout(H, linksPanelOpen());
+    const auto l = MainWindowRules::verticalLayout(H, linksPanel->isOpen());
 
     controlGROUP->setGeometry(kControlGROUP.left, kControlGROUP.top, kControlGROUP.width + dw, l.controlGroupHeight);
-    if (linksPanelOpen()) {
-        for (int k = 1; k <= 12; ++k)
-            AbbreviationsTEXT[k]->move(kLinkColumns[(k - 1) / 3], l.linkRowTop[(k - 1) % 3]);
-    }
+    linksPanel->placeRows(l.linkRowTop);
     MainFLD->setGeometry(kMainFLD.left, kMainFLD.top, kMainFLD.width + dw, l.mainFldHeight);
-    AbbreviationsTEXT[0]->move(kStatusLine.left, l.statusTop);
-    AbbreviationsTRIANGLE->move(kTriangle.left, l.triangleTop + (kStatusLine.height - kTriangle.height) / 2);
-
-    anchorHorizontally(FindWordFLD, kFindWordFLD, dw);
-    anchorHorizontally(FindBTN, kFindBTN, dw);
+    statusLine->move(kStatusLine.left, l.statusTop);
+    linksPanel->placeTriangle(l.triangleTop + (kStatusLine.height - kTriangleHeight) / 2);
+    lookupForm->widthChanged(dw);
 }
 
 void MainWindow::CheckMinSize()
 {
-    setMinimumHeight(MainWindowRules::minimumHeight(linksPanelOpen(), 0) + chromeHeight());
+    setMinimumHeight(MainWindowRules::minimumHeight(linksPanel->isOpen(), 0) + chromeHeight());
 }
 
 void MainWindow::CheckExpandCollapseStatus()
@@ -492,59 +378,29 @@ void MainWindow::CheckExpandCollapseStatus()
 // ---------------------------------------------------------------------------------------------
 // Links panel
 
-void MainWindow::AbbreviationsTEXT_Open(int index)
-{
-    if (index < 0 || index > 12)
-        return;
-    if (index == 0) {
-        AbbreviationsTEXT[0]->setStyleSheet(QStringLiteral("color: rgb(147,147,147);"));
-        return;
-    }
-    // No link page is read yet: a label without its page has the empty text.
-    AbbreviationsTEXT[index]->setText(QString());
-}
-
-bool MainWindow::linksPanelOpen() const
-{
-    return m_panelOpen;
-}
-
 void MainWindow::setLinksPanelState(bool open)
 {
-    m_panelOpen = open;
+    linksPanel->setOpen(open);
     Globals::valueAbbrevation = open;
-    AbbreviationsTRIANGLE->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    for (int k = 1; k <= 12; ++k)
-        AbbreviationsTEXT[k]->setVisible(open);
     CheckMinSize();
     Event_Resized();
 }
 
 void MainWindow::AbbreviationsTRIANGLE_Action()
 {
-    const bool open = !m_panelOpen;
-    int rows = 0;
-    for (int k = 1; k <= 3; ++k)
-        rows += AbbreviationsTEXT[k]->height();
+    const bool open = !linksPanel->isOpen();
+    const int rows = linksPanel->rowsHeight();
     setLinksPanelState(open);
     resize(width(), height() + (open ? rows : -rows));
     CheckExpandCollapseStatus();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Search row
-
-void MainWindow::kindOfSearchPOP_Open()
-{
-    kindOfSearchPOP->addItem(Locales::kMainWDkindOfSearchPOP1());
-    kindOfSearchPOP->insertSeparator(1);
-    kindOfSearchPOP->addItem(Locales::kMainWDkindOfSearchPOP2());
-    kindOfSearchPOP->addItem(Locales::kMainWDkindOfSearchPOP3());
-}
+// Lookup
 
 void MainWindow::FindBTN_Action()
 {
-    const QString query = FindWordFLD->text();
+    const QString query = lookupForm->query();
     if (query.isEmpty()) {
         beep();
         return;
@@ -560,12 +416,12 @@ void MainWindow::doSearchClipboard()
         searchedString = MainWindowRules::clipboardWord(data->text());
     else
         beep();
-    FindWordFLD->setText(searchedString);
+    lookupForm->setQuery(searchedString);
     startLookup();
-    FindWordFLD->setFocus();
+    lookupForm->FindWordFLD->setFocus();
 }
 
-bool MainWindow::_MENUEditFindClipboard_Action()
+bool MainWindow::findClipboardMenuAction()
 {
     doSearchClipboard();
     return false;
@@ -576,7 +432,7 @@ void MainWindow::startLookup()
     // A request while a lookup runs supersedes it; two never run at once.
     if (!theDatabase)
         return;
-    theSearchTHREAD->Run();
+    lookupTask->Run();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -588,166 +444,59 @@ void MainWindow::updateChooseDictFilePOP()
     QList<int> ids;
     if (theDatabase && theDatabase->booksT)
         theDatabase->booksT->getList(names, ids);
-    m_chooserRows = MainWindowRules::chooserRows(Locales::kMainWDchooseDictFilePOP1(), Locales::kMainWDchooseDictFilePOP4(), names, ids);
-
-    // A freshly filled popup selects its first row and signals it: the guard keeps that
-    // from replacing the restored choice.
-    NoChooseDictPOPTriggerActions = true;
-    chooseDictFilePOP->clear();
-    for (const auto& row : m_chooserRows) {
-        if (row.kind == MainWindowRules::ChooserRow::Separator)
-            chooseDictFilePOP->insertSeparator(chooseDictFilePOP->count());
-        else
-            chooseDictFilePOP->addItem(row.text, row.tag);
-    }
-    chooseDictFilePOP->setCurrentIndex(-1);
-    NoChooseDictPOPTriggerActions = false;
-    setChooseFileDictPopSelection();
+    chooser->fill(names, ids, selectedDictionaries());
 }
 
 void MainWindow::setChooseFileDictPopSelection()
 {
-    NoChooseDictPOPTriggerActions = true;
-    const int row = MainWindowRules::chooserRowFor(selectedDictionaries(), m_chooserRows, chooseDictFilePOP->currentIndex());
-    if (row < chooseDictFilePOP->count())
-        chooseDictFilePOP->setCurrentIndex(row);
-    NoChooseDictPOPTriggerActions = false;
-}
-
-void MainWindow::chooseDictFilePOP_Change()
-{
-    if (NoChooseDictPOPTriggerActions)
-        return;
-    const auto action = MainWindowRules::chooserChoice(chooseDictFilePOP->currentIndex(), m_chooserRows);
-    if (action.opensSheet) {
-        SelectDictionariesWD::instance()->prompt(this);
-        return;
-    }
-    if (action.changesSelection) {
-        if (!Globals::seldict2)
-            Globals::seldict2 = std::make_shared<PrefsIntArray>();
-        Globals::seldict2->arr = action.selection;
-    }
+    chooser->showSelection(selectedDictionaries());
 }
 
 // ---------------------------------------------------------------------------------------------
 // History and toolbar
 
-void MainWindow::ToolbarDict_Open()
+const PageHistory& MainWindow::history() const
 {
-    auto makeItem = [this](const QString& name, const QString& caption, QPixmap* icon, QPixmap* mask) {
-        auto* a = new QAction(maskedIcon(icon, mask), caption, ToolbarDict);
-        a->setObjectName(name);
-        return a;
-    };
-    QAction* back = makeItem(QStringLiteral("RecentSx"), Locales::kMainWDBackRecent(), Catalogue::back_unavailable(), Catalogue::back_forwardmask());
-    back->setEnabled(false);
-    QAction* forward = makeItem(QStringLiteral("RecentDx"), Locales::kMainWDForwardRecent(), Catalogue::forward_unavailable(), Catalogue::back_forwardmask());
-    forward->setEnabled(false);
-    QAction* speak = makeItem(QStringLiteral("SpeakBTN"), Locales::kMainWDSpeakHELPTAG(), Catalogue::SpeakerPict(), Catalogue::SpeakerMask());
-    // Speech output arrives with its own window; until then the item stays disabled.
-    speak->setEnabled(false);
-    QAction* clip = makeItem(QStringLiteral("FindClipboardBTN"), Locales::kMainWDFindClipboardHELPTAG(), Catalogue::icon_find_clipboard(), Catalogue::icon_find_clipboard_mask());
-    QAction* expand = makeItem(QStringLiteral("ExpandCollapseBTN"), Locales::kMainWDCollapseHELPTAG(), Catalogue::icon_miniwindow(), Catalogue::icon_miniwindow_mask());
-    QAction* iconize = makeItem(QStringLiteral("iconizeBTN"), Locales::kMainWDIconizeTAG(), Catalogue::icon_iconize(), Catalogue::icon_iconize_mask());
-    // The mini window arrives later; until then the item stays disabled.
-    iconize->setEnabled(false);
-
-    ToolbarDict->addAction(back);
-    ToolbarDict->addAction(forward);
-    ToolbarDict->addSeparator();
-    ToolbarDict->addAction(speak);
-    ToolbarDict->addSeparator();
-    ToolbarDict->addAction(clip);
-    ToolbarDict->addSeparator();
-    ToolbarDict->addAction(expand);
-    ToolbarDict->addAction(iconize);
-}
-
-QAction* MainWindow::toolbarItem(const QString& name) const
-{
-    for (QAction* a : ToolbarDict->actions()) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return nullptr;
-}
-
-void MainWindow::setArrowItem(Arrow arrow, bool available)
-{
-    const int index = int(arrow);
-    const bool isBack = arrow == Arrow::Back;
-    QPixmap* picture = isBack ? (available ? Catalogue::back_available() : Catalogue::back_unavailable())
-                              : (available ? Catalogue::forward_available() : Catalogue::forward_unavailable());
-    auto* item = new QAction(maskedIcon(picture, Catalogue::back_forwardmask()),
-                             isBack ? Locales::kMainWDBackRecent() : Locales::kMainWDForwardRecent(), ToolbarDict);
-    item->setObjectName(isBack ? QStringLiteral("RecentSx") : QStringLiteral("RecentDx"));
-    item->setEnabled(available);
-
-    const QList<QAction*> items = ToolbarDict->actions();
-    QAction* old = items.value(index);
-    QAction* before = items.value(index + 1);
-    if (old) {
-        ToolbarDict->removeAction(old);
-        old->deleteLater();
-    }
-    ToolbarDict->insertAction(before, item);
-}
-
-void MainWindow::historyChanged()
-{
-    // Both arrows follow the history after every change.
-    const bool back = m_history.canGoBack();
-    const bool forward = m_history.canGoForward();
-    QAction* b = toolbarItem(QStringLiteral("RecentSx"));
-    QAction* f = toolbarItem(QStringLiteral("RecentDx"));
-    if (!b || b->isEnabled() != back)
-        setArrowItem(Arrow::Back, back);
-    if (!f || f->isEnabled() != forward)
-        setArrowItem(Arrow::Forward, forward);
+    return historyBar->history();
 }
 
 void MainWindow::addHistoryPage(const QByteArray& pageText, const QByteArray& styleBase64)
 {
     PageRecord page;
     page.statusLine = statusLineText();
-    page.query = FindWordFLD->text();
+    page.query = lookupForm->query();
     page.pageText = pageText;
     page.styleBase64 = styleBase64;
     page.entries = m_cParallela;
-    m_history.append(std::move(page));
-    historyChanged();
+    historyBar->append(std::move(page));
 }
 
 void MainWindow::showHistoryPage(bool restoreQuery)
 {
-    const PageRecord* page = m_history.current();
+    const PageRecord* page = history().current();
     if (!page)
         return;
     setResultTextAndStyle(page->pageText, page->styleBlock());
-    AbbreviationsTEXT[0]->setText(page->statusLine);
+    statusLine->setText(page->statusLine);
     m_cParallela = page->entries;
     if (restoreQuery)
-        FindWordFLD->setText(page->query);
-    FindWordFLD->setFocus();
-    selectAllSearchField();
+        lookupForm->setQuery(page->query);
+    lookupForm->focusQuery();
 }
 
 void MainWindow::goBack()
 {
     // A page shown while a lookup is composing would take the lookup's entries.
-    if (theSearchTHREAD->isRunning() || !m_history.back())
+    if (lookupTask->isRunning() || !historyBar->back())
         return;
     showHistoryPage(true);
-    historyChanged();
 }
 
 void MainWindow::goForward()
 {
-    if (theSearchTHREAD->isRunning() || !m_history.forward())
+    if (lookupTask->isRunning() || !historyBar->forward())
         return;
     showHistoryPage(true);
-    historyChanged();
 }
 
 void MainWindow::ToolbarDict_Action(QAction* item)
@@ -761,18 +510,17 @@ void MainWindow::ToolbarDict_Action(QAction* item)
         goForward();
     } else if (name == QLatin1String("FindClipboardBTN")) {
         doSearchClipboard();
+    } else if (name == QLatin1String("iconizeBTN")) {
+        IconizeWindow::iconize();   // the mini window stands in for this window
     } else if (name == QLatin1String("ExpandCollapseBTN")) {
         const int chrome = chromeHeight();
         if (IsWindowToExpand) {
             resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chrome);
-            if (!linksPanelOpen())
+            if (!linksPanel->isOpen())
                 AbbreviationsTRIANGLE_Action();
         } else {
-            int rows = 0;
-            for (int k = 1; k <= 3; ++k)
-                rows += AbbreviationsTEXT[k]->height();
-            resize(MainWindowRules::kDesignWidth, 260 + rows - 65 + 5 + chrome);
-            if (linksPanelOpen())
+            resize(MainWindowRules::kDesignWidth, 260 + linksPanel->rowsHeight() - 65 + 5 + chrome);
+            if (linksPanel->isOpen())
                 AbbreviationsTRIANGLE_Action();
         }
         CheckExpandCollapseStatus();
@@ -784,17 +532,22 @@ void MainWindow::ToolbarDict_Action(QAction* item)
 
 QString MainWindow::searchFieldText() const
 {
-    return FindWordFLD->text();
+    return lookupForm->query();
+}
+
+void MainWindow::setSearchFieldText(const QString& text)
+{
+    lookupForm->setQuery(text);
 }
 
 int MainWindow::kindOfSearch() const
 {
-    return kindOfSearchPOP->currentIndex();
+    return lookupForm->kindOfSearch();
 }
 
 void MainWindow::setKindOfSearch(int row)
 {
-    kindOfSearchPOP->setCurrentIndex(MainWindowRules::validKindOfSearch(row));
+    lookupForm->setKindOfSearch(row);
 }
 
 QList<int> MainWindow::selectedDictionaries() const
@@ -814,10 +567,19 @@ int MainWindow::resultFontSize() const
     return p ? Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize))) : 0;
 }
 
+QColor MainWindow::hitColor() const
+{
+    return Globals::colBlue;
+}
+
+QColor MainWindow::labelColor() const
+{
+    return Globals::colGreen;
+}
+
 void MainWindow::SearchArrowsManager(bool busy)
 {
-    WorkingARROWS->setVisible(busy);
-    WorkingARROWS->repaint();
+    lookupForm->setBusy(busy);
 }
 
 void MainWindow::setAvoidClickWord(bool avoid)
@@ -827,14 +589,14 @@ void MainWindow::setAvoidClickWord(bool avoid)
 
 void MainWindow::setFound(int displayed, int total)
 {
-    AbbreviationsTEXT[0]->setText(MainWindowRules::statusLine(Locales::kMainWDFoundLABEL(), Locales::kMainWDFoundTooManyLABEL(), displayed, total));
+    statusLine->setText(MainWindowRules::statusLine(Locales::kMainWDFoundLABEL(), Locales::kMainWDFoundTooManyLABEL(), displayed, total));
     FoundDisplayed = displayed;
     FoundReally = total;
 }
 
 QString MainWindow::statusLineText() const
 {
-    return AbbreviationsTEXT[0]->text();
+    return statusLine->text();
 }
 
 void MainWindow::setResultTextAndStyle(const QByteArray& utf8Text, const QByteArray& styleBlock)
@@ -854,7 +616,7 @@ void MainWindow::clearResultView()
 
 void MainWindow::selectAllSearchField()
 {
-    FindWordFLD->selectAll();
+    lookupForm->FindWordFLD->selectAll();
 }
 
 void MainWindow::beep()

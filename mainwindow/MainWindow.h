@@ -1,42 +1,31 @@
 #pragma once
 
 #include "dictionary/EntryList.h"
-#include "dictionary/PageHistory.h"
 #include "dictionary/SearchWindow.h"
-#include "mainwindow/MainWindowRules.h"
+#include "dictionary/StartupPageStore.h"
+#include "windows/SingleInstanceWindow.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <memory>
 
-class BusyIndicator;
+class DictionaryChooser;
 class EIdb;
-class QAction;
-class QComboBox;
+class HistoryToolbar;
+class LinksPanel;
+class LookupForm;
+class LookupTask;
+class Menu;
 class QLabel;
-class QPushButton;
-class QToolBar;
-class QToolButton;
-class SafePopupMenu;
-class SearchThread;
-class SelectAllEditField;
 class Select_Clicked_Word;
 
-// The lookup window: search row, result view, status line, links panel and toolbar.
-// One instance per run (instance()); closing it only hides it. Every control carries its
-// design name as objectName.
-class MainWindow : public QMainWindow, public SearchWindow
+// The lookup window: the lookup form, the dictionary chooser, the result view with its status
+// line, the links panel and the history toolbar, each a part of its own. One instance per run
+// (instance()); closing it only hides it. Every control carries its design name as objectName.
+class MainWindow : public QMainWindow, public SingleInstanceWindow<MainWindow>, public SearchWindow
 {
     Q_OBJECT
 public:
-    // The one window, made (with its controls, not yet opened) when none exists.
-    static MainWindow* instance();
-    // The window when it exists, else nullptr.
-    static MainWindow* existing();
-    // Destroys the window (end of the run, tests).
-    static void destroyInstance();
-
     ~MainWindow() override;
 
     // --- Life cycle ------------------------------------------------------------------------
@@ -58,50 +47,39 @@ public:
     void CheckMinSize();
     void CheckExpandCollapseStatus();
 
-    // --- Search row ------------------------------------------------------------------------
-    void kindOfSearchPOP_Open();
+    // --- Lookup ----------------------------------------------------------------------------
     void FindBTN_Action();
     void doSearchClipboard();
-    bool _MENUEditFindClipboard_Action();
-    // Starts the lookup task (one lookup at a time; a request while one runs is dropped).
+    // Edit > Find Clipboard.
+    bool findClipboardMenuAction();
+    // Starts the lookup task (a request while one runs supersedes it).
     void startLookup();
 
     // --- Dictionary chooser ----------------------------------------------------------------
+    // Refills the chooser from the database's dictionaries and shows the current choice.
     void updateChooseDictFilePOP();
     void setChooseFileDictPopSelection();
-    void chooseDictFilePOP_Change();
-    QList<MainWindowRules::ChooserRow> chooserRows() const { return m_chooserRows; }
 
     // --- History and toolbar ---------------------------------------------------------------
-    enum class Arrow { Back = 0, Forward = 1 };
-    void setArrowItem(Arrow arrow, bool available);
-    void ToolbarDict_Open();
     void ToolbarDict_Action(QAction* item);
-    // Appends the page now shown (search field, status line, entry list) with its text and
-    // Base64 style block, then updates the arrows.
-    void addHistoryPage(const QByteArray& pageText, const QByteArray& styleBase64);
     void goBack();
     void goForward();
-    // The toolbar item by name ("RecentSx", "RecentDx", "SpeakBTN", ...), or nullptr.
-    QAction* toolbarItem(const QString& name) const;
 
     // --- Links panel -----------------------------------------------------------------------
-    // Open of label index (0 the status line, 1 to 12 the link labels).
-    void AbbreviationsTEXT_Open(int index);
-    bool linksPanelOpen() const;
     // The triangle's action: opens or closes the links panel and moves the window's height
     // by the three link rows.
     void AbbreviationsTRIANGLE_Action();
-    // Sets the panel's state without moving the window (restoring a saved geometry).
-    void setLinksPanelState(bool open);
 
     // --- SearchWindow ----------------------------------------------------------------------
     QString searchFieldText() const override;
+    void setSearchFieldText(const QString& text);
     int kindOfSearch() const override;
     void setKindOfSearch(int row) override;
     QList<int> selectedDictionaries() const override;
     QString resultFontName() const override;
     int resultFontSize() const override;
+    QColor hitColor() const override;
+    QColor labelColor() const override;
     void SearchArrowsManager(bool busy) override;
     void setAvoidClickWord(bool avoid) override;
     void setFound(int displayed, int total) override;
@@ -111,8 +89,10 @@ public:
     void clearResultView() override;
     EntryList cParallela() const override { return m_cParallela; }
     void setCParallela(const EntryList& list) override { m_cParallela = list; }
-    PageHistory& history() override { return m_history; }
-    void historyChanged() override;
+    const PageHistory& history() const override;
+    // The one path into the history: the page now shown (search field, status line, entry
+    // list) with its text and Base64 style block; the arrows follow.
+    void addHistoryPage(const QByteArray& pageText, const QByteArray& styleBase64) override;
     void showHistoryPage(bool restoreQuery) override;
     void selectAllSearchField() override;
     void setUndoDone(bool done) override { undoDone = done; }
@@ -126,22 +106,18 @@ public:
     std::unique_ptr<EIdb> theDatabase;
     int FoundDisplayed = 0;
     int FoundReally = 0;
-    bool NoChooseDictPOPTriggerActions = false;
     bool NOsearch = false;
 
-    // --- Controls --------------------------------------------------------------------------
+    // --- Parts and controls ----------------------------------------------------------------
+    LookupForm* lookupForm = nullptr;
+    DictionaryChooser* chooser = nullptr;
+    HistoryToolbar* historyBar = nullptr;
+    LinksPanel* linksPanel = nullptr;
     QWidget* controlGROUP = nullptr;
-    QLabel* AbbreviationsTEXT[13] = {};
     Select_Clicked_Word* MainFLD = nullptr;
-    SelectAllEditField* FindWordFLD = nullptr;
-    QComboBox* kindOfSearchPOP = nullptr;
-    SafePopupMenu* chooseDictFilePOP = nullptr;
-    QLabel* text[2] = {};
-    QToolButton* AbbreviationsTRIANGLE = nullptr;
-    BusyIndicator* WorkingARROWS = nullptr;
-    QPushButton* FindBTN = nullptr;
-    QToolBar* ToolbarDict = nullptr;
-    SearchThread* theSearchTHREAD = nullptr;
+    // The status line under the result view (the design's AbbreviationsTEXT(0)).
+    QLabel* statusLine = nullptr;
+    LookupTask* lookupTask = nullptr;
 
     // Height of the menu bar and toolbar above the content area.
     int chromeHeight() const;
@@ -153,21 +129,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class SingleInstanceWindow<MainWindow>;
     MainWindow();
     void Layout();
-    void _CreateControls0();
+    void createControls();
     void AddMenuHandlers();
     void restoreGeometryFromPrefs();
     QRect availableScreenArea() const;
     void fitFrameOnScreen();
+    // Sets the links panel's state without moving the window (restoring a saved geometry).
+    void setLinksPanelState(bool open);
 
-    static QPointer<MainWindow> s_instance;
-
+    Menu* m_menu = nullptr;
     QWidget* m_content = nullptr;
     EntryList m_cParallela;
-    PageHistory m_history;
-    QList<MainWindowRules::ChooserRow> m_chooserRows;
+    StartupPageStore m_startupPage;
     bool m_opened = false;
     bool m_quitting = false;
-    bool m_panelOpen = true;
 };

@@ -12,20 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-QPointer<SelectDictionariesWD> SelectDictionariesWD::s_instance;
-
-SelectDictionariesWD* SelectDictionariesWD::instance()
-{
-    if (!s_instance)
-        s_instance = new SelectDictionariesWD();
-    return s_instance;
-}
-
-SelectDictionariesWD* SelectDictionariesWD::existing()
-{
-    return s_instance.data();
-}
-
 SelectDictionariesWD::SelectDictionariesWD()
     : QDialog(nullptr, Qt::Sheet)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/SelectDictionariesModel.h"
+#include "windows/SingleInstanceWindow.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,13 +13,11 @@ class QPushButton;
 
 // The dictionary selection sheet: a window-modal dialog over the lookup window listing the
 // dictionaries with check boxes; OK stores the checked ones as the dictionary choice.
-class SelectDictionariesWD : public QDialog
+class SelectDictionariesWD : public QDialog, public SingleInstanceWindow<SelectDictionariesWD>
 {
     Q_OBJECT
 public:
-    // The one instance, made when none exists; closing the sheet ends it.
-    static SelectDictionariesWD* instance();
-    static SelectDictionariesWD* existing();
+    // instance() makes the one sheet when none exists; closing the sheet ends it.
 
     // Fills the list from w's database and the current choice, and shows the sheet over w.
     void prompt(MainWindow* w);
@@ -46,9 +45,9 @@ public:
     void reject() override;
 
 private:
+    friend class SingleInstanceWindow<SelectDictionariesWD>;
     SelectDictionariesWD();
     void refreshChecks();
 
-    static QPointer<SelectDictionariesWD> s_instance;
     SelectDictionariesModel m_model;
 };

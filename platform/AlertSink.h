@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-// Where message boxes and the system beep go. The default shows Qt dialogs; tests install
+// Where message boxes and the system beep go. The default shows Qt dialogs once the application
+// object exists (platform/widgets), the log before; tests install
 // a recording sink (RecordingAlertSink) through Alerts::setSink.
 class AlertSink
 {

@@ -1,55 +1,41 @@
 #include "platform/Alerts.h"
 #include "platform/AlertSink.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QDebug>
 
 namespace {
 
-QMessageBox::Icon iconFor(int type)
-{
-    switch (type) {
-    case 0: return QMessageBox::Critical;
-    case 1: return QMessageBox::Information;
-    case 2: return QMessageBox::Warning;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
-class QtAlertSink : public AlertSink
+// Without a window system the alerts go to the log; start-up installs the one that shows dialogs.
+class LogAlertSink : public AlertSink
 {
 public:
-    void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
+    void messageBox(const QString& heading, const QString& explanation, int, const QString&) override
     {
-        QMessageBox box(QApplication::activeWindow());
-        box.setIcon(iconFor(alertType));
-        box.setText(Alerts::displayText(heading));
-        box.setInformativeText(Alerts::displayText(explanation));
-        if (caption.isEmpty())
-            box.setDefaultButton(box.addButton(QMessageBox::Ok));
-        else
-            box.setDefaultButton(box.addButton(caption, QMessageBox::AcceptRole));
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
+        qWarning().noquote() << Alerts::displayText(heading) << Alerts::displayText(explanation);
     }
-
-    void messageDialog(int icon, const QString& message, const QString& buttonCaption) override
+    void messageDialog(int, const QString& message, const QString&) override
     {
-        messageBox(message, QString(), icon, buttonCaption);
+        qWarning().noquote() << Alerts::displayText(message);
     }
-
-    void beep() override { QApplication::beep(); }
+    void beep() override {}
 };
 
-QtAlertSink g_defaultSink;
+LogAlertSink g_logSink;
+AlertSink* g_defaultSink = &g_logSink;
 AlertSink* g_sink = nullptr;
 
 } // namespace
 
+AlertSink* Alerts::setDefaultSink(AlertSink* sink)
+{
+    AlertSink* previous = g_defaultSink;
+    g_defaultSink = sink ? sink : &g_logSink;
+    return previous;
+}
+
 AlertSink* Alerts::sink()
 {
-    return g_sink ? g_sink : &g_defaultSink;
+    return g_sink ? g_sink : g_defaultSink;
 }
 
 AlertSink* Alerts::setSink(AlertSink* sink)

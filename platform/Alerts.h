@@ -12,8 +12,11 @@ public:
     static void messageDialog(int icon, const QString& message, const QString& buttonCaption);
     static void beep();
 
-    // Installs a sink (not owned); nullptr restores the default Qt sink. Returns the previous one.
+    // Installs a sink (not owned); nullptr restores the default sink. Returns the previous one.
     static AlertSink* setSink(AlertSink* sink);
+    // The default sink (not owned): the log until the application object installs the one
+    // that shows dialogs; nullptr restores the log. Returns the previous default.
+    static AlertSink* setDefaultSink(AlertSink* sink);
     static AlertSink* sink();
 
     // A text as the default sink shows it: carriage returns (the program's line breaks)

@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QTimer>
 
-QPointer<EISplashScreenWD> EISplashScreenWD::s_instance;
-
 namespace {
 int g_tickInterval = 1000;
 }
@@ -22,18 +20,6 @@ void EISplashScreenWD::setTickInterval(int ms)
 int EISplashScreenWD::tickInterval()
 {
     return g_tickInterval;
-}
-
-EISplashScreenWD* EISplashScreenWD::instance()
-{
-    if (!s_instance)
-        s_instance = new EISplashScreenWD();
-    return s_instance;
-}
-
-bool EISplashScreenWD::exists()
-{
-    return !s_instance.isNull();
 }
 
 QPixmap* EISplashScreenWD::editionPicture(const QString& editionCode)

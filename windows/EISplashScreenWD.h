@@ -1,7 +1,8 @@
 #pragma once
 
+#include "windows/SingleInstanceWindow.h"
+
 #include <QDialog>
-#include <QPointer>
 
 class QLabel;
 class QPixmap;
@@ -9,17 +10,15 @@ class QTimer;
 
 // The splash window: the edition's splash picture in a plain box, closed by the first tick
 // of its timer (one second), so ShowModal holds the start-up for about a second.
-class EISplashScreenWD : public QDialog
+class EISplashScreenWD : public QDialog, public SingleInstanceWindow<EISplashScreenWD>
 {
     Q_OBJECT
 public:
     static constexpr int kWidth = 495;
     static constexpr int kHeight = 219;
 
-    // The one instance, created (with its running timer) when none exists.
-    static EISplashScreenWD* instance();
-    // True while an instance exists.
-    static bool exists();
+    // instance() makes the one window (with its running timer) when none exists; exists()
+    // is true while it does.
     // Period of the countdown timer in ms (1000; tests shorten it).
     static void setTickInterval(int ms);
     static int tickInterval();
@@ -40,9 +39,8 @@ public:
     void Timer1_Action();
 
 private:
+    friend class SingleInstanceWindow<EISplashScreenWD>;
     EISplashScreenWD();
     void EISplashScreenCanvas_Open();
     void Event_Open();
-
-    static QPointer<EISplashScreenWD> s_instance;
 };

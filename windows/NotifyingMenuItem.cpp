@@ -1,5 +1,35 @@
 #include "windows/NotifyingMenuItem.h"
 
+#include "windows/DBCModule.h"
+
+using DBCModule::Ensure;
+using DBCModule::guarded;
+using DBCModule::Require;
+
+bool AbstractMenuHandler::PerformAction(NotifyingMenuItem* item)
+{
+    return guarded("AbstractMenuHandler.PerformAction", [&] {
+        Require(item != nullptr);
+        return Action(item);
+    });
+}
+
+void AbstractMenuHandler::MenuEnable(NotifyingMenuItem* item)
+{
+    guarded("AbstractMenuHandler.MenuEnable", [&] {
+        Require(item != nullptr);
+        EnableMenu(item);
+    });
+}
+
+void AbstractMenuHandler::takeItemWhen(NotifyingMenuItem* item, bool cond)
+{
+    if (!cond)
+        return;
+    item->setActiveHandler(this);
+    item->setEnabled(true);
+}
+
 NotifyingMenuItem::NotifyingMenuItem(const QString& name, const QString& text, QObject* parent)
     : QAction(parent)
 {
@@ -11,45 +41,83 @@ NotifyingMenuItem::NotifyingMenuItem(const QString& name, const QString& text, Q
         setSeparator(true);   // no text: styles draw a separator's text beside the rule
     } else {
         setText(text);
-        connect(this, &QAction::triggered, this, [this] { Event_EnableMenu(); if (isEnabled()) Event_Action(); });
+        connect(this, &QAction::triggered, this, &NotifyingMenuItem::choose);
     }
+}
+
+MenuHandler* NotifyingMenuItem::ActiveHandler() const
+{
+    return guarded("NotifyingMenuItem.GetActiveHandler", [&] { return pActiveHandler; });
+}
+
+void NotifyingMenuItem::setActiveHandler(MenuHandler* handler)
+{
+    guarded("NotifyingMenuItem.SetActiveHandler", [&] {
+        pActiveHandler = handler;
+        Ensure(ActiveHandler() == handler);
+    });
 }
 
 void NotifyingMenuItem::AddHandler(MenuHandler* h)
 {
-    if (h && IndexOf(h) < 0)
-        Handlers.append(h);
+    guarded("NotifyingMenuItem.AddHandler", [&] {
+        Require(h != nullptr);
+        if (IndexOf(h) == -1)
+            Handlers.append(h);
+        Ensure(IndexOf(h) > -1);
+    });
 }
 
 void NotifyingMenuItem::RemoveHandler(MenuHandler* h)
 {
-    const int i = IndexOf(h);
-    if (i >= 0)
-        Handlers.removeAt(i);
-    if (pActiveHandler == h)
-        pActiveHandler = nullptr;
+    guarded("NotifyingMenuItem.RemoveHandler", [&] {
+        Require(h != nullptr);
+        const int i = IndexOf(h);
+        if (i > -1)
+            Handlers.removeAt(i);
+        // A handler that has left can no longer act.
+        if (pActiveHandler == h)
+            pActiveHandler = nullptr;
+        Ensure(IndexOf(h) == -1);
+    });
 }
 
 int NotifyingMenuItem::IndexOf(const MenuHandler* h) const
 {
-    for (int i = 0; i < Handlers.size(); ++i)
-        if (Handlers[i] == h)
-            return i;
-    return -1;
+    return guarded("NotifyingMenuItem.IndexOf", [&] {
+        for (int i = 0; i < Handlers.size(); ++i)
+            if (Handlers[i] == h)
+                return i;
+        return -1;
+    });
 }
 
 void NotifyingMenuItem::Event_EnableMenu()
 {
-    if (isSeparator())
-        return;
-    pActiveHandler = nullptr;
-    setEnabled(false);
-    const QList<MenuHandler*> handlers = Handlers;
-    for (MenuHandler* h : handlers)
-        h->MenuEnable(this);
+    guarded("NotifyingMenuItem.EnableMenu", [&] {
+        if (isSeparator())
+            return;
+        setActiveHandler(nullptr);
+        setEnabled(false);
+        // A handler may leave the list while it is asked: the pass works on the list as it began.
+        const QList<MenuHandler*> handlers = Handlers;
+        for (MenuHandler* h : handlers)
+            h->MenuEnable(this);
+    });
 }
 
 bool NotifyingMenuItem::Event_Action()
 {
-    return pActiveHandler ? pActiveHandler->PerformAction(this) : false;
+    return guarded("NotifyingMenuItem.Action", [&] {
+        return pActiveHandler ? pActiveHandler->PerformAction(this) : false;
+    });
+}
+
+void NotifyingMenuItem::choose()
+{
+    DBCModule::reportAtBoundary("NotifyingMenuItem.Action", [this] {
+        Event_EnableMenu();
+        if (isEnabled())
+            Event_Action();
+    });
 }

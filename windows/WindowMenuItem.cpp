@@ -2,140 +2,17 @@
 
 #include "app/Menu.h"
 #include "settings/Locales.h"
+#include "windows/DBCModule.h"
+#include "windows/MenuHandlers.h"
 #include "windows/NotifyingMenuItem.h"
+#include "windows/WindowStack.h"
 
 #include <QApplication>
 #include <QWidget>
 
-namespace {
-std::function<void()>& iconizeFunction()
-{
-    static std::function<void()> f;
-    return f;
-}
-
-QList<QWidget*> visibleWindows()
-{
-    QList<QWidget*> list;
-    const QList<QWidget*> all = QApplication::topLevelWidgets();
-    for (QWidget* w : all)
-        if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::Popup
-            && w->windowType() != Qt::ToolTip)
-            list.append(w);
-    return list;
-}
-
-// Takes the item when cond holds.
-void activate(NotifyingMenuItem* item, MenuHandler* h, bool cond)
-{
-    if (!cond)
-        return;
-    item->setActiveHandler(h);
-    item->setEnabled(true);
-}
-
-class BringAllToFrontMenuHandler : public MenuHandler
-{
-public:
-    void MenuEnable(NotifyingMenuItem* item) override { activate(item, this, !visibleWindows().isEmpty()); }
-    bool PerformAction(NotifyingMenuItem*) override
-    {
-        const QList<QWidget*> windows = visibleWindows();
-        QWidget* front = QApplication::activeWindow();
-        for (QWidget* w : windows)
-            if (w != front)
-                w->raise();
-        if (front)
-            front->raise();
-        return true;
-    }
-};
-
-class WindowHandler : public MenuHandler
-{
-public:
-    explicit WindowHandler(QWidget* w) : window(w) {}
-    QPointer<QWidget> window;
-};
-
-class MinimizeWindowMenuHandler : public WindowHandler
-{
-public:
-    using WindowHandler::WindowHandler;
-    void MenuEnable(NotifyingMenuItem* item) override
-    {
-        activate(item, this, window && window == QApplication::activeWindow());
-    }
-    bool PerformAction(NotifyingMenuItem*) override
-    {
-        if (window)
-            window->showMinimized();
-        return false;
-    }
-};
-
-class ZoomWindowMenuHandler : public WindowHandler
-{
-public:
-    using WindowHandler::WindowHandler;
-    void MenuEnable(NotifyingMenuItem* item) override
-    {
-        activate(item, this,
-                 window && window == QApplication::activeWindow()
-                     && (window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    }
-    bool PerformAction(NotifyingMenuItem*) override
-    {
-        if (!window)
-            return false;
-        if (window->isMaximized())
-            window->showNormal();
-        else
-            window->showMaximized();
-        return false;
-    }
-};
-
-class IconizeFunction : public MenuHandler
-{
-public:
-    // Only offered while something can take the windows' place.
-    void MenuEnable(NotifyingMenuItem* item) override
-    {
-        activate(item, this, iconizeFunction() && !visibleWindows().isEmpty());
-    }
-    bool PerformAction(NotifyingMenuItem*) override
-    {
-        if (iconizeFunction())
-            iconizeFunction()();
-        return false;
-    }
-};
-
-class WindowListMenuHandler : public WindowHandler
-{
-public:
-    using WindowHandler::WindowHandler;
-    void MenuEnable(NotifyingMenuItem* item) override
-    {
-        activate(item, this, true);
-        if (!window)
-            return;
-        item->setText(window->windowTitle().left(31));
-        item->setCheckable(true);
-        item->setChecked(window == QApplication::activeWindow());
-    }
-    bool PerformAction(NotifyingMenuItem*) override
-    {
-        if (window) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-        return true;
-    }
-};
-} // namespace
+using DBCModule::Ensure;
+using DBCModule::guarded;
+using DBCModule::Require;
 
 void WindowMenuItem::registerWithMenuBar()
 {
@@ -150,11 +27,18 @@ namespace {
 
 void WindowMenuItem::setIconizeFunction(std::function<void()> f)
 {
-    iconizeFunction() = std::move(f);
+    IconizeFunction::setIconize(std::move(f));
 }
 
 WindowMenuItem::WindowMenuItem()
 {
+    guarded("WindowMenuItem.Constructor", [this] { construct(); });
+}
+
+void WindowMenuItem::construct()
+{
+    // The activation order starts with the menu, before any window opens.
+    WindowStack::instance();
     addFixed(QStringLiteral("WindowMinimizeWindow"), Locales::klabelmenuwindow2(), QStringLiteral("M"));
     addFixed(QStringLiteral("WindowIconizeWindow"), Locales::klabelmenuwindowIconize(), QStringLiteral("Option-M"));
     addFixed(QStringLiteral("WindowZoomWindow"), Locales::klabelmenuwindow1(), QString());
@@ -163,15 +47,15 @@ WindowMenuItem::WindowMenuItem()
     addFixed(QStringLiteral("WindowSeparator3"), QStringLiteral("-"), QString());
     m_bringAll = std::make_shared<BringAllToFrontMenuHandler>();
     WindowBringAllToFront()->AddHandler(m_bringAll.get());
-
     // The menu bar runs enableItems at each of its enable passes (before the menu opens too).
+    Ensure(m_bringAll != nullptr);
 }
 
 WindowMenuItem::~WindowMenuItem()
 {
     const QList<QWidget*> windows = WindowHandlerMap.keys();
     for (QWidget* w : windows)
-        RemoveWindowFromMenu(w);
+        DBCModule::reportAtBoundary("WindowMenuItem.RemoveWindowFromMenu", [&] { RemoveWindowFromMenu(w); });
 }
 
 NotifyingMenuItem* WindowMenuItem::addFixed(const QString& name, const QString& text, const QString& shortcut)
@@ -197,22 +81,38 @@ NotifyingMenuItem* WindowMenuItem::child(const QString& name) const
 
 NotifyingMenuItem* WindowMenuItem::WindowZoomWindow() const
 {
-    return child(QStringLiteral("WindowZoomWindow"));
+    return guarded("WindowMenuitem.ZoomWindow", [this] {
+        NotifyingMenuItem* item = child(QStringLiteral("WindowZoomWindow"));
+        Ensure(item != nullptr);
+        return item;
+    });
 }
 
 NotifyingMenuItem* WindowMenuItem::WindowMinimizeWindow() const
 {
-    return child(QStringLiteral("WindowMinimizeWindow"));
+    return guarded("WindowMenuItem.MinimizeWindow", [this] {
+        NotifyingMenuItem* item = child(QStringLiteral("WindowMinimizeWindow"));
+        Ensure(item != nullptr);
+        return item;
+    });
 }
 
 NotifyingMenuItem* WindowMenuItem::WindowIconizeWindow() const
 {
-    return child(QStringLiteral("WindowIconizeWindow"));
+    return guarded("WindowMenuItem.WindowIconizeWindow", [this] {
+        NotifyingMenuItem* item = child(QStringLiteral("WindowIconizeWindow"));
+        Ensure(item != nullptr);
+        return item;
+    });
 }
 
 NotifyingMenuItem* WindowMenuItem::WindowBringAllToFront() const
 {
-    return child(QStringLiteral("WindowBringAllToFront"));
+    return guarded("WindowMenuItem.WindowBringAllToFront", [this] {
+        NotifyingMenuItem* item = child(QStringLiteral("WindowBringAllToFront"));
+        Ensure(item != nullptr);
+        return item;
+    });
 }
 
 QString WindowMenuItem::entryName(QWidget* w) const
@@ -223,46 +123,51 @@ QString WindowMenuItem::entryName(QWidget* w) const
 
 void WindowMenuItem::AddWindowToMenu(QWidget* w)
 {
-    if (!w || WindowHandlerMap.contains(w))
-        return;
-    Registration reg;
-    reg.number = m_nextNumber++;
-    auto zoom = std::make_shared<ZoomWindowMenuHandler>(w);
-    WindowZoomWindow()->AddHandler(zoom.get());
-    reg.entries.append({WindowZoomWindow(), zoom});
-    auto minimize = std::make_shared<MinimizeWindowMenuHandler>(w);
-    WindowMinimizeWindow()->AddHandler(minimize.get());
-    reg.entries.append({WindowMinimizeWindow(), minimize});
-    auto iconize = std::make_shared<IconizeFunction>();
-    WindowIconizeWindow()->AddHandler(iconize.get());
-    reg.entries.append({WindowIconizeWindow(), iconize});
-
-    auto* entry = new NotifyingMenuItem(QStringLiteral("Window%1").arg(reg.number), w->windowTitle().left(31), this);
-    addAction(entry);
-    auto list = std::make_shared<WindowListMenuHandler>(w);
-    entry->AddHandler(list.get());
-    reg.entries.append({entry, list});
-    WindowHandlerMap.insert(w, reg);
+    guarded("WindowMenuItem.AddWindowToMenu", [&] {
+        Require(w != nullptr);
+        if (WindowHandlerMap.contains(w))
+            return;   // a window is listed once
+        Registration& reg = WindowHandlerMap[w];
+        reg.number = m_nextNumber++;
+        auto attach = [&reg](NotifyingMenuItem* item, std::shared_ptr<MenuHandler> handler) {
+            item->AddHandler(handler.get());
+            reg.entries.append({item, std::move(handler)});
+        };
+        attach(WindowZoomWindow(), std::make_shared<ZoomWindowMenuHandler>(w));
+        attach(WindowMinimizeWindow(), std::make_shared<MinimizeWindowMenuHandler>(w));
+        attach(WindowIconizeWindow(), std::make_shared<IconizeFunction>());
+        auto* entry = new NotifyingMenuItem(QStringLiteral("Window%1").arg(reg.number),
+                                            WindowListMenuHandler::entryText(w->windowTitle()), this);
+        entry->setCheckable(true);
+        addAction(entry);
+        attach(entry, std::make_shared<WindowListMenuHandler>(w));
+    });
 }
 
 void WindowMenuItem::RemoveWindowFromMenu(QWidget* w)
 {
-    if (!w || !WindowHandlerMap.contains(w))
-        return;
-    Registration reg = WindowHandlerMap.take(w);
-    const QString name = QStringLiteral("Window%1").arg(reg.number);
-    for (auto& [item, handler] : reg.entries)
-        item->RemoveHandler(handler.get());
-    if (NotifyingMenuItem* entry = child(name)) {
-        removeAction(entry);
-        entry->deleteLater();
-    }
+    guarded("WindowMenuItem.RemoveWindowFromMenu", [&] {
+        Require(w != nullptr);
+        if (!WindowHandlerMap.contains(w))
+            return;
+        Registration& reg = WindowHandlerMap[w];
+        if (NotifyingMenuItem* entry = child(QStringLiteral("Window%1").arg(reg.number))) {
+            removeAction(entry);
+            entry->deleteLater();
+        }
+        for (auto& [item, handler] : reg.entries)
+            item->RemoveHandler(handler.get());
+        reg.entries.clear();
+        WindowHandlerMap.remove(w);
+    });
 }
 
 void WindowMenuItem::enableItems()
 {
-    const QList<QAction*> list = actions();
-    for (QAction* a : list)
-        if (auto* item = qobject_cast<NotifyingMenuItem*>(a))
-            item->Event_EnableMenu();
+    DBCModule::reportAtBoundary("NotifyingMenuItem.EnableMenu", [this] {
+        const QList<QAction*> list = actions();
+        for (QAction* a : list)
+            if (auto* item = qobject_cast<NotifyingMenuItem*>(a))
+                item->Event_EnableMenu();
+    });
 }

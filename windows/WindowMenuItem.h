@@ -22,7 +22,8 @@ public:
     // Makes the menu bar build its Window menu with this class. Done automatically when the
     // program starts (static initialisation of this class's unit); calling it again is harmless.
     static void registerWithMenuBar();
-    // What Iconize does (shows the mini window); nothing until set.
+    // What Iconize does (shows the mini window); nothing until set. Broken preconditions
+    // (a nil window) raise RequireException; an item missing under its name EnsureException.
     static void setIconizeFunction(std::function<void()> f);
 
     NotifyingMenuItem* WindowZoomWindow() const;
@@ -40,8 +41,8 @@ public slots:
     // Runs the enable pass of every item (the menu bar calls it at each of its passes).
     void enableItems();
 
-public:
 private:
+    void construct();
     NotifyingMenuItem* child(const QString& name) const;
     NotifyingMenuItem* addFixed(const QString& name, const QString& text, const QString& shortcut);
 

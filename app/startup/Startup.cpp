@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "app/startup/StartupHooks.h"
+#include "app/startup/SuggestionsSetup.h"
 #include "controls/AppearanceModule.h"
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
@@ -19,8 +20,12 @@
 #include "settings/PrefKeys.h"
 #include "settings/PrefStringArray.h"
 #include "settings/PrefsIntArray.h"
+#include "windows/AboutBox.h"
+#include "windows/CreditsWindow.h"
 #include "windows/EISplashScreenWD.h"
+#include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
+#include "windows/WindowServices.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -112,6 +117,30 @@ void bindApplicationMenuHandlers(App* app)
     menu->addHandler(app, QStringLiteral("MenuFileCheckUpdates"), [app] { return app->_MenuFileCheckUpdates_Action(); });
     menu->addHandler(app, QStringLiteral("MENUHelp"), [app] { return app->_MENUHelp_Action(); });
     menu->addEnabler(app, [app] { app->Event_EnableMenuItems(); });
+}
+
+// Hands the mini, About and credits windows what they use of the program, and makes Iconize
+// (toolbar and Window menu) show the mini window.
+void bindSecondaryWindows(App* app)
+{
+    WindowServices services;
+    services.prefs = app->prefs;
+    services.showMainWindow = [] {
+        if (MainWindow* w = MainWindow::existing(); w && w->isOpened())
+            w->Show();
+    };
+    services.hideMainWindow = [] {
+        if (MainWindow* w = MainWindow::existing())
+            w->hide();
+    };
+    services.miniWindowOpened = [app] { app->chiusura = true; };
+    services.editionCode = Globals::kAppType2();
+    services.applicationName = app->AppType ? app->AppType->ApplicationName : QString();
+    services.shortVersion = !app->applicationVersion().isEmpty() ? app->applicationVersion()
+                          : app->AppType                          ? app->AppType->version
+                                                                  : QString();
+    WindowServices::set(services);
+    WindowMenuItem::setIconizeFunction(&IconizeWindow::iconize);
 }
 
 } // namespace
@@ -208,6 +237,7 @@ bool App::Event_Open()
         return false;
     }
     dropUnreadableValues(prefs);
+    bindSecondaryWindows(this);
     // A first run writes its file once its defaults are in (step 14).
     if (!prefs->isEmpty())
         prefs->writeToFile();
@@ -226,9 +256,9 @@ bool App::Event_Open()
     // 13. First run: a word to start with.
     const bool firstRun = prefs->isEmpty();
     if (firstRun) {
-        w->FindWordFLD->setText(QStringLiteral("apple"));
-        w->kindOfSearchPOP->setCurrentIndex(0);
-        w->FindWordFLD->selectAll();
+        w->setSearchFieldText(QStringLiteral("apple"));
+        w->setKindOfSearch(0);
+        w->selectAllSearchField();
     }
 
     // 14. Settings.
@@ -243,6 +273,9 @@ bool App::Event_Open()
         prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
         prefs->writeToFile();
     }
+
+    // Entry suggestions: the result view's modify-entry links open the sheet.
+    setUpSuggestions(this, w);
 
     // 15. Launch step: fills the dictionary chooser once the event loop runs.
     QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
@@ -263,7 +296,13 @@ bool App::Event_Open()
 
 void App::Event_Close()
 {
-    // The windows close first.
+    // The windows close first (the mini window keeps its place).
+    if (IconizeWindow* mini = IconizeWindow::existing())
+        mini->close();
+    if (CreditsWindow* credits = CreditsWindow::existing())
+        credits->close();
+    if (AboutBox* about = AboutBox::existing())
+        about->close();
     if (MainWindow* w = MainWindow::existing())
         w->closeForQuit();
 
@@ -275,6 +314,7 @@ void App::Event_Close()
         prefs->writeToFile();
     }
     setProperty(kStartedProperty, false);
+    WindowServices::set(WindowServices());   // the preference store goes with the App
 
     // The engine stops once its last connection (the window's dictionary) has closed.
     if (property(kEngineProperty).toBool()) {
@@ -290,8 +330,8 @@ void App::Event_EnableMenuItems()
     Menu* menu = Menu::instance();
     menu->setItemEnabled(QStringLiteral("EditPaste"), true);
     menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
-    // About, Preferences and Check for Updates stay disabled until their windows exist.
-    menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), false);
+    menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), true);
+    // Preferences and Check for Updates stay disabled until their windows exist.
     menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), false);
     menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), false);
 }
@@ -304,9 +344,10 @@ bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& event
         MainWindow* w = MainWindow::existing();
         if (w && w->isOpened())
             w->Show();
+        // Once the program has shrunk to its mini window, a re-open closes the mini window.
         if (chiusura) {
-            // The mini window closes here once it exists.
-            chiusura = false;
+            if (IconizeWindow* mini = IconizeWindow::existing())
+                mini->close();
             return true;
         }
         return false;
@@ -316,6 +357,7 @@ bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& event
 
 bool App::_MENUAppleAboutThisApplication_Action()
 {
+    AboutBox::showAbout();
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "mainwindow/core/StartupPageFile.h"
 
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 #include "platform/SafeFile.h"
 
 #include <QStringDecoder>

@@ -69,7 +69,8 @@ TEST(AppObject, WindowIconIsTheEditionPicture)
     const QImage shown = icon.pixmap(QSize(96, 96)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage expected(QStringLiteral(":/catalogue/PICT/228.png"));
     ASSERT_FALSE(expected.isNull());
-    EXPECT_EQ(shown, expected.convertToFormat(QImage::Format_ARGB32));
+    // Through a pixmap as the icon goes (premultiplied alpha rounds half-transparent pixels).
+    EXPECT_EQ(shown, QPixmap::fromImage(expected).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(AppObject, MessageBoxShowsCarriageReturnsAsLineBreaks)

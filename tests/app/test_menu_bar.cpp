@@ -20,7 +20,7 @@ struct Row
     bool autoEnable;
 };
 
-// Every item of File, Edit and Help, and the About item that follows the Window menu's own items.
+// Every item of File, Edit and Help (the Window menu's items are its own class's).
 const Row kRows[] = {
     {"UntitledMenu9", "MenuFileCheckUpdates", "Check for Updates", "", false},
     {"UntitledMenu9", "UntitledMenu12", "-", "", false},
@@ -43,10 +43,12 @@ const Row kRows[] = {
     {"UntitledMenu2", "UntitledMenu4", "-", "", false},
     {"UntitledMenu2", "MENUEditPreferences", "Preferences...", "Cmd+,", false},
     {"UntitledMenu2", "MENUEditFindClipboard", "Find Clipboard", "", false},
-    {"WindowMenu", "MENUAppleAboutThisApplication", "About %a", "", false},
     {"HelpMenu", "MENUHelp", "%a Help", "Cmd+?", true},
     {"HelpMenu", "UntitledSeparator", "-", "", true},
     {"HelpMenu", "MenuFileVisitUs", "Visit Nuvrik", "", true},
+    // Off the Mac, About ends the Help menu, with its own name and handler.
+    {"HelpMenu", "HelpAboutSeparator", "-", "", true},
+    {"HelpMenu", "MENUAppleAboutThisApplication", "About %a", "", false},
 };
 
 QList<const Row*> rowsOf(const char* menu)
@@ -110,7 +112,7 @@ TEST(MenuBar, ItemsMatchTheTable)
     for (const char* menuName : {"UntitledMenu9", "UntitledMenu2", "WindowMenu", "HelpMenu"}) {
         const QList<const Row*> rows = rowsOf(menuName);
         QList<QAction*> actions = m->menu(QLatin1String(menuName))->actions();
-        if (QLatin1String(menuName) == QLatin1String("WindowMenu")) // after the Window menu's own items
+        if (QLatin1String(menuName) == QLatin1String("WindowMenu")) // none beside the Window menu's own items
             actions = actions.mid(actions.size() - rows.size());
         ASSERT_EQ(actions.size(), rows.size()) << menuName;
         for (int i = 0; i < rows.size(); ++i) {

@@ -1,4 +1,5 @@
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
+#include "tests/controls/ModifyLinkPage.h"
 #include "ResultViewFixture.h"
 #include "dictionary/ResultPage.h"
 
@@ -193,18 +194,8 @@ TEST_F(ResultViewTest, LinkOfAnEntryMissingFromTheListDoesNothing)
 
 TEST_F(ResultViewTest, ModifyEntryLinkReadsItsEntry)
 {
-    const QByteArray text = "\r  apple ] S Edit\r  pear ] S Edit\r";
-    CStyleData styles;
-    auto run = [&](int start, int length, QColor color) {
-        CStyleRun r(start, length);
-        r.TextColor = color;
-        styles.append(r);
-    };
-    run(1, 11, Qt::black);
-    run(12, 4, QColor(147, 147, 147));
-    run(16, 12, Qt::black);
-    run(28, 4, QColor(147, 147, 147));
-    run(32, 1, Qt::black);
+    const QByteArray text = modifyLinkPageText();
+    const CStyleData styles = modifyLinkPageStyles();
     entries = EntryList();
     entries.addEntry(QStringLiteral("apple"), QStringLiteral("ringo; a fruit"), QStringLiteral("k1"), QStringLiteral("D1"));
     entries.addEntry(QStringLiteral("pear"), QStringLiteral("nashi"), QString(), QStringLiteral("D2"));

@@ -1,4 +1,4 @@
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/ResultPage.h"
 

@@ -17,8 +17,8 @@ protected:
     {
         auto* central = new QWidget;
         auto* layout = new QVBoxLayout(central);
-        field = new SelectAllEditField;
-        view = new Select_Clicked_Word;
+        field = new SelectAllEditField(nullptr, Menu::instance());
+        view = new Select_Clicked_Word(nullptr, Menu::instance());
         other = new QLineEdit;
         layout->addWidget(field);
         layout->addWidget(view);

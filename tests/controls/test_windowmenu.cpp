@@ -34,7 +34,7 @@ public:
 };
 } // namespace
 
-TEST(WindowMenu, FixedItemsThenAbout)
+TEST(WindowMenu, FixedItemsInOrder)
 {
     // Linking the class is enough: nobody here registers it with the bar.
     WindowMenuItem* w = windowMenu();
@@ -52,23 +52,27 @@ TEST(WindowMenu, FixedItemsThenAbout)
         {"WindowSeparator1", "-", ""},
         {"WindowBringAllToFront", "Bring All to Front", ""},
         {"WindowSeparator3", "-", ""},
-        {"MENUAppleAboutThisApplication", "About %a", ""},
     };
     const QList<QAction*> actions = w->actions();
-    ASSERT_GE(actions.size(), 7);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_GE(actions.size(), 6);
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(actions[i]->objectName(), QLatin1String(rows[i].name));
         const bool separator = QLatin1String(rows[i].text) == QLatin1String("-");
         // A separator carries no text, which styles would draw beside its rule.
         EXPECT_EQ(actions[i]->text(), separator ? QString() : QLatin1String(rows[i].text));
         EXPECT_EQ(Menu::shortcutText(actions[i]), QLatin1String(rows[i].shortcut));
         EXPECT_EQ(actions[i]->isSeparator(), separator);
-        if (i < 6)
-            EXPECT_NE(qobject_cast<NotifyingMenuItem*>(actions[i]), nullptr) << rows[i].name;
+        EXPECT_NE(qobject_cast<NotifyingMenuItem*>(actions[i]), nullptr) << rows[i].name;
         EXPECT_EQ(Menu::instance()->item(QLatin1String(rows[i].name)), actions[i]);
     }
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     EXPECT_EQ(actions[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+    // Off the Mac the About item ends the Help menu instead, keeping its name.
+    QAction* about = Menu::instance()->item(QStringLiteral("MENUAppleAboutThisApplication"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(w->actions().contains(about));
+    EXPECT_EQ(Menu::instance()->menu(QStringLiteral("HelpMenu"))->actions().last(), about);
+    EXPECT_EQ(about->text(), QStringLiteral("About %a"));
 }
 
 TEST(WindowMenu, NotifyingItemLastTrueHandlerActs)

@@ -73,7 +73,7 @@ public:
     QByteArray viewStyle;
     EntryList list;
     PageHistory pages;
-    int historyChangedCalls = 0;
+    int addPageCalls = 0;
     QList<bool> showCalls;
     int selectAllCalls = 0;
     int beeps = 0;
@@ -87,6 +87,8 @@ public:
     QList<int> selectedDictionaries() const override { return dictionaries; }
     QString resultFontName() const override { return font; }
     int resultFontSize() const override { return size; }
+    QColor hitColor() const override { return QColor(1, 2, 3); }
+    QColor labelColor() const override { return QColor(4, 5, 6); }
     void SearchArrowsManager(bool b) override { busy = b; busyOnCalls += b ? 1 : 0; }
     void setAvoidClickWord(bool a) override { avoidClick = a; }
     void setFound(int displayed, int total) override
@@ -101,8 +103,13 @@ public:
     void clearResultView() override { viewText.clear(); viewStyle.clear(); }
     EntryList cParallela() const override { return list; }
     void setCParallela(const EntryList& l) override { list = l; }
-    PageHistory& history() override { return pages; }
-    void historyChanged() override { ++historyChangedCalls; }
+    const PageHistory& history() const override { return pages; }
+    // Records the page as the main window does: from the field, status line and entry list.
+    void addHistoryPage(const QByteArray& pageText, const QByteArray& styleBase64) override
+    {
+        ++addPageCalls;
+        pages.append(PageRecord{field, status, pageText, styleBase64, list});
+    }
     void showHistoryPage(bool restoreQuery) override
     {
         showCalls.append(restoreQuery);

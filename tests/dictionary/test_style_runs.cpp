@@ -1,5 +1,5 @@
-#include "controls/CStyleData.h"
-#include "controls/CStyleRun.h"
+#include "dictionary/style/CStyleData.h"
+#include "dictionary/style/CStyleRun.h"
 
 #include <QFontDatabase>
 #include <QtEndian>

@@ -10,7 +10,11 @@
 #include "dictionary/BooksTable.h"
 #include "dictionary/DicTable.h"
 #include "dictionary/EIdb.h"
-#include "dictionary/SearchThread.h"
+#include "dictionary/LookupTask.h"
+#include "mainwindow/DictionaryChooser.h"
+#include "mainwindow/HistoryToolbar.h"
+#include "mainwindow/LinksPanel.h"
+#include "mainwindow/LookupForm.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Alerts.h"
 #include "platform/RecordingAlertSink.h"
@@ -128,8 +132,8 @@ protected:
     bool lookUp(const QString& text, bool wait = true)
     {
         MainWindow* w = window();
-        QSignalSpy done(w->theSearchTHREAD, &SearchThread::lookupFinished);
-        w->FindWordFLD->setText(text);
+        QSignalSpy done(w->lookupTask, &LookupTask::lookupFinished);
+        w->lookupForm->FindWordFLD->setText(text);
         w->FindBTN_Action();
         return !wait || done.count() > 0 || done.wait(5000);
     }

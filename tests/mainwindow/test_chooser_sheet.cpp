@@ -20,22 +20,22 @@ protected:
     void choose(int row)
     {
         MainWindow* w = window();
-        w->chooseDictFilePOP->setCurrentIndex(row);
-        emit w->chooseDictFilePOP->Change();
+        w->chooser->chooseDictFilePOP->setCurrentIndex(row);
+        emit w->chooser->chooseDictFilePOP->Change();
     }
-    int rowOf(const QString& text) const { return window()->chooseDictFilePOP->findText(text); }
+    int rowOf(const QString& text) const { return window()->chooser->chooseDictFilePOP->findText(text); }
 };
 
 TEST_F(ChooserSheet, ChooserRowsAndSingleChoices)
 {
     MainWindow* w = window();
-    ASSERT_EQ(w->chooseDictFilePOP->count(), 7);
-    EXPECT_EQ(w->chooseDictFilePOP->itemText(0), QStringLiteral("all the dictionaries"));
-    EXPECT_EQ(w->chooseDictFilePOP->itemText(2), QStringLiteral("some dictionaries"));
-    EXPECT_EQ(w->chooseDictFilePOP->itemText(4), QStringLiteral("A"));
-    EXPECT_EQ(w->chooseDictFilePOP->itemData(4).toInt(), 3);
-    EXPECT_EQ(w->chooseDictFilePOP->itemText(6), QStringLiteral("B"));
-    EXPECT_EQ(w->chooseDictFilePOP->itemData(6).toInt(), 5);
+    ASSERT_EQ(w->chooser->chooseDictFilePOP->count(), 7);
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemText(0), QStringLiteral("all the dictionaries"));
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemText(2), QStringLiteral("some dictionaries"));
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemText(4), QStringLiteral("A"));
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemData(4).toInt(), 3);
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemText(6), QStringLiteral("B"));
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->itemData(6).toInt(), 5);
 
     choose(6);
     EXPECT_EQ(Globals::seldict2->arr, QList<int>({5}));
@@ -49,7 +49,7 @@ TEST_F(ChooserSheet, ChooserRowsAndSingleChoices)
     // The program's own selection changes record nothing.
     Globals::seldict2->arr = {3};
     w->setChooseFileDictPopSelection();
-    EXPECT_EQ(w->chooseDictFilePOP->currentIndex(), 4);
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 4);
     EXPECT_EQ(Globals::seldict2->arr, QList<int>({3}));
     EXPECT_EQ(SelectDictionariesWD::existing(), nullptr);
 }
@@ -105,7 +105,7 @@ TEST_F(ChooserSheet, SheetTable)
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(Globals::seldict2->arr, c.stored) << c.name;
-        EXPECT_EQ(w->chooseDictFilePOP->currentIndex(), c.chooserRow) << c.name;
+        EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), c.chooserRow) << c.name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(SelectDictionariesWD::existing(), nullptr) << c.name;
     }

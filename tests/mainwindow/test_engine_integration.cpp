@@ -85,12 +85,12 @@ TEST_F(Integration, LinkLabelsShowNoPlaceholderLetters)
     MainWindow* w = window();
     for (int k = 1; k <= 12; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(w->AbbreviationsTEXT[k]->text().isEmpty());
-        EXPECT_TRUE(w->AbbreviationsTEXT[k]->toolTip().isEmpty());
+        EXPECT_TRUE(w->linksPanel->link(k)->text().isEmpty());
+        EXPECT_TRUE(w->linksPanel->link(k)->toolTip().isEmpty());
     }
     // No page yet: no template with an unfilled placeholder.
     EXPECT_TRUE(w->statusLineText().isEmpty());
-    EXPECT_TRUE(w->AbbreviationsTEXT[0]->styleSheet().contains(QStringLiteral("rgb(147,147,147)")));
+    EXPECT_TRUE(w->statusLine->styleSheet().contains(QStringLiteral("rgb(147,147,147)")));
 }
 
 TEST_F(Integration, WindowMenuHasItsFixedItemsAndListsTheMainWindow)

@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include "mainwindow/BusyIndicator.h"
 
-class LookupForm : public StartupFixture
+class LookupWindow : public StartupFixture
 {
 protected:
     void SetUp() override
@@ -27,16 +27,16 @@ protected:
     QString status() const { return window()->statusLineText(); }
 };
 
-TEST_F(LookupForm, ReturnInTheSearchFieldShowsThePageAndStatusLine)
+TEST_F(LookupWindow, ReturnInTheSearchFieldShowsThePageAndStatusLine)
 {
     MainWindow* w = window();
-    QSignalSpy done(w->theSearchTHREAD, &SearchThread::lookupFinished);
-    w->FindWordFLD->setFocus();
-    w->FindWordFLD->clear();
+    QSignalSpy done(w->lookupTask, &LookupTask::lookupFinished);
+    w->lookupForm->FindWordFLD->setFocus();
+    w->lookupForm->FindWordFLD->clear();
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("水"));
-    QCoreApplication::sendEvent(w->FindWordFLD, &typed);
-    ASSERT_EQ(w->FindWordFLD->text(), QStringLiteral("水"));
-    QTest::keyClick(w->FindWordFLD, Qt::Key_Return);
+    QCoreApplication::sendEvent(w->lookupForm->FindWordFLD, &typed);
+    ASSERT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("水"));
+    QTest::keyClick(w->lookupForm->FindWordFLD, Qt::Key_Return);
     ASSERT_TRUE(done.count() > 0 || done.wait(5000));
     EXPECT_TRUE(page().contains(QStringLiteral("水"))) << page().toStdString();
     EXPECT_TRUE(page().contains(QStringLiteral("water")));
@@ -44,13 +44,13 @@ TEST_F(LookupForm, ReturnInTheSearchFieldShowsThePageAndStatusLine)
     EXPECT_EQ(w->searchedString, QStringLiteral("水"));
     EXPECT_EQ(w->FoundDisplayed, 1);
     EXPECT_EQ(w->FoundReally, 0);
-    EXPECT_EQ(w->FindWordFLD->selectedText(), QStringLiteral("水"));
-    EXPECT_FALSE(w->WorkingARROWS->isVisible());
+    EXPECT_EQ(w->lookupForm->FindWordFLD->selectedText(), QStringLiteral("水"));
+    EXPECT_FALSE(w->lookupForm->WorkingARROWS->isVisible());
     EXPECT_EQ(w->history().count(), 1);
     EXPECT_TRUE(w->NOsearch);
 }
 
-TEST_F(LookupForm, StatusLineForManyEntriesAndKindOfMatch)
+TEST_F(LookupWindow, StatusLineForManyEntriesAndKindOfMatch)
 {
     MainWindow* w = window();
     ASSERT_TRUE(lookUp(QStringLiteral("many")));
@@ -60,17 +60,17 @@ TEST_F(LookupForm, StatusLineForManyEntriesAndKindOfMatch)
 
     // "equal" finds only the exact word; choosing it starts nothing by itself.
     const int pages = w->history().count();
-    w->kindOfSearchPOP->setCurrentIndex(2);
+    w->lookupForm->kindOfSearchPOP->setCurrentIndex(2);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->history().count(), pages);
     ASSERT_TRUE(lookUp(QStringLiteral("apple")));
     EXPECT_EQ(status(), QStringLiteral("Found: 1"));
-    w->kindOfSearchPOP->setCurrentIndex(0);
+    w->lookupForm->kindOfSearchPOP->setCurrentIndex(0);
     ASSERT_TRUE(lookUp(QStringLiteral("apple")));
     EXPECT_EQ(status(), QStringLiteral("Found: 2"));
 }
 
-TEST_F(LookupForm, EmptyAndBlankQueriesOnlyBeep)
+TEST_F(LookupWindow, EmptyAndBlankQueriesOnlyBeep)
 {
     MainWindow* w = window();
     ASSERT_TRUE(lookUp(QStringLiteral("red")));
@@ -78,7 +78,7 @@ TEST_F(LookupForm, EmptyAndBlankQueriesOnlyBeep)
     const int pages = w->history().count();
     alerts.beeps = 0;
 
-    w->FindWordFLD->setText(QString());
+    w->lookupForm->FindWordFLD->setText(QString());
     w->FindBTN_Action();
     EXPECT_EQ(alerts.beeps, 1);
 
@@ -88,10 +88,10 @@ TEST_F(LookupForm, EmptyAndBlankQueriesOnlyBeep)
     EXPECT_EQ(alerts.beeps, 2);
     EXPECT_EQ(status(), before);
     EXPECT_EQ(w->history().count(), pages);
-    EXPECT_FALSE(w->WorkingARROWS->isVisible());
+    EXPECT_FALSE(w->lookupForm->WorkingARROWS->isVisible());
 }
 
-TEST_F(LookupForm, NothingFoundKeepsThePageAndArrows)
+TEST_F(LookupWindow, NothingFoundKeepsThePageAndArrows)
 {
     MainWindow* w = window();
     ASSERT_TRUE(lookUp(QStringLiteral("red")));
@@ -102,12 +102,12 @@ TEST_F(LookupForm, NothingFoundKeepsThePageAndArrows)
     EXPECT_EQ(alerts.beeps, 1);
     EXPECT_EQ(w->history().count(), 2);
     EXPECT_EQ(page(), shown);                      // the current page is shown again
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("zzzz"));
-    EXPECT_TRUE(w->toolbarItem(QStringLiteral("RecentSx"))->isEnabled());
-    EXPECT_FALSE(w->toolbarItem(QStringLiteral("RecentDx"))->isEnabled());
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("zzzz"));
+    EXPECT_TRUE(w->historyBar->toolbarItem(QStringLiteral("RecentSx"))->isEnabled());
+    EXPECT_FALSE(w->historyBar->toolbarItem(QStringLiteral("RecentDx"))->isEnabled());
 }
 
-TEST_F(LookupForm, FindClipboardTable)
+TEST_F(LookupWindow, FindClipboardTable)
 {
     MainWindow* w = window();
     QClipboard* clip = QGuiApplication::clipboard();
@@ -120,10 +120,10 @@ TEST_F(LookupForm, FindClipboardTable)
     };
     for (const Case& c : cases) {
         clip->setText(c.clip);
-        QSignalSpy done(w->theSearchTHREAD, &SearchThread::lookupFinished);
-        w->ToolbarDict_Action(w->toolbarItem(QStringLiteral("FindClipboardBTN")));
+        QSignalSpy done(w->lookupTask, &LookupTask::lookupFinished);
+        w->ToolbarDict_Action(w->historyBar->toolbarItem(QStringLiteral("FindClipboardBTN")));
         ASSERT_TRUE(done.count() > 0 || done.wait(5000)) << c.clip.toStdString();
-        EXPECT_EQ(w->FindWordFLD->text(), c.field) << c.clip.toStdString();
+        EXPECT_EQ(w->lookupForm->FindWordFLD->text(), c.field) << c.clip.toStdString();
         EXPECT_EQ(w->searchedString, c.field);
         if (!c.status.isEmpty())
             EXPECT_EQ(status(), c.status) << c.clip.toStdString();
@@ -134,22 +134,22 @@ TEST_F(LookupForm, FindClipboardTable)
     data->setImageData(QImage(4, 4, QImage::Format_RGB32));
     clip->setMimeData(data);
     alerts.beeps = 0;
-    QSignalSpy done(w->theSearchTHREAD, &SearchThread::lookupFinished);
-    EXPECT_FALSE(w->_MENUEditFindClipboard_Action());
+    QSignalSpy done(w->lookupTask, &LookupTask::lookupFinished);
+    EXPECT_FALSE(w->findClipboardMenuAction());
     ASSERT_TRUE(done.count() > 0 || done.wait(5000));
     EXPECT_EQ(alerts.beeps, 1);
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("cat"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("cat"));
     EXPECT_EQ(status(), QStringLiteral("Found: 1"));
 }
 
-TEST_F(LookupForm, BackAndForwardThroughThePages)
+TEST_F(LookupWindow, BackAndForwardThroughThePages)
 {
     MainWindow* w = window();
-    auto back = [&] { return w->toolbarItem(QStringLiteral("RecentSx")); };
-    auto forward = [&] { return w->toolbarItem(QStringLiteral("RecentDx")); };
+    auto back = [&] { return w->historyBar->toolbarItem(QStringLiteral("RecentSx")); };
+    auto forward = [&] { return w->historyBar->toolbarItem(QStringLiteral("RecentDx")); };
     // Both arrows stay at indexes 0 and 1.
     auto arrowsInPlace = [&] {
-        const auto items = w->ToolbarDict->actions();
+        const auto items = w->historyBar->ToolbarDict->actions();
         return items.value(0) == back() && items.value(1) == forward();
     };
     EXPECT_FALSE(back()->isEnabled());
@@ -165,8 +165,8 @@ TEST_F(LookupForm, BackAndForwardThroughThePages)
 
     w->ToolbarDict_Action(back());
     EXPECT_EQ(w->history().currentPage(), 1);
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("red"));
-    EXPECT_EQ(w->FindWordFLD->selectedText(), QStringLiteral("red"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("red"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->selectedText(), QStringLiteral("red"));
     EXPECT_EQ(status(), QStringLiteral("Found: 1"));
     EXPECT_TRUE(page().contains(QStringLiteral("rosso")));
     EXPECT_EQ(w->cParallela().headword(0), QStringLiteral("red"));
@@ -176,7 +176,7 @@ TEST_F(LookupForm, BackAndForwardThroughThePages)
 
     w->ToolbarDict_Action(forward());
     EXPECT_EQ(w->history().currentPage(), 2);
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("many"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("many"));
     EXPECT_EQ(status(), QStringLiteral("Found 130, displayed 120"));
     EXPECT_EQ(page(), manyPage);
     EXPECT_TRUE(back()->isEnabled());
@@ -191,28 +191,28 @@ TEST_F(LookupForm, BackAndForwardThroughThePages)
     EXPECT_TRUE(back()->isEnabled());
     EXPECT_FALSE(forward()->isEnabled());
     w->ToolbarDict_Action(back());
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("red"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("red"));
     EXPECT_EQ(w->cParallela().headword(0), QStringLiteral("red"));
     EXPECT_TRUE(arrowsInPlace());
 }
 
-TEST_F(LookupForm, DoubleClickedWordIsLookedUp)
+TEST_F(LookupWindow, DoubleClickedWordIsLookedUp)
 {
     MainWindow* w = window();
     ASSERT_TRUE(lookUp(QStringLiteral("red")));
-    QSignalSpy done(w->theSearchTHREAD, &SearchThread::lookupFinished);
+    QSignalSpy done(w->lookupTask, &LookupTask::lookupFinished);
     emit w->MainFLD->wordLookupRequested(QStringLiteral("cat"));
     ASSERT_TRUE(done.count() > 0 || done.wait(5000));
     EXPECT_EQ(w->searchedString, QStringLiteral("cat"));
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("cat"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("cat"));
     EXPECT_TRUE(page().contains(QStringLiteral("neko")));
 }
 
-TEST_F(LookupForm, CloseHidesAndQuitSaves)
+TEST_F(LookupWindow, CloseHidesAndQuitSaves)
 {
     MainWindow* w = window();
     ASSERT_TRUE(lookUp(QStringLiteral("red")));
-    w->kindOfSearchPOP->setCurrentIndex(3);
+    w->lookupForm->kindOfSearchPOP->setCurrentIndex(3);
     w->resize(720, 560);
     const QRect g = w->geometry();
     const QString shown = page();
@@ -238,7 +238,7 @@ TEST_F(LookupForm, CloseHidesAndQuitSaves)
     EXPECT_TRUE(p->getBoolValue(QStringLiteral("WINshowAbbr")));
 }
 
-TEST_F(LookupForm, LayoutFollowsTheWindowSize)
+TEST_F(LookupWindow, LayoutFollowsTheWindowSize)
 {
     MainWindow* w = window();
     const int chrome = w->height() - w->contentArea()->height();
@@ -247,23 +247,23 @@ TEST_F(LookupForm, LayoutFollowsTheWindowSize)
     ASSERT_EQ(w->contentArea()->height(), 500);
     // Panel open: link rows at 440, 460, 480; result view ends at 420.
     EXPECT_EQ(w->MainFLD->geometry().bottom() + 1, 420);
-    EXPECT_EQ(w->AbbreviationsTEXT[1]->y(), 440);
-    EXPECT_EQ(w->AbbreviationsTEXT[2]->y(), 460);
-    EXPECT_EQ(w->AbbreviationsTEXT[12]->y(), 480);
-    EXPECT_EQ(w->AbbreviationsTEXT[0]->y(), 422);
+    EXPECT_EQ(w->linksPanel->link(1)->y(), 440);
+    EXPECT_EQ(w->linksPanel->link(2)->y(), 460);
+    EXPECT_EQ(w->linksPanel->link(12)->y(), 480);
+    EXPECT_EQ(w->statusLine->y(), 422);
     // Stretch and anchoring.
     EXPECT_EQ(w->MainFLD->width(), 781);
-    EXPECT_EQ(w->FindWordFLD->width(), 217);
-    EXPECT_EQ(w->FindBTN->x(), 705);
-    EXPECT_EQ(w->kindOfSearchPOP->x(), 327);
-    EXPECT_EQ(w->AbbreviationsTEXT[0]->width(), 681);
+    EXPECT_EQ(w->lookupForm->FindWordFLD->width(), 217);
+    EXPECT_EQ(w->lookupForm->FindBTN->x(), 705);
+    EXPECT_EQ(w->lookupForm->kindOfSearchPOP->x(), 327);
+    EXPECT_EQ(w->statusLine->width(), 681);
 
     // Panel closed: the window shrinks by the link rows and the result view ends 32 above the bottom.
     const int before = w->height();
     w->AbbreviationsTRIANGLE_Action();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->linksPanelOpen());
-    EXPECT_FALSE(w->AbbreviationsTEXT[1]->isVisible());
+    EXPECT_FALSE(w->linksPanel->isOpen());
+    EXPECT_FALSE(w->linksPanel->link(1)->isVisible());
     EXPECT_EQ(w->height(), before - 48);
     EXPECT_EQ(w->MainFLD->geometry().bottom() + 1, w->contentArea()->height() - 32);
     EXPECT_EQ(w->minimumHeight(), 136 + chrome);

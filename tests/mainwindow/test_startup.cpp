@@ -138,15 +138,15 @@ TEST_F(Startup, FirstRunDefaults)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), app->AppType->ApplicationName);
-    EXPECT_EQ(w->FindWordFLD->text(), QStringLiteral("apple"));
-    EXPECT_EQ(w->FindWordFLD->selectedText(), QStringLiteral("apple"));
-    EXPECT_EQ(w->kindOfSearchPOP->currentIndex(), 0);
+    EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QStringLiteral("apple"));
+    EXPECT_EQ(w->lookupForm->FindWordFLD->selectedText(), QStringLiteral("apple"));
+    EXPECT_EQ(w->lookupForm->kindOfSearchPOP->currentIndex(), 0);
     EXPECT_EQ(w->width(), 680);
     EXPECT_EQ(w->contentArea()->height(), 520);
     EXPECT_TRUE(Globals::seldict2 && Globals::seldict2->arr.isEmpty());
     // The launch step filled the chooser: 4 fixed rows, A, divider, B; "all" shown.
-    EXPECT_EQ(w->chooseDictFilePOP->count(), 7);
-    EXPECT_EQ(w->chooseDictFilePOP->currentIndex(), 0);
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->count(), 7);
+    EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 0);
     // The update timer runs once a minute.
     auto* timer = app->findChild<QTimer*>(QStringLiteral("CheckTimer"));
     ASSERT_NE(timer, nullptr);
@@ -185,15 +185,15 @@ TEST_F(Startup, LaterRunRestoresSelectionKindAndGeometryWithoutDrift)
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(open()) << run;
         MainWindow* w = window();
-        EXPECT_EQ(w->FindWordFLD->text(), QString()) << run;           // not a first run
-        EXPECT_EQ(w->kindOfSearchPOP->currentIndex(), 3) << run;
+        EXPECT_EQ(w->lookupForm->FindWordFLD->text(), QString()) << run;           // not a first run
+        EXPECT_EQ(w->lookupForm->kindOfSearchPOP->currentIndex(), 3) << run;
         EXPECT_EQ(w->geometry(), saved) << run;
-        EXPECT_FALSE(w->linksPanelOpen()) << run;
+        EXPECT_FALSE(w->linksPanel->isOpen()) << run;
         EXPECT_FALSE(Globals::valueAbbrevation) << run;
         // The filled chooser keeps the restored choice.
         EXPECT_EQ(Globals::seldict2->arr, QList<int>({5})) << run;
-        EXPECT_EQ(w->chooseDictFilePOP->currentIndex(), 6) << run;
-        EXPECT_EQ(w->chooseDictFilePOP->currentText(), QStringLiteral("B")) << run;
+        EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 6) << run;
+        EXPECT_EQ(w->chooser->chooseDictFilePOP->currentText(), QStringLiteral("B")) << run;
         EXPECT_FALSE(app->findChild<QTimer*>(QStringLiteral("CheckTimer"))->isActive()) << run;
         quitApp();
         makeApp();
@@ -227,7 +227,7 @@ TEST_F(Startup, StoredKindAndGeometryOutOfRange)
         });
         ASSERT_TRUE(open());
         MainWindow* w = window();
-        EXPECT_EQ(w->kindOfSearchPOP->currentIndex(), c.expectedKind) << c.kind;
+        EXPECT_EQ(w->lookupForm->kindOfSearchPOP->currentIndex(), c.expectedKind) << c.kind;
         EXPECT_TRUE(area.contains(w->frameGeometry())) << c.kind << " " << w->geometry().x() << "," << w->geometry().y() << " " << w->geometry().width() << "x" << w->geometry().height() << " in " << area.width() << "x" << area.height();
         quitApp();
         makeApp();

@@ -12,14 +12,14 @@ TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
 {
     buildDatabase();
     ASSERT_TRUE(open());
-    const QList<QAction*> items = window()->ToolbarDict->actions();
+    const QList<QAction*> items = window()->historyBar->ToolbarDict->actions();
     struct Row
     {
         const char* name;   // empty: separator
         QString caption;
         bool enabled;
     };
-    // Speech and the mini window are not there yet: their items stay disabled.
+    // Speech is not there yet: its item stays disabled.
     const Row rows[] = {
         {"RecentSx", Locales::kMainWDBackRecent(), false},
         {"RecentDx", Locales::kMainWDForwardRecent(), false},
@@ -29,7 +29,7 @@ TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
         {"FindClipboardBTN", Locales::kMainWDFindClipboardHELPTAG(), true},
         {"", QString(), true},
         {"ExpandCollapseBTN", Locales::kMainWDCollapseHELPTAG(), true},
-        {"iconizeBTN", Locales::kMainWDIconizeTAG(), false},
+        {"iconizeBTN", Locales::kMainWDIconizeTAG(), true},
     };
     ASSERT_EQ(items.size(), int(std::size(rows)));
     for (int i = 0; i < items.size(); ++i) {
@@ -51,16 +51,16 @@ TEST_F(Toolbar, ExpandCollapseSwitchesBetweenShortAndFullWindow)
     buildDatabase();
     ASSERT_TRUE(open());
     MainWindow* w = window();
-    QAction* item = w->toolbarItem(QStringLiteral("ExpandCollapseBTN"));
+    QAction* item = w->historyBar->toolbarItem(QStringLiteral("ExpandCollapseBTN"));
     ASSERT_NE(item, nullptr);
     const int chrome = w->height() - w->contentArea()->height();
-    ASSERT_TRUE(w->linksPanelOpen());
+    ASSERT_TRUE(w->linksPanel->isOpen());
 
     // Full window, panel open: the short window with the panel closed.
     w->IsWindowToExpand = false;
     w->ToolbarDict_Action(item);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->linksPanelOpen());
+    EXPECT_FALSE(w->linksPanel->isOpen());
     EXPECT_FALSE(Globals::valueAbbrevation);
     EXPECT_LT(w->contentArea()->height(), 424);
     EXPECT_TRUE(w->IsWindowToExpand);
@@ -69,10 +69,10 @@ TEST_F(Toolbar, ExpandCollapseSwitchesBetweenShortAndFullWindow)
     // And back: 680 x 520 plus the link rows, panel open.
     w->ToolbarDict_Action(item);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w->linksPanelOpen());
+    EXPECT_TRUE(w->linksPanel->isOpen());
     EXPECT_TRUE(Globals::valueAbbrevation);
     EXPECT_EQ(w->height(), 520 + 48 + chrome);
     EXPECT_FALSE(w->IsWindowToExpand);
     for (int k = 1; k <= 12; ++k)
-        EXPECT_TRUE(w->AbbreviationsTEXT[k]->isVisible());
+        EXPECT_TRUE(w->linksPanel->link(k)->isVisible());
 }

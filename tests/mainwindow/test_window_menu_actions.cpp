@@ -4,8 +4,13 @@
 #include "platform/Browser.h"
 #include "platform/RecordingBrowser.h"
 #include "settings/Locales.h"
+#include "windows/AboutBox.h"
+#include "windows/IconizeWindow.h"
+#include "windows/NotifyingMenuItem.h"
+#include "windows/WindowMenuItem.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace {
 class WindowMenuActions : public StartupFixture
@@ -23,7 +28,7 @@ protected:
         w->show();
         w->activateWindow();
         QApplication::setActiveWindow(w);
-        w->FindWordFLD->setFocus();
+        w->lookupForm->FindWordFLD->setFocus();
         QCoreApplication::processEvents();
     }
     RecordingBrowser browser;
@@ -55,4 +60,59 @@ TEST_F(WindowMenuActions, CloseHidesTheWindowAndOpensNothing)
     Menu::instance()->choose(QStringLiteral("MenuFileClose"));
     EXPECT_FALSE(window()->isVisible());
     EXPECT_TRUE(browser.urls.isEmpty());
+}
+
+TEST_F(WindowMenuActions, AboutShowsTheEditionsWindowWithItsNameAndVersion)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    bringToFront();
+    Menu* m = Menu::instance();
+    m->refresh();
+    ASSERT_TRUE(m->isItemEnabled(QStringLiteral("MENUAppleAboutThisApplication")));
+    m->choose(QStringLiteral("MENUAppleAboutThisApplication"));
+    AboutBox* about = AboutBox::existing();
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(qobject_cast<AboutBoxNOTourDict*>(about), nullptr);
+    EXPECT_EQ(about->windowTitle(), app->AppType->ApplicationName);
+    EXPECT_TRUE(about->text[1]->text().startsWith(QStringLiteral("Version ")));
+    EXPECT_GT(about->text[1]->text().size(), 8);
+    about->close();
+}
+
+TEST_F(WindowMenuActions, ToolbarIconizeReopenAndQuitWithTheMiniWindow)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    bringToFront();
+    MainWindow* w = window();
+    ASSERT_FALSE(app->chiusura);
+    QAction* iconize = w->historyBar->toolbarItem(QStringLiteral("iconizeBTN"));
+    ASSERT_NE(iconize, nullptr);
+    w->ToolbarDict_Action(iconize);
+    ASSERT_NE(IconizeWindow::existing(), nullptr);
+    EXPECT_TRUE(IconizeWindow::existing()->isVisible());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(app->chiusura);
+
+    // A re-open shows the main window and closes the mini window, keeping its place.
+    IconizeWindow::existing()->move(210, 160);
+    EXPECT_TRUE(app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(IconizeWindow::existing(), nullptr);
+    EXPECT_TRUE(app->chiusura);
+    EXPECT_EQ(app->prefs->getIntValue(QStringLiteral("ICONtop")), 160);
+    EXPECT_EQ(app->prefs->getIntValue(QStringLiteral("ICONleft")), 210);
+
+    // Quitting with the mini window open stores its place in the preference file.
+    auto* windows = qobject_cast<WindowMenuItem*>(Menu::instance()->menu(QStringLiteral("WindowMenu")));
+    ASSERT_NE(windows, nullptr);
+    windows->WindowIconizeWindow()->trigger();
+    ASSERT_NE(IconizeWindow::existing(), nullptr);
+    EXPECT_EQ(IconizeWindow::existing()->pos(), QPoint(210, 160));
+    IconizeWindow::existing()->move(220, 170);
+    quitApp();
+    NuvrikPrefs stored(prefsFile(), QString::fromLatin1(PrefKeys::kVersion));
+    EXPECT_EQ(stored.getIntValue(QStringLiteral("ICONtop")), 170);
+    EXPECT_EQ(stored.getIntValue(QStringLiteral("ICONleft")), 220);
 }

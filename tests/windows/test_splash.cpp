@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
@@ -16,14 +15,14 @@ TEST(Splash, ClosesOnTheFirstTickAndShowModalReturnsOnce)
     EXPECT_EQ(w->theCountDownNumber, 1);
     EXPECT_EQ(w->size(), QSize(495, 219));
     EXPECT_TRUE(w->Timer1->isActive());
-    QElapsedTimer t;
-    t.start();
+    // ShowModal returns once, on the timer's first tick (counted, not timed).
+    int ticks = 0;
+    QObject::connect(w->Timer1, &QTimer::timeout, [&ticks] { ++ticks; });
     int returns = 0;
     w->ShowModal();
     ++returns;
     EXPECT_EQ(returns, 1);
-    EXPECT_GE(t.elapsed(), 50);
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(ticks, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(EISplashScreenWD::exists());
     EISplashScreenWD::setTickInterval(1000);

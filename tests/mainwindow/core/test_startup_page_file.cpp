@@ -1,4 +1,4 @@
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 #include "dictionary/EntryList.h"
 #include "dictionary/PageHistory.h"
 #include "mainwindow/core/StartupPageFile.h"

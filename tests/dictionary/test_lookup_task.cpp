@@ -1,4 +1,4 @@
-#include "dictionary/SearchThread.h"
+#include "dictionary/LookupTask.h"
 #include "platform/Database.h"
 #include "test_lookup_fixture.h"
 
@@ -13,7 +13,7 @@ struct ThreadFixture
     LookupFixtureDb files;
     std::unique_ptr<EIdb> db = files.open();
     FakeSearchWindow win;
-    SearchThread task;
+    LookupTask task;
 
     explicit ThreadFixture(bool async = false)
     {
@@ -29,7 +29,7 @@ struct ThreadFixture
     }
 };
 
-bool waitIdle(SearchThread& t, int ms = 5000)
+bool waitIdle(LookupTask& t, int ms = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -48,7 +48,7 @@ EntryList someList()
 
 } // namespace
 
-TEST(LookupThread, FoundOneEntry)
+TEST(LookupTask, FoundOneEntry)
 {
     ThreadFixture f;
     f.win.list = someList();
@@ -64,7 +64,7 @@ TEST(LookupThread, FoundOneEntry)
     EXPECT_EQ(p->pageText, f.win.viewText);
     EXPECT_EQ(p->styleBlock(), f.win.viewStyle);
     EXPECT_EQ(p->entries, f.win.list);
-    EXPECT_EQ(f.win.historyChangedCalls, 1);
+    EXPECT_EQ(f.win.addPageCalls, 1);
     EXPECT_EQ(f.win.undoDone, 0);
     EXPECT_EQ(f.win.noSearch, 1);
     EXPECT_EQ(f.win.busyOnCalls, 1);
@@ -76,7 +76,7 @@ TEST(LookupThread, FoundOneEntry)
     EXPECT_FALSE(f.task.isRunning());
 }
 
-TEST(LookupThread, CountsAndCap)
+TEST(LookupTask, CountsAndCap)
 {
     const struct { QString query; QList<std::pair<int, int>> found; int entries; } cases[] = {
         {"zzz", {}, 0}, {"five", {{5, 0}}, 5}, {"many", {{120, 0}}, 120}, {"more", {{120, 121}}, 120},
@@ -94,7 +94,7 @@ TEST(LookupThread, CountsAndCap)
     }
 }
 
-TEST(LookupThread, EmptyQueryOnlyBeeps)
+TEST(LookupTask, EmptyQueryOnlyBeeps)
 {
     ThreadFixture f;
     f.win.list = someList();
@@ -108,7 +108,7 @@ TEST(LookupThread, EmptyQueryOnlyBeeps)
     EXPECT_TRUE(f.win.pages.isEmpty());
 }
 
-TEST(LookupThread, KindOutOfRangeSetToBeginWith)
+TEST(LookupTask, KindOutOfRangeSetToBeginWith)
 {
     for (int row : {-1, 1, 4}) {
         ThreadFixture f;
@@ -121,7 +121,7 @@ TEST(LookupThread, KindOutOfRangeSetToBeginWith)
     EXPECT_TRUE(f.win.kindSets.isEmpty());
 }
 
-TEST(LookupThread, NotFoundWhilePageShownBeepsAndRestores)
+TEST(LookupTask, NotFoundWhilePageShownBeepsAndRestores)
 {
     ThreadFixture f;
     f.run(QStringLiteral("red"), 2);
@@ -139,7 +139,7 @@ TEST(LookupThread, NotFoundWhilePageShownBeepsAndRestores)
     EXPECT_FALSE(f.win.avoidClick);
 }
 
-TEST(LookupThread, NotFoundWithEmptyViewAndNoHistory)
+TEST(LookupTask, NotFoundWithEmptyViewAndNoHistory)
 {
     ThreadFixture f;
     f.win.list = someList();
@@ -151,7 +151,7 @@ TEST(LookupThread, NotFoundWithEmptyViewAndNoHistory)
     EXPECT_EQ(f.win.selectAllCalls, 1);
 }
 
-TEST(LookupThread, DatabaseErrorRunsEndStepsAndRestoresEntryList)
+TEST(LookupTask, DatabaseErrorRunsEndStepsAndRestoresEntryList)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("empty.vdb");
@@ -167,11 +167,11 @@ TEST(LookupThread, DatabaseErrorRunsEndStepsAndRestoresEntryList)
         FakeSearchWindow win;
         win.list = someList();
         win.viewText = "shown page";
-        SearchThread task;
+        LookupTask task;
         task.setWin(&win, &db);
         task.setAsynchronous(async);
         int finished = 0;
-        QObject::connect(&task, &SearchThread::lookupFinished, [&] { ++finished; });
+        QObject::connect(&task, &LookupTask::lookupFinished, [&] { ++finished; });
         win.field = "red";
         task.Run();
         ASSERT_TRUE(waitIdle(task));
@@ -188,11 +188,11 @@ TEST(LookupThread, DatabaseErrorRunsEndStepsAndRestoresEntryList)
     }
 }
 
-TEST(LookupThread, NoDatabaseIsAFailedLookupNotACrash)
+TEST(LookupTask, NoDatabaseIsAFailedLookupNotACrash)
 {
     FakeSearchWindow win;
     win.list = someList();
-    SearchThread task;
+    LookupTask task;
     task.setWin(&win, nullptr);
     win.field = "red";
     task.Run();
@@ -201,7 +201,7 @@ TEST(LookupThread, NoDatabaseIsAFailedLookupNotACrash)
     EXPECT_EQ(win.list, someList());
 }
 
-TEST(LookupThread, ApostropheAndCraftedQueries)
+TEST(LookupTask, ApostropheAndCraftedQueries)
 {
     ThreadFixture f;
     f.run(QStringLiteral("it's"), 2);
@@ -214,7 +214,7 @@ TEST(LookupThread, ApostropheAndCraftedQueries)
     EXPECT_EQ(f.win.foundCalls.size(), 2);
 }
 
-TEST(LookupThread, DictionaryFilterFromWindow)
+TEST(LookupTask, DictionaryFilterFromWindow)
 {
     ThreadFixture f;
     f.win.dictionaries = {int(f.files.extra)};
@@ -223,7 +223,7 @@ TEST(LookupThread, DictionaryFilterFromWindow)
     EXPECT_EQ(f.win.foundCalls, (QList<std::pair<int, int>>{{1, 0}}));
 }
 
-TEST(LookupThread, HistoryAfterBackThenNewPage)
+TEST(LookupTask, HistoryAfterBackThenNewPage)
 {
     ThreadFixture f;
     f.run("red", 2);
@@ -245,12 +245,12 @@ TEST(LookupThread, HistoryAfterBackThenNewPage)
     EXPECT_EQ(f.win.list.headword(0), "red");
 }
 
-TEST(LookupThread, AsynchronousFoundAndSuperseded)
+TEST(LookupTask, AsynchronousFoundAndSuperseded)
 {
     ThreadFixture f(true);
     f.win.list = someList();
     int finished = 0;
-    QObject::connect(&f.task, &SearchThread::lookupFinished, [&] { ++finished; });
+    QObject::connect(&f.task, &LookupTask::lookupFinished, [&] { ++finished; });
     f.run("red", 2);
     EXPECT_TRUE(f.task.isRunning());
     EXPECT_TRUE(f.win.busy);

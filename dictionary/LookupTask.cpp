@@ -1,4 +1,4 @@
-#include "dictionary/SearchThread.h"
+#include "dictionary/LookupTask.h"
 
 #include "dictionary/EIdb.h"
 #include "dictionary/PageHistory.h"
@@ -12,7 +12,7 @@
 // One long-lived thread with its own read-only connection, opened and warmed as soon as the
 // lookup is bound to its database, so the first lookup finds every page in memory. Only this
 // connection runs lookups in asynchronous mode; the window's connection reads just the books.
-struct SearchThread::Worker
+struct LookupTask::Worker
 {
     QThread thread;
     QObject* context = nullptr;        // lives in thread
@@ -86,11 +86,11 @@ struct SearchThread::Worker
     }
 };
 
-SearchThread::SearchThread(QObject* parent) : QObject(parent) {}
+LookupTask::LookupTask(QObject* parent) : QObject(parent) {}
 
-SearchThread::~SearchThread() = default;
+LookupTask::~LookupTask() = default;
 
-void SearchThread::setWin(SearchWindow* w, EIdb* db)
+void LookupTask::setWin(SearchWindow* w, EIdb* db)
 {
     m_win = w;
     m_db = db;
@@ -98,7 +98,7 @@ void SearchThread::setWin(SearchWindow* w, EIdb* db)
     ensureWorker();
 }
 
-void SearchThread::setAsynchronous(bool async)
+void LookupTask::setAsynchronous(bool async)
 {
     m_async = async;
     if (!async)
@@ -106,7 +106,7 @@ void SearchThread::setAsynchronous(bool async)
     ensureWorker();
 }
 
-void SearchThread::ensureWorker()
+void LookupTask::ensureWorker()
 {
     if (!m_async || !m_db || !m_db->isOpen())
         return;
@@ -116,7 +116,7 @@ void SearchThread::ensureWorker()
     m_worker = std::make_unique<Worker>(path);
 }
 
-SearchThread::Outcome SearchThread::runSelect(Database& db, const Request& rq)
+LookupTask::Outcome LookupTask::runSelect(Database& db, const Request& rq)
 {
     Outcome out;
     try {
@@ -140,7 +140,7 @@ SearchThread::Outcome SearchThread::runSelect(Database& db, const Request& rq)
     return out;
 }
 
-void SearchThread::Run()
+void LookupTask::Run()
 {
     if (!m_win)
         return;
@@ -203,7 +203,7 @@ void SearchThread::Run()
     }, Qt::QueuedConnection);
 }
 
-void SearchThread::finish(quint64 seq, const Outcome& outcome)
+void LookupTask::finish(quint64 seq, const Outcome& outcome)
 {
     if (seq != m_seq || !m_win)
         return;   // superseded by a newer lookup
@@ -218,21 +218,14 @@ void SearchThread::finish(quint64 seq, const Outcome& outcome)
         else
             w.setFound(int(n), 0);
 
-        ResultPage page = composeResultPage(outcome.rows, m_pattern, m_kind, ResultPageTexts::current(),
+        ResultPage page = composeResultPage(outcome.rows, m_pattern, m_kind, ResultPageTexts::current(w.hitColor(), w.labelColor()),
                                             w.resultFontName(), w.resultFontSize());
         w.setResultTextAndStyle(page.text, page.styleBlock);
         const QString fieldText = w.searchFieldText();
         page.entries.addQuery(fieldText);
         w.setCParallela(page.entries);
 
-        PageRecord record;
-        record.query = fieldText;
-        record.statusLine = w.statusLineText();
-        record.pageText = page.text;
-        record.styleBase64 = PageRecord::encodeStyleBlock(page.styleBlock);
-        record.entries = page.entries;
-        w.history().append(std::move(record));
-        w.historyChanged();
+        w.addHistoryPage(page.text, PageRecord::encodeStyleBlock(page.styleBlock));
         w.setNOsearch(true);
     } else {
         // Nothing found, or the select failed: the previous entry list comes back.

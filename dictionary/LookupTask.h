@@ -11,21 +11,22 @@
 class EIdb;
 class SearchWindow;
 
-// The lookup: reads the query and kind of match from its window, runs one select on the
-// dictionary database and hands the composed page, entry list and history record back to
-// the window. Window calls happen on the GUI thread only.
+// The lookup (the design's SearchThread; not a thread of its own): reads the query and kind of
+// match from its window, runs one select on the dictionary database and hands the composed
+// page and entry list back to the window, which appends the page to its history
+// (SearchWindow::addHistoryPage). Window calls happen on the GUI thread only.
 //
 // Asynchronous mode (the default): the select runs on a long-lived worker thread with its own
 // read-only connection to the same file, and its rows come back to the GUI thread in one
 // queued call. A Run() while a select is under way supersedes it: the older result is dropped
 // (and an older select still queued is not run at all).
 // Synchronous mode runs the select on the caller's connection before Run() returns.
-class SearchThread : public QObject
+class LookupTask : public QObject
 {
     Q_OBJECT
 public:
-    explicit SearchThread(QObject* parent = nullptr);
-    ~SearchThread() override;
+    explicit LookupTask(QObject* parent = nullptr);
+    ~LookupTask() override;
 
     // Binds the lookup to its window and the window's database (not owned).
     void setWin(SearchWindow* w, EIdb* db);

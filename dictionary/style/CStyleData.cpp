@@ -1,4 +1,4 @@
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 
 #include <QFont>
 #include <QFontDatabase>

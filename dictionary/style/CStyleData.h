@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CStyleRun.h"
+#include "dictionary/style/CStyleRun.h"
 
 #include <QByteArray>
 #include <QColor>

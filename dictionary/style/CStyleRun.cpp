@@ -1,6 +1,6 @@
-#include "controls/CStyleRun.h"
+#include "dictionary/style/CStyleRun.h"
 
-#include "controls/CStyleData.h"
+#include "dictionary/style/CStyleData.h"
 
 #include <algorithm>
 

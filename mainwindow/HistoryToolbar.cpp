@@ -1,0 +1,135 @@
+#include "mainwindow/HistoryToolbar.h"
+
+#include "app/Catalogue.h"
+#include "settings/Locales.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMainWindow>
+#include <QToolBar>
+
+namespace {
+
+QIcon maskedIcon(QPixmap* picture, QPixmap* mask)
+{
+    if (!picture)
+        return {};
+    if (mask)
+        Catalogue::applyMask(picture, mask);
+    return QIcon(*picture);
+}
+
+} // namespace
+
+HistoryToolbar::HistoryToolbar(QMainWindow* window)
+    : QObject(window)
+{
+    ToolbarDict = new QToolBar(window);
+    ToolbarDict->setObjectName(QStringLiteral("ToolbarDict"));
+    ToolbarDict->setMovable(false);
+    ToolbarDict->setFloatable(false);
+    ToolbarDict->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolbarDict->setIconSize(QSize(32, 32));
+    window->addToolBar(Qt::TopToolBarArea, ToolbarDict);
+    connect(ToolbarDict, &QToolBar::actionTriggered, this, &HistoryToolbar::itemTriggered);
+    ToolbarDict_Open();
+}
+
+void HistoryToolbar::ToolbarDict_Open()
+{
+    auto makeItem = [this](const QString& name, const QString& caption, QPixmap* icon, QPixmap* mask) {
+        auto* a = new QAction(maskedIcon(icon, mask), caption, ToolbarDict);
+        a->setObjectName(name);
+        return a;
+    };
+    QAction* back = makeItem(QStringLiteral("RecentSx"), Locales::kMainWDBackRecent(), Catalogue::back_unavailable(), Catalogue::back_forwardmask());
+    back->setEnabled(false);
+    QAction* forward = makeItem(QStringLiteral("RecentDx"), Locales::kMainWDForwardRecent(), Catalogue::forward_unavailable(), Catalogue::back_forwardmask());
+    forward->setEnabled(false);
+    QAction* speak = makeItem(QStringLiteral("SpeakBTN"), Locales::kMainWDSpeakHELPTAG(), Catalogue::SpeakerPict(), Catalogue::SpeakerMask());
+    // Speech output arrives with its own window; until then the item stays disabled.
+    speak->setEnabled(false);
+    QAction* clip = makeItem(QStringLiteral("FindClipboardBTN"), Locales::kMainWDFindClipboardHELPTAG(), Catalogue::icon_find_clipboard(), Catalogue::icon_find_clipboard_mask());
+    QAction* expand = makeItem(QStringLiteral("ExpandCollapseBTN"), Locales::kMainWDCollapseHELPTAG(), Catalogue::icon_miniwindow(), Catalogue::icon_miniwindow_mask());
+    QAction* iconize = makeItem(QStringLiteral("iconizeBTN"), Locales::kMainWDIconizeTAG(), Catalogue::icon_iconize(), Catalogue::icon_iconize_mask());
+
+    ToolbarDict->addAction(back);
+    ToolbarDict->addAction(forward);
+    ToolbarDict->addSeparator();
+    ToolbarDict->addAction(speak);
+    ToolbarDict->addSeparator();
+    ToolbarDict->addAction(clip);
+    ToolbarDict->addSeparator();
+    ToolbarDict->addAction(expand);
+    ToolbarDict->addAction(iconize);
+}
+
+void HistoryToolbar::append(PageRecord page)
+{
+    m_history.append(std::move(page));
+    updateArrows();
+}
+
+void HistoryToolbar::clear()
+{
+    m_history.clear();
+    updateArrows();
+}
+
+bool HistoryToolbar::back()
+{
+    if (!m_history.back())
+        return false;
+    updateArrows();
+    return true;
+}
+
+bool HistoryToolbar::forward()
+{
+    if (!m_history.forward())
+        return false;
+    updateArrows();
+    return true;
+}
+
+QAction* HistoryToolbar::toolbarItem(const QString& name) const
+{
+    for (QAction* a : ToolbarDict->actions()) {
+        if (a->objectName() == name)
+            return a;
+    }
+    return nullptr;
+}
+
+void HistoryToolbar::setArrowItem(Arrow arrow, bool available)
+{
+    const int index = int(arrow);
+    const bool isBack = arrow == Arrow::Back;
+    QPixmap* picture = isBack ? (available ? Catalogue::back_available() : Catalogue::back_unavailable())
+                              : (available ? Catalogue::forward_available() : Catalogue::forward_unavailable());
+    auto* item = new QAction(maskedIcon(picture, Catalogue::back_forwardmask()),
+                             isBack ? Locales::kMainWDBackRecent() : Locales::kMainWDForwardRecent(), ToolbarDict);
+    item->setObjectName(isBack ? QStringLiteral("RecentSx") : QStringLiteral("RecentDx"));
+    item->setEnabled(available);
+
+    const QList<QAction*> items = ToolbarDict->actions();
+    QAction* old = items.value(index);
+    QAction* before = items.value(index + 1);
+    if (old) {
+        ToolbarDict->removeAction(old);
+        old->deleteLater();
+    }
+    ToolbarDict->insertAction(before, item);
+}
+
+void HistoryToolbar::updateArrows()
+{
+    const bool back = m_history.canGoBack();
+    const bool forward = m_history.canGoForward();
+    QAction* b = toolbarItem(QStringLiteral("RecentSx"));
+    QAction* f = toolbarItem(QStringLiteral("RecentDx"));
+    if (!b || b->isEnabled() != back)
+        setArrowItem(Arrow::Back, back);
+    if (!f || f->isEnabled() != forward)
+        setArrowItem(Arrow::Forward, forward);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dictionary/PageHistory.h"
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+class QToolBar;
+
+// The lookup window's toolbar and the page history its Back/Forward items walk:
+// Back, Forward | Speak | Find Clipboard | Mini window, Iconize. The arrows follow the history
+// after every change.
+class HistoryToolbar : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Arrow { Back = 0, Forward = 1 };
+
+    // Adds the toolbar at the top of window.
+    explicit HistoryToolbar(QMainWindow* window);
+
+    const PageHistory& history() const { return m_history; }
+    // Appends a page and makes it current.
+    void append(PageRecord page);
+    void clear();
+    // Back / Forward one page; false when there is none.
+    bool back();
+    bool forward();
+
+    // The toolbar item by name ("RecentSx", "RecentDx", "SpeakBTN", ...), or nullptr.
+    QAction* toolbarItem(const QString& name) const;
+    // Rebuilds the Back/Forward items where they disagree with the history.
+    void updateArrows();
+    // Replaces an arrow item by its available or unavailable picture.
+    void setArrowItem(Arrow arrow, bool available);
+
+    QToolBar* ToolbarDict = nullptr;
+
+signals:
+    void itemTriggered(QAction* item);
+
+private:
+    void ToolbarDict_Open();
+
+    PageHistory m_history;
+};

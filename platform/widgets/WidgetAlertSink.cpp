@@ -1,0 +1,44 @@
+#include "platform/widgets/WidgetAlertSink.h"
+#include "platform/Alerts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon iconFor(int type)
+{
+    switch (type) {
+    case 0: return QMessageBox::Critical;
+    case 1: return QMessageBox::Information;
+    case 2: return QMessageBox::Warning;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+void WidgetAlertSink::messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(iconFor(alertType));
+    box.setText(Alerts::displayText(heading));
+    box.setInformativeText(Alerts::displayText(explanation));
+    if (caption.isEmpty())
+        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    else
+        box.setDefaultButton(box.addButton(caption, QMessageBox::AcceptRole));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void WidgetAlertSink::messageDialog(int icon, const QString& message, const QString& buttonCaption)
+{
+    messageBox(message, QString(), icon, buttonCaption);
+}
+
+void WidgetAlertSink::beep()
+{
+    QApplication::beep();
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QObject;
+
+// Finds the local part of the suggestions address in the publisher's version file: the
+// element <senditem> of the language section of this product's section.
+struct RecipientRequest
+{
+    QString productTag;  // the product section's tag ("jedictionary")
+    QString language;    // the language section's name ("english")
+    QString userAgent;   // application name "/" version " (" comment ")"
+};
+
+struct RecipientResult
+{
+    enum class Status {
+        Found,        // localPart holds a plain local part
+        NoConnection, // no connection could be made
+        TimedOut,     // the server did not complete its reply in time
+        NotFound,     // the reply has no such element (or an empty one)
+        BadLocalPart, // the element holds more than letters, digits, ".", "_", "+", "-"
+    };
+    Status status = Status::NoConnection;
+    QString localPart;
+};
+
+class RecipientSource
+{
+public:
+    virtual ~RecipientSource() = default;
+    // Starts one lookup; done runs once, later, on the event loop, unless context has gone.
+    virtual void lookUp(const RecipientRequest& request, QObject* context,
+                        std::function<void(const RecipientResult&)> done) = 0;
+
+    // Letters, digits, ".", "_", "+" and "-" only, at least one of them.
+    static bool isPlainLocalPart(const QString& localPart);
+};

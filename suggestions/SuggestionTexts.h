@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// Messages of the suggestion windows when a suggestion cannot be sent. Looked up like the
+// other interface texts ("Locales." + name), English by default.
+namespace SuggestionTexts {
+QString kSuggestionNotSentTEXT();          // heading of every failure
+QString kSuggestionRecipientErrorTEXT();   // the version file named no usable recipient
+QString kSuggestionRecipientTimeoutTEXT(); // the publisher's server did not answer in time
+QString kSuggestionMailMissingTEXT();      // "%c": the command name
+QString kSuggestionMailFailedTEXT();       // "%c": the command name, "%d": its exit status
+QString kSuggestionMailTimeoutTEXT();      // "%c": the command name
+QString kSuggestionKeptTEXT();             // the window keeps the text
+} // namespace SuggestionTexts

@@ -1,0 +1,173 @@
+#include "suggestions/windows/NewEntryWD.h"
+
+#include "platform/Alerts.h"
+#include "settings/Locales.h"
+#include "settings/PrefKeys.h"
+#include "suggestions/SuggestionForm.h"
+#include "suggestions/windows/ExampleWD.h"
+#include "suggestions/windows/SuggestionFields.h"
+#include "suggestions/windows/SuggestionWindows.h"
+
+#include "app/Globals.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+NewEntryWD::NewEntryWD(SuggestionWindows* windows)
+    : QWidget(nullptr, Qt::Window), m_windows(windows)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("NewEntryWD"));
+    setWindowTitle(Locales::kNewModifyEntryWDTitle());
+    setFixedSize(616, 537);
+    const SuggestionContext& ctx = windows->context();
+
+    static_cast<SuggestionFields::EntryControls&>(*this) = SuggestionFields::addEntryControls(
+        this, ctx, {56, 81, 111, 136, 281, 309, 366, 391, 425, 481, 497, 192}, Locales::kNewModifyEntryWDButton2());
+    SuggestionFields::addLabel(this, "TitleLabel", Locales::kNewModifyEntryWDLabel1(), {20, 14, 170, 20});
+    PopupDictionary = new QComboBox(this);
+    PopupDictionary->setObjectName(QStringLiteral("PopupDictionary"));
+    PopupDictionary->setGeometry(202, 13, 175, 20);
+    ExampleBTN = new QPushButton(Locales::kNewEntryWDexampleBTNCaption(), this);
+    ExampleBTN->setObjectName(QStringLiteral("ExampleBTN"));
+    ExampleBTN->setGeometry(520, 14, 76, 22);
+    ExampleBTN->setAutoDefault(false);
+
+    PopulatePopupMenu();
+    connect(PopupDictionary, &QComboBox::currentIndexChanged, this, [this] {
+        if (Globals::ExampleVisible)
+            PopulateExample();
+    });
+    for (QWidget* f : {static_cast<QWidget*>(WordtoTranslate), static_cast<QWidget*>(WordTranslate),
+                       static_cast<QWidget*>(Keys)})
+        f->installEventFilter(this);
+    connect(SubmitButton, &QPushButton::clicked, this, &NewEntryWD::SubmitButton_Action);
+    connect(CancelButton, &QPushButton::clicked, this, &NewEntryWD::CancelButton_Action);
+    connect(OtherActionButton, &QPushButton::clicked, this, &NewEntryWD::OtherActionButton_Action);
+    connect(ExampleBTN, &QPushButton::clicked, this, &NewEntryWD::ExampleBTN_Action);
+    SuggestionFields::bindFileClose(this);
+}
+
+NewEntryWD::~NewEntryWD()
+{
+    SuggestionFields::unbindMenu(this);
+}
+
+void NewEntryWD::PopulatePopupMenu()
+{
+    PopupDictionary->clear();
+    QStringList names;
+    QList<int> ids;
+    if (m_windows->context().listBooks)
+        m_windows->context().listBooks(names, ids);
+    for (const SuggestionForm::DictionaryRow& row : SuggestionForm::dictionaryRows(names, ids)) {
+        if (row.separator)
+            PopupDictionary->insertSeparator(PopupDictionary->count());
+        else
+            PopupDictionary->addItem(row.name, row.id);
+    }
+    // The second row, as the publisher's list starts with a general dictionary.
+    PopupDictionary->setCurrentIndex(PopupDictionary->count() > 1 ? 1 : PopupDictionary->count() - 1);
+}
+
+QString NewEntryWD::dictionaryName() const
+{
+    return PopupDictionary->currentText();
+}
+
+void NewEntryWD::PopulateExample()
+{
+    ExampleWD* example = m_windows->exampleWindow();
+    example->showExample(dictionaryName());
+}
+
+void NewEntryWD::Event_Open()
+{
+    const SuggestionContext& ctx = m_windows->context();
+    if (const auto pos = SuggestionForm::storedPosition(ctx.prefs, PrefKeys::NewEntryTOP, PrefKeys::NewEntryLEFT))
+        move(*pos);
+    show();
+    PopulateExample();
+    ExampleBTN->setEnabled(false);
+    setFocus();
+}
+
+void NewEntryWD::SubmitButton_Action()
+{
+    // Spaces count as text; the keys may stay empty.
+    if (WordtoTranslate->text().isEmpty() || WordTranslate->toPlainText().isEmpty()) {
+        Alerts::messageDialog(0, Locales::kNewEntryWDAlertMessage(), QStringLiteral("OK"));
+        return;
+    }
+    const QString edition = m_windows->context().editionCode;
+    m_windows->submit(
+        this, SubmitButton, m_windows->context().newEntryAgentComment,
+        [this, edition](const QString& recipient) {
+            NewEntrySuggestion s{WordtoTranslate->text(), SuggestionFields::editorText(WordTranslate), Keys->text(),
+                                 dictionaryName()};
+            return SuggestionComposer::newEntryMessage(s, edition, recipient);
+        },
+        [this] { close(); });
+}
+
+void NewEntryWD::CancelButton_Action()
+{
+    if (m_windows->context().showMainWindow)
+        m_windows->context().showMainWindow();
+    close();
+}
+
+void NewEntryWD::OtherActionButton_Action()
+{
+    m_windows->unfoundWindow();
+}
+
+void NewEntryWD::ExampleBTN_Action()
+{
+    m_windows->exampleWindow();
+    PopulateExample();
+    ExampleBTN->setEnabled(false);
+}
+
+void NewEntryWD::closeEvent(QCloseEvent* e)
+{
+    if (!m_closing) {
+        m_closing = true;
+        if (ExampleWD* example = m_windows->openExampleWindow())
+            example->close();
+        SuggestionForm::storePosition(m_windows->context().prefs, PrefKeys::NewEntryTOP, PrefKeys::NewEntryLEFT, pos());
+    }
+    QWidget::closeEvent(e);
+}
+
+void NewEntryWD::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool NewEntryWD::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && (watched == WordTranslate || watched == Keys)) {
+        // Nothing left selected: the insertion point goes to the start.
+        if (watched == Keys)
+            QMetaObject::invokeMethod(Keys, [this] { Keys->setCursorPosition(0); Keys->deselect(); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(WordTranslate, [this] { WordTranslate->moveCursor(QTextCursor::Start); },
+                                      Qt::QueuedConnection);
+    } else if (e->type() == QEvent::FocusOut) {
+        const bool empty = watched == WordTranslate ? WordTranslate->toPlainText().isEmpty()
+                                                    : static_cast<QLineEdit*>(watched)->text().isEmpty();
+        // Leaving an empty field chooses the dictionary again: the example follows it.
+        if (empty && Globals::ExampleVisible)
+            PopulateExample();
+    }
+    return QWidget::eventFilter(watched, e);
+}

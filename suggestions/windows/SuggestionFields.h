@@ -1,0 +1,57 @@
+#pragma once
+#include <QRect>
+#include <QString>
+
+class NuvrikPrefs;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+struct SuggestionContext;
+
+// Pieces the new-entry window and the modify-entry sheet share.
+namespace SuggestionFields {
+
+// Where the shared controls of the new-entry window and the modify-entry sheet stand: the
+// top of each row (the fields are 576 pixels wide at left 20) and the width of the button
+// that leads to the other window.
+struct EntryLayout
+{
+    int wordLabelTop, wordTop, translationLabelTop, translationTop, abbreviationsLabelTop, abbreviationsTop;
+    int keysLabelTop, keysTop, infoTop, separatorTop, buttonsTop, otherButtonWidth;
+};
+
+// The controls both windows have, under their design names; the windows derive from it.
+struct EntryControls
+{
+    QLineEdit* WordtoTranslate = nullptr;
+    QPlainTextEdit* WordTranslate = nullptr;
+    QLineEdit* Keys = nullptr;
+    QPushButton* OtherActionButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* SubmitButton = nullptr;
+};
+
+// Creates the labels, the three fields (the main two in the result text's font) and the
+// three buttons, with their design names; otherCaption is the caption of the button that
+// leads to the other window.
+EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context, const EntryLayout& at,
+                               const QString& otherCaption);
+// File > Close closes the window while it is the active window (and is enabled then; with
+// enableQuit the Quit item too). unbindMenu drops the window's handlers as it goes away.
+void bindFileClose(QWidget* window, bool enableQuit = false);
+void unbindMenu(QWidget* window);
+// A label with its design name.
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& r);
+// Grey of the explanatory labels.
+void makeGrey(QLabel* label);
+// The four abbreviation labels at their places (left, top), texts from the list.
+void addAbbreviationLabels(QWidget* parent, const QString& abbreviations, int top);
+// The result text's font (MainWDTextFont, MainWDTextSize) for a main field; a missing or
+// unknown value keeps the field's own.
+void applyResultFont(QWidget* field, const NuvrikPrefs* prefs);
+// Editor text from a CR-separated text, and back (line ends as the composer expects).
+void setEditorText(QPlainTextEdit* editor, const QString& crText);
+QString editorText(const QPlainTextEdit* editor);
+} // namespace SuggestionFields

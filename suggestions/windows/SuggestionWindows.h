@@ -1,0 +1,88 @@
+#pragma once
+#include "suggestions/PublisherSettings.h"
+#include "suggestions/RecipientSource.h"
+#include "suggestions/SuggestionComposer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ExampleWD;
+class MailCommand;
+class ModifyEntryWD;
+class NewEntryWD;
+class NuvrikPrefs;
+class PrefStringArray;
+class QPushButton;
+class QWidget;
+class Select_Clicked_Word;
+class UnfoundWD;
+
+// What the suggestion windows need of the rest of the program, handed in by start-up.
+struct SuggestionContext
+{
+    NuvrikPrefs* prefs = nullptr;
+    MailCommand* mail = nullptr;             // nullptr: MailCommand::instance()
+    std::shared_ptr<RecipientSource> recipients;
+    PublisherSettings publisher;
+    QString editionCode;                     // "je902"
+    QString applicationName;
+    QString version;                         // "902"
+    QString productTag;                      // "jedictionary"
+    QString language;                        // the interface language's English name
+    QString newEntryAgentComment;            // the new-entry window's User-Agent comment
+    QString abbreviations;                   // CR-separated
+    std::function<void(QStringList& names, QList<int>& ids)> listBooks;
+    std::function<std::shared_ptr<PrefStringArray>()> unfoundWords;
+    std::function<void()> showMainWindow;
+    QWidget* mainWindow = nullptr;           // the modify-entry sheet's parent
+};
+
+// The suggestion windows of one run: each window's single instance (made and shown on first
+// use, gone when closed), the way a result page's modify-entry link opens the sheet, and the
+// submit path shared by the new-entry window and the sheet.
+class SuggestionWindows : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SuggestionWindows(SuggestionContext context, QObject* parent = nullptr);
+    ~SuggestionWindows() override;
+
+    const SuggestionContext& context() const { return m_context; }
+
+    // Accessors: the window, made and shown when none is open.
+    NewEntryWD* newEntryWindow();
+    ExampleWD* exampleWindow();
+    UnfoundWD* unfoundWindow();
+    // The sheet, made (not shown) when none is open.
+    ModifyEntryWD* modifyEntrySheet();
+    // The open window, or nullptr.
+    NewEntryWD* openNewEntryWindow() const;
+    ExampleWD* openExampleWindow() const;
+    UnfoundWD* openUnfoundWindow() const;
+    ModifyEntryWD* openModifyEntrySheet() const;
+
+    // Shows the sheet on the main window filled with one entry of the page (translation
+    // lines separated by CR).
+    void openModifySheet(const QString& headword, const QString& translation, const QString& keys,
+                         const QString& dictionary);
+    // A click on a modify-entry link of this result view opens the sheet.
+    void followModifyLinks(Select_Clicked_Word* view);
+
+    // Closes every suggestion window (quitting), so that their positions are stored.
+    void closeAll();
+
+    // Looks up the recipient, then mails the message made for it. On success runs sent;
+    // otherwise tells the user why and enables submit again: the window keeps its text.
+    void submit(QWidget* window, QPushButton* submitButton, const QString& agentComment,
+                std::function<SuggestionMessage(const QString& recipient)> compose, std::function<void()> sent);
+
+private:
+    SuggestionContext m_context;
+    QPointer<NewEntryWD> m_newEntry;
+    QPointer<ExampleWD> m_example;
+    QPointer<UnfoundWD> m_unfound;
+    QPointer<ModifyEntryWD> m_modify;
+};

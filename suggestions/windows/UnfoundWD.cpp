@@ -1,0 +1,118 @@
+#include "suggestions/windows/UnfoundWD.h"
+
+#include "settings/Locales.h"
+#include "settings/NuvrikPrefs.h"
+#include "settings/PrefKeys.h"
+#include "suggestions/UnfoundWordsList.h"
+#include "suggestions/windows/NewEntryWD.h"
+#include "suggestions/windows/SuggestionFields.h"
+#include "suggestions/windows/SuggestionWindows.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+} // namespace
+
+UnfoundWD::UnfoundWD(SuggestionWindows* windows)
+    : QWidget(nullptr, Qt::Window), m_windows(windows)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("UnfoundWD"));
+    setWindowTitle(Locales::kUnfoundTITLE());
+    setMinimumSize(250, 350);
+    setMaximumSize(32000, 32000);
+    resize(250, 350);
+    ListBoxUnfoundWords = new QListWidget(this);
+    ListBoxUnfoundWords->setObjectName(QStringLiteral("ListBoxUnfoundWords"));
+    ListBoxUnfoundWords->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBoxUnfoundWords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ClearUnfoundedBTN = new QPushButton(Locales::kUnfoundedWordsClearListBTN(), this);
+    ClearUnfoundedBTN->setObjectName(QStringLiteral("ClearUnfoundedBTN"));
+    ClearUnfoundedBTN->setFocusPolicy(Qt::NoFocus);
+    LabelShowWords = new QLabel(this);
+    LabelShowWords->setObjectName(QStringLiteral("LabelShowWords"));
+    LabelShowWords->setAlignment(Qt::AlignCenter);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    ClearUnfoundedBTN->setFont(small);
+    LabelShowWords->setFont(small);
+    connect(ClearUnfoundedBTN, &QPushButton::clicked, this, &UnfoundWD::ClearUnfoundedBTN_Action);
+    connect(ListBoxUnfoundWords, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->row(item)); });
+    SuggestionFields::bindFileClose(this);
+}
+
+UnfoundWD::~UnfoundWD()
+{
+    SuggestionFields::unbindMenu(this);
+}
+
+void UnfoundWD::Event_Open()
+{
+    const SuggestionContext& ctx = m_windows->context();
+    SuggestionFields::applyResultFont(ListBoxUnfoundWords, ctx.prefs);
+    if (ctx.prefs && ctx.prefs->getIntValue(key(PrefKeys::UnfoundedWordsTOP)) > 0) {
+        const int top = ctx.prefs->getIntValue(key(PrefKeys::UnfoundedWordsTOP));
+        const int left = ctx.prefs->getIntValue(key(PrefKeys::UnfoundedWordsLEFT));
+        const int width = ctx.prefs->getIntValue(key(PrefKeys::UnfoundedWordsWIDTH));
+        const int height = ctx.prefs->getIntValue(key(PrefKeys::UnfoundedWordsHEIGHT));
+        move(left, top);
+        resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    }
+    const UnfoundWordsList list(ctx.unfoundWords ? ctx.unfoundWords() : nullptr);
+    ListBoxUnfoundWords->addItems(list.words());
+    showCount();
+}
+
+void UnfoundWD::showCount()
+{
+    LabelShowWords->setText(UnfoundWordsList::countLabel(ListBoxUnfoundWords->count()));
+}
+
+void UnfoundWD::ClearUnfoundedBTN_Action()
+{
+    const SuggestionContext& ctx = m_windows->context();
+    UnfoundWordsList(ctx.unfoundWords ? ctx.unfoundWords() : nullptr).clear();
+    ListBoxUnfoundWords->clear();
+    showCount();
+}
+
+void UnfoundWD::ListBoxUnfoundWords_CellClick(int row)
+{
+    QListWidgetItem* item = ListBoxUnfoundWords->item(row);
+    if (!item)
+        return;
+    const QString word = item->text();
+    NewEntryWD* w = m_windows->newEntryWindow();
+    w->WordtoTranslate->setText(word);
+    w->WordTranslate->clear();
+    w->Keys->clear();
+}
+
+void UnfoundWD::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    ListBoxUnfoundWords->setGeometry(0, 0, width(), height() - 26);
+    ClearUnfoundedBTN->setGeometry(9, height() - 22, 90, 18);
+    LabelShowWords->setGeometry(107, height() - 21, 134, 16);
+}
+
+void UnfoundWD::closeEvent(QCloseEvent* e)
+{
+    if (NuvrikPrefs* prefs = m_windows->context().prefs) {
+        prefs->setValue(key(PrefKeys::UnfoundedWordsTOP), qint32(pos().y()));
+        prefs->setValue(key(PrefKeys::UnfoundedWordsLEFT), qint32(pos().x()));
+        prefs->setValue(key(PrefKeys::UnfoundedWordsWIDTH), qint32(width()));
+        prefs->setValue(key(PrefKeys::UnfoundedWordsHEIGHT), qint32(height()));
+    }
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class SuggestionWindows;
+
+// "Unfound Words": the stored words not found. A click on a word puts it into the new-entry
+// window; Clear List empties the stored list. Reached through SuggestionWindows::unfoundWindow().
+class UnfoundWD : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit UnfoundWD(SuggestionWindows* windows);
+    ~UnfoundWD() override;
+
+    // Font, stored geometry, the rows and the count.
+    void Event_Open();
+    void ClearUnfoundedBTN_Action();
+    void ListBoxUnfoundWords_CellClick(int row);
+
+    QListWidget* ListBoxUnfoundWords = nullptr;
+    QPushButton* ClearUnfoundedBTN = nullptr;
+    QLabel* LabelShowWords = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void showCount();
+    SuggestionWindows* m_windows;
+};

@@ -1,0 +1,131 @@
+#include "platform/MailCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in `mail` first on PATH: records its arguments (each ended by NUL) and its standard
+// input into the folder named by MAIL_RECORD_DIR, writes a line to its error output and exits
+// with MAIL_EXIT_STATUS.
+class MailCommandTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir bin;
+    QTemporaryDir record;
+    QByteArray oldPath;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(bin.isValid() && record.isValid());
+        QFile script(bin.filePath(QStringLiteral("mail")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$MAIL_RECORD_DIR/argv\"\n"
+                     "cat > \"$MAIL_RECORD_DIR/stdin\"\n"
+                     "echo 'mail: stand-in says hello' >&2\n"
+                     "exit ${MAIL_EXIT_STATUS:-0}\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+        qputenv("MAIL_RECORD_DIR", record.path().toLocal8Bit());
+        qunsetenv("MAIL_EXIT_STATUS");
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", oldPath);
+        qunsetenv("MAIL_RECORD_DIR");
+        qunsetenv("MAIL_EXIT_STATUS");
+    }
+
+    QByteArray recorded(const char* name) const
+    {
+        QFile f(record.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList recordedArgs() const
+    {
+        QStringList args;
+        for (const QByteArray& a : recorded("argv").split('\0'))
+            args << QString::fromUtf8(a);
+        args.removeLast(); // after the last NUL
+        return args;
+    }
+};
+
+TEST_F(MailCommandTest, HostileFieldsArriveVerbatim)
+{
+    const QString canary = record.filePath(QStringLiteral("ran"));
+    struct Case
+    {
+        QString subject;
+        QString recipient;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Entry Suggestion for JE - American Slang"), QStringLiteral("words@example.org"),
+         "line one\rline two\r\n"},
+        {QStringLiteral("it's \"quoted\" $(touch %1) `touch %1`").arg(canary), QStringLiteral("-oQ/tmp/x"),
+         QStringLiteral("$(touch %1)\r`touch %1`\r'; touch %1; '\r\"\\\"\n").arg(canary).toUtf8()},
+        {QStringLiteral("-s\nsecond line; rm -rf ~"), QStringLiteral("a b@example.org; touch x"),
+         QByteArray("\xE6\x97\xA5\xE6\x9C\xAC\r\n")},
+        {QString(), QString(), QByteArray("\n")},
+    };
+    for (const Case& c : cases) {
+        SystemMailCommand mail;
+        const MailCommand::Result r = mail.send(c.subject, c.recipient, c.body);
+        EXPECT_TRUE(r.ok()) << c.subject.toStdString();
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(recordedArgs(), (QStringList{QStringLiteral("-s"), c.subject, QStringLiteral("--"), c.recipient}));
+        EXPECT_EQ(recorded("stdin"), c.body);
+    }
+    EXPECT_FALSE(QFileInfo::exists(canary)) << "a field was run as a command";
+}
+
+TEST_F(MailCommandTest, FailingMailIsReportedWithItsStatus)
+{
+    qputenv("MAIL_EXIT_STATUS", "3");
+    SystemMailCommand mail;
+    const MailCommand::Result r = mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\r\n");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, MailCommand::Result::Status::Failed);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.command, QStringLiteral("mail"));
+    EXPECT_EQ(r.errorOutput, QStringLiteral("mail: stand-in says hello"));
+    EXPECT_EQ(recorded("stdin"), QByteArray("body\r\n"));
+}
+
+TEST_F(MailCommandTest, MissingMailIsReportedByName)
+{
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    SystemMailCommand mail;
+    const MailCommand::Result r = mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n");
+    EXPECT_EQ(r.status, MailCommand::Result::Status::NotFound);
+    EXPECT_EQ(r.command, QStringLiteral("mail"));
+    EXPECT_EQ(recorded("argv"), QByteArray("<missing>"));
+}
+
+TEST(MailCommandInstance, InstalledSenderReplacesTheSystemCommand)
+{
+    struct Counting : MailCommand
+    {
+        int calls = 0;
+        Result send(const QString&, const QString&, const QByteArray&) override
+        {
+            ++calls;
+            return {Result::Status::Sent, 0, QStringLiteral("mail"), QString()};
+        }
+    } counting;
+    MailCommand* previous = MailCommand::setInstance(&counting);
+    EXPECT_TRUE(MailCommand::instance().send(QString(), QString(), QByteArray()).ok());
+    EXPECT_EQ(counting.calls, 1);
+    MailCommand::setInstance(previous);
+    EXPECT_NE(&MailCommand::instance(), static_cast<MailCommand*>(&counting));
+}
+
+} // namespace

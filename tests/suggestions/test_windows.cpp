@@ -1,0 +1,236 @@
+#include "tests/suggestions/SuggestionWindowsFixture.h"
+#include "tests/controls/ModifyLinkPage.h"
+
+#include "controls/Select_Clicked_Word.h"
+#include "dictionary/EntryList.h"
+#include "settings/PrefKeys.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using SuggestionWindowsTest = SuggestionWindowsFixture;
+using Status = MailCommand::Result::Status;
+
+TEST_F(SuggestionWindowsTest, NewEntryIsMailedAndTheWindowCloses)
+{
+    QPointer<NewEntryWD> w = windows->newEntryWindow();
+    EXPECT_EQ(w->PopupDictionary->currentText(), QStringLiteral("American Slang"));
+    w->WordtoTranslate->setText(QStringLiteral("apple"));
+    w->WordTranslate->setPlainText(QStringLiteral("mela\npomo"));
+    w->Keys->setText(QStringLiteral("apples"));
+    w->SubmitButton->click();
+    EXPECT_FALSE(w->SubmitButton->isEnabled()) << "one lookup at a time";
+    settle();
+    ASSERT_EQ(mail.messages.size(), 1);
+    EXPECT_EQ(mail.messages[0].subject, QStringLiteral("Entry Suggestion for JE - American Slang"));
+    EXPECT_EQ(mail.messages[0].recipient, QStringLiteral("suggestions@example.org"));
+    EXPECT_TRUE(mail.messages[0].body.endsWith("apple\tmela; pomo\tapples\r\n"));
+    EXPECT_TRUE(mail.messages[0].body.contains("\rapple\rmela\rpomo\r\rKeys: apples\r"));
+    ASSERT_EQ(recipients->requests.size(), 1);
+    EXPECT_EQ(recipients->requests[0].userAgent, QStringLiteral("Japanese-English Dictionary/902 (Japanese)"));
+    EXPECT_EQ(recipients->requests[0].language, QStringLiteral("english"));
+    EXPECT_TRUE(w.isNull());
+    EXPECT_FALSE(Globals::ExampleVisible) << "the example window closes with it";
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(SuggestionWindowsTest, EmptyTranslationAsksForItAndStartsNothing)
+{
+    NewEntryWD* w = windows->newEntryWindow();
+    w->WordtoTranslate->setText(QStringLiteral("apple"));
+    w->SubmitButton->click();
+    settle();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts[0].heading.startsWith(QStringLiteral("To send an entry suggestion")));
+    EXPECT_TRUE(recipients->requests.isEmpty());
+    EXPECT_TRUE(w->SubmitButton->isEnabled());
+}
+
+TEST_F(SuggestionWindowsTest, FailingOrMissingMailKeepsTheWindowAndItsText)
+{
+    for (Status status : {Status::Failed, Status::NotFound}) {
+        alerts.alerts.clear();
+        mail.result = {status, status == Status::Failed ? 1 : -1, QStringLiteral("mail"), QString()};
+        QPointer<NewEntryWD> w = windows->newEntryWindow();
+        w->WordtoTranslate->setText(QStringLiteral("apple"));
+        w->WordTranslate->setPlainText(QStringLiteral("mela"));
+        w->SubmitButton->click();
+        settle();
+        ASSERT_FALSE(w.isNull()) << "a suggestion is never lost silently";
+        EXPECT_EQ(w->WordtoTranslate->text(), QStringLiteral("apple"));
+        EXPECT_EQ(w->WordTranslate->toPlainText(), QStringLiteral("mela"));
+        EXPECT_TRUE(w->SubmitButton->isEnabled());
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_TRUE(alerts.alerts[0].explanation.contains(QString::fromUtf8("\xE2\x80\x9Cmail\xE2\x80\x9D")));
+    }
+    EXPECT_EQ(mail.messages.size(), 2);
+}
+
+TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
+{
+    const struct
+    {
+        RecipientResult::Status status;
+        QString heading;
+    } cases[] = {
+        {RecipientResult::Status::NoConnection, QStringLiteral("You are not connected to the Internet.")},
+        {RecipientResult::Status::BadLocalPart, QStringLiteral("Your suggestion could not be sent.")},
+        {RecipientResult::Status::Found, QStringLiteral("Your suggestion could not be sent.")}, // "a;b" below
+    };
+    for (const auto& c : cases) {
+        alerts.alerts.clear();
+        recipients->answer = {c.status, QStringLiteral("a;b")};
+        NewEntryWD* w = windows->newEntryWindow();
+        w->WordtoTranslate->setText(QStringLiteral("apple"));
+        w->WordTranslate->setPlainText(QStringLiteral("mela"));
+        w->SubmitButton->click();
+        settle();
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].heading, c.heading);
+        EXPECT_TRUE(w->SubmitButton->isEnabled());
+    }
+    EXPECT_TRUE(mail.messages.isEmpty());
+}
+
+TEST_F(SuggestionWindowsTest, SheetFromASavedPagesModificationLink)
+{
+    // A saved page with two entries, each followed by a modify-entry link.
+    const QByteArray text = modifyLinkPageText();
+    const CStyleData styles = modifyLinkPageStyles();
+    EntryList entries;
+    entries.addEntry(QStringLiteral("apple"), QStringLiteral("ringo"), QString(), QStringLiteral("Main Dictionary"));
+    entries.addEntry(QStringLiteral("pear"), QStringLiteral("nashi; yoko"), QStringLiteral("pears"),
+                     QStringLiteral("Phrase Book"));
+    Select_Clicked_Word view(&mainWindow);
+    view.setEntryListProvider([&] { return entries; });
+    view.SetTextAndStyle(text, styles);
+    windows->followModifyLinks(&view);
+
+    ASSERT_TRUE(view.clickAt(int(view.page().text().indexOf(QStringLiteral("Edit"), 20)) + 1));
+    QPointer<ModifyEntryWD> sheet = windows->openModifyEntrySheet();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->parentWidget(), &mainWindow);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->WordtoTranslate->text(), QStringLiteral("pear"));
+    EXPECT_EQ(sheet->WordTranslate->toPlainText(), QStringLiteral("nashi\nyoko"));
+    EXPECT_EQ(sheet->Keys->text(), QStringLiteral("pears"));
+    EXPECT_EQ(sheet->OldTranslate, QStringLiteral("nashi\ryoko"));
+    EXPECT_EQ(sheet->SelectedDictionaryLabel, QStringLiteral("Phrase Book"));
+
+    // Only the word is edited: the editor's own line ends do not count as a change.
+    sheet->WordtoTranslate->setText(QStringLiteral("pears"));
+    sheet->SubmitButton->click();
+    settle();
+    ASSERT_EQ(mail.messages.size(), 1);
+    EXPECT_EQ(mail.messages[0].subject, QStringLiteral("Entry Modify for JE - Phrase Book"));
+    EXPECT_TRUE(mail.messages[0].body.contains("Word: yes\rTranslation: no\rKeys: no\r"));
+    EXPECT_TRUE(mail.messages[0].body.contains("OLD:\rpear\tnashi; yoko\tpears\r\rNEW:\rpears\tnashi; yoko\tpears\r"));
+    EXPECT_EQ(recipients->requests.last().userAgent, QStringLiteral("Japanese-English Dictionary/902 (English)"));
+    EXPECT_TRUE(sheet.isNull());
+
+    // A link past the entry list opens nothing.
+    entries = EntryList();
+    entries.addEntry(QStringLiteral("apple"), QStringLiteral("ringo"), QString(), QString());
+    EXPECT_FALSE(view.clickAt(int(view.page().text().indexOf(QStringLiteral("Edit"), 20)) + 1));
+    EXPECT_EQ(windows->openModifyEntrySheet(), nullptr);
+}
+
+TEST_F(SuggestionWindowsTest, WordsNotFoundListAndClear)
+{
+    unfound->arr = {QStringLiteral("kaki"), QStringLiteral("nashi"), QStringLiteral("momo")};
+    UnfoundWD* w = windows->unfoundWindow();
+    ASSERT_EQ(w->ListBoxUnfoundWords->count(), 3);
+    EXPECT_EQ(w->ListBoxUnfoundWords->item(1)->text(), QStringLiteral("nashi"));
+    EXPECT_EQ(w->LabelShowWords->text(), QStringLiteral("3 items"));
+
+    // A click puts the word into the new-entry window, opening it first.
+    w->ListBoxUnfoundWords_CellClick(2);
+    NewEntryWD* entry = windows->openNewEntryWindow();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->WordtoTranslate->text(), QStringLiteral("momo"));
+    EXPECT_TRUE(entry->WordTranslate->toPlainText().isEmpty());
+
+    w->ClearUnfoundedBTN->click();
+    EXPECT_EQ(w->ListBoxUnfoundWords->count(), 0);
+    EXPECT_EQ(w->LabelShowWords->text(), QStringLiteral("0 items"));
+    EXPECT_TRUE(unfound->arr.isEmpty());
+
+    w->resize(400, 500);
+    EXPECT_EQ(w->ListBoxUnfoundWords->size(), QSize(400, 474));
+    w->move(30, 40);
+    w->close();
+    settle();
+    EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::UnfoundedWordsWIDTH)), 400);
+    EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::UnfoundedWordsTOP)), 40);
+}
+
+TEST_F(SuggestionWindowsTest, ExampleWindowVisibilityFlag)
+{
+    NewEntryWD* w = windows->newEntryWindow();
+    ExampleWD* example = windows->openExampleWindow();
+    ASSERT_NE(example, nullptr) << "the example window opens with the new-entry window";
+    EXPECT_TRUE(Globals::ExampleVisible);
+    EXPECT_FALSE(w->ExampleBTN->isEnabled());
+    EXPECT_EQ(example->pos(), QPoint(w->pos().x() + w->width() + 4, w->pos().y()));
+    EXPECT_EQ(example->WordtoTranslate->toPlainText(), QStringLiteral("Can I bum an apple?"));
+
+    // The example follows the dictionary while it is open.
+    w->PopupDictionary->setCurrentIndex(3);
+    EXPECT_EQ(example->WordtoTranslate->toPlainText(), QStringLiteral("LLAP"));
+
+    example->close();
+    settle();
+    EXPECT_FALSE(Globals::ExampleVisible);
+    EXPECT_TRUE(w->ExampleBTN->isEnabled());
+    w->PopupDictionary->setCurrentIndex(0);
+    EXPECT_EQ(windows->openExampleWindow(), nullptr) << "a closed example window stays closed";
+
+    w->ExampleBTN->click();
+    ASSERT_NE(windows->openExampleWindow(), nullptr);
+    EXPECT_TRUE(Globals::ExampleVisible);
+    EXPECT_FALSE(w->ExampleBTN->isEnabled());
+    EXPECT_TRUE(windows->openExampleWindow()->WordtoTranslate->toPlainText().isEmpty());
+
+    w->CancelButton->click();
+    settle();
+    EXPECT_FALSE(Globals::ExampleVisible);
+    EXPECT_EQ(windows->openExampleWindow(), nullptr);
+    EXPECT_EQ(mainWindowShown, 1);
+}
+
+TEST_F(SuggestionWindowsTest, EscapeClosesAndPositionsAreKept)
+{
+    QPointer<NewEntryWD> w = windows->newEntryWindow();
+    w->move(100, 80);
+    QPointer<ExampleWD> example = windows->openExampleWindow();
+    example->move(720, 80);
+    QTest::keyClick(w, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(example.isNull()) << "the example window closes with the new-entry window";
+    EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::NewEntryTOP)), 80);
+    EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::NewEntryLEFT)), 100);
+
+    // Opened again, both windows come back where they were.
+    w = windows->newEntryWindow();
+    EXPECT_EQ(w->pos(), QPoint(100, 80));
+    EXPECT_EQ(windows->openExampleWindow()->pos(), QPoint(720, 80));
+
+    windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+    QPointer<ModifyEntryWD> sheet = windows->openModifyEntrySheet();
+    ASSERT_FALSE(sheet.isNull());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(mail.messages.isEmpty());
+}
+
+} // namespace

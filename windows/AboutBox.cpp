@@ -1,0 +1,209 @@
+#include "windows/AboutBox.h"
+
+#include "platform/Browser.h"
+#include "settings/Locales.h"
+#include "windows/CreditsWindow.h"
+#include "windows/EISplashScreenWD.h"
+#include "windows/WindowServices.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+QPointer<AboutBox> AboutBox::s_instance;
+
+namespace {
+// Fixed publisher notice (not localised).
+const char* const kNoticeLine = "Nuvrik Dictionary Software. All rights reserved.";
+
+QLabel* makeLabel(QWidget* parent, const QRect& r, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(r);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+} // namespace
+
+AboutBox* AboutBox::instance()
+{
+    if (!s_instance) {
+        if (WindowServices::japaneseEdition())
+            s_instance = new AboutBoxNOTourDict;
+        else
+            s_instance = new AboutBox(false);
+        s_instance->show();
+    }
+    return s_instance;
+}
+
+AboutBox* AboutBox::existing()
+{
+    return s_instance;
+}
+
+void AboutBox::showAbout()
+{
+    AboutBox* w = instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QString AboutBox::versionLine(const QString& shortVersion)
+{
+    return QStringLiteral("Version ") + shortVersion;
+}
+
+QUrl AboutBox::siteAddress(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QUrl();
+    return url;
+}
+
+AboutBox::AboutBox(bool withAttribution)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(withAttribution ? QStringLiteral("AboutBoxNOTourDict") : QStringLiteral("AboutBox"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(517, withAttribution ? 393 : 316);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Canvas1 = new QLabel(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(12, 11, 494, 229);
+    Canvas1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    // The attribution's window always shows the Japanese-English picture.
+    const QString edition = withAttribution ? QStringLiteral("je") : WindowServices::get().editionCode;
+    if (QPixmap* picture = EISplashScreenWD::editionPicture(edition))
+        Canvas1->setPixmap(*picture);
+
+    UrlNuvrik = new QLabel(Canvas1);
+    UrlNuvrik->setObjectName(QStringLiteral("UrlNuvrik"));
+    UrlNuvrik->setGeometry(348, 20, 148, 27);
+    UrlNuvrik->setFont(QFont(QStringLiteral("Lucida Grande"), 13));
+    // The hand cursor over the hot area, the arrow elsewhere.
+    UrlNuvrik->setCursor(Qt::PointingHandCursor);
+    UrlNuvrik->installEventFilter(this);
+
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.85);
+    QFont small10 = small;
+    small10.setPointSize(10);
+
+    QLabel* notice = makeLabel(this, QRect(30, withAttribution ? 273 : 279, 273, 16), QString::fromLatin1(kNoticeLine));
+    notice->setFont(small10);
+    QLabel* version = makeLabel(this, QRect(30, 241, 287, 20), QString());
+    version->setFont(small);
+    version->setStyleSheet(QStringLiteral("color: rgb(127,127,127);"));
+    text = {notice, version};
+    if (withAttribution) {
+        QLabel* attribution = makeLabel(this, QRect(30, 297, 466, 44), Locales::kAboutBoxWDCopryrightTEXT());
+        attribution->setFont(small10);
+        attribution->setWordWrap(true);
+        text.append(attribution);
+    }
+    for (int i = 0; i < text.size(); ++i) {
+        text[i]->setObjectName(QStringLiteral("text%1").arg(i));
+        text_Open(i);
+    }
+
+    CreditsBTN = new QPushButton(Locales::kAboutBoxWDcreditsBTN(), this);
+    CreditsBTN->setObjectName(QStringLiteral("CreditsBTN"));
+    CreditsBTN->setAutoDefault(false);
+    OKBTN = new QPushButton(Locales::kAboutBoxWDDefaultBUTTON(), this);
+    OKBTN->setObjectName(QStringLiteral("OKBTN"));
+    OKBTN->setDefault(true);
+    if (withAttribution) {
+        CreditsBTN->setGeometry(317, 353, 100, 20);
+        OKBTN->setGeometry(428, 353, 68, 20);
+    } else {
+        CreditsBTN->setGeometry(319, 276, 100, 20);
+        OKBTN->setGeometry(430, 276, 68, 20);
+    }
+    connect(OKBTN, &QPushButton::clicked, this, &AboutBox::OKBTN_Action);
+    connect(CreditsBTN, &QPushButton::clicked, this, &AboutBox::CreditsBTN_Action);
+
+    Event_Open();
+    // Centred on the screen of the frontmost window.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QWidget* front = QApplication::activeWindow())
+        screen = front->screen();
+    if (screen) {
+        QRect r(QPoint(0, 0), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void AboutBox::text_Open(int index)
+{
+    if (index == 1)
+        text[1]->setText(versionLine(WindowServices::get().shortVersion));
+}
+
+void AboutBox::Event_Open()
+{
+    const WindowServices& services = WindowServices::get();
+    QString title = Locales::kAboutBoxWDTITLE();
+    const int at = title.indexOf(QLatin1String("%a"));
+    if (at >= 0)
+        title.replace(at, 2, services.applicationName);
+    setWindowTitle(title);
+}
+
+void AboutBox::OKBTN_Action()
+{
+    close();
+}
+
+void AboutBox::CreditsBTN_Action()
+{
+    CreditsWindow* w = CreditsWindow::instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+bool AboutBox::UrlNuvrik_MouseDown()
+{
+    const QUrl site = siteAddress(Locales::OurSiteURL());
+    if (!site.isEmpty())
+        Browser::openUrl(site);
+    return false;
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event)
+{
+    // No cancel button: Escape presses nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool AboutBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == UrlNuvrik && event->type() == QEvent::MouseButtonPress) {
+        UrlNuvrik_MouseDown();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+
+// Who made the program, role by role, with an OK button (Return presses it; Escape nothing).
+// The Japanese-English edition's text lacks one block, so its window is 50 pixels shorter.
+class CreditsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 398;
+    static constexpr int kDesignHeight = 363;
+
+    // The one instance, created when none exists.
+    static CreditsWindow* instance();
+    static CreditsWindow* existing();
+
+    QLabel* CreditsTEXT = nullptr;
+    QPushButton* PushButton1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CreditsWindow();
+    void CreditsTEXT_Open();
+    static QPointer<CreditsWindow> s_instance;
+};

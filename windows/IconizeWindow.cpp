@@ -1,0 +1,149 @@
+#include "windows/IconizeWindow.h"
+
+#include "app/Catalogue.h"
+#include "settings/NuvrikPrefs.h"
+#include "settings/PrefKeys.h"
+#include "windows/WindowServices.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+QPointer<IconizeWindow> IconizeWindow::s_instance;
+
+namespace {
+constexpr int kDesignWidth = 212;
+constexpr int kDesignHeight = 156;
+
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+} // namespace
+
+IconizeWindow* IconizeWindow::instance()
+{
+    if (!s_instance) {
+        s_instance = new IconizeWindow;
+        s_instance->Event_Open();
+        s_instance->show();
+    }
+    return s_instance;
+}
+
+IconizeWindow* IconizeWindow::existing()
+{
+    return s_instance;
+}
+
+void IconizeWindow::iconize()
+{
+    IconizeWindow* w = instance();
+    w->show();
+    w->raise();
+    if (const auto& hide = WindowServices::get().hideMainWindow)
+        hide();
+}
+
+IconizeWindow::IconizeWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("IconizeWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QString());
+    setMinimumSize(64, 64);
+    resize(kDesignWidth, kDesignHeight);
+}
+
+QPixmap* IconizeWindow::backdrop(const QString& editionCode)
+{
+    QPixmap* picture = nullptr;
+    QPixmap* mask = Catalogue::AppIconMask();
+    if (editionCode.startsWith(QLatin1String("je"))) {
+        picture = Catalogue::Icona_Giapponese();
+        mask = Catalogue::Icona_Giapponese_Mask();
+    } else if (editionCode.startsWith(QLatin1String("eg"))) {
+        picture = Catalogue::Icona_Tedesco();
+    } else if (editionCode.startsWith(QLatin1String("es"))) {
+        picture = Catalogue::Icona_Spagnolo();
+    } else {
+        picture = Catalogue::Icona_Italiano();
+    }
+    if (picture && mask)
+        Catalogue::applyMask(picture, mask);
+    return picture;
+}
+
+QPoint IconizeWindow::openingPosition(qint32 storedTop, qint32 storedLeft, const QSize& size, const QRect& available)
+{
+    if (storedTop > 0)
+        return QPoint(storedLeft, storedTop);
+    const int top = available.height() - size.height() + available.top() - 150;
+    const int left = available.width() - size.width() + available.left() - 5;
+    return QPoint(left, top);
+}
+
+void IconizeWindow::Event_Open()
+{
+    const WindowServices& services = WindowServices::get();
+    if (QPixmap* picture = backdrop(services.editionCode)) {
+        m_picture = *picture;
+        setFixedSize(m_picture.size());
+        if (!m_picture.mask().isNull())
+            setMask(m_picture.mask());
+    }
+    const qint32 top = services.prefs ? services.prefs->getIntValue(key(PrefKeys::ICONtop)) : 0;
+    const qint32 left = services.prefs ? services.prefs->getIntValue(key(PrefKeys::ICONleft)) : 0;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    move(openingPosition(top, left, size(), available));
+    if (services.miniWindowOpened)
+        services.miniWindowOpened();
+}
+
+bool IconizeWindow::Event_MouseDown()
+{
+    // Showing the main window activates it, which brings the program to the front.
+    if (const auto& show = WindowServices::get().showMainWindow)
+        show();
+    close();
+    return false;
+}
+
+void IconizeWindow::Event_Close()
+{
+    if (NuvrikPrefs* prefs = WindowServices::get().prefs) {
+        prefs->setValue(key(PrefKeys::ICONtop), qint32(y()));
+        prefs->setValue(key(PrefKeys::ICONleft), qint32(x()));
+    }
+}
+
+void IconizeWindow::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    Event_MouseDown();
+}
+
+void IconizeWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Event_Close();
+    }
+    if (s_instance == this)
+        s_instance = nullptr;
+    event->accept();
+}
+
+void IconizeWindow::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}

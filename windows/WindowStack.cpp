@@ -1,0 +1,82 @@
+#include "windows/WindowStack.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QWidget>
+
+WindowStack* WindowStack::instance()
+{
+    static QPointer<WindowStack> s;
+    if (!s && QCoreApplication::instance()) {
+        s = new WindowStack;
+        s->setParent(QCoreApplication::instance());
+    }
+    return s;
+}
+
+WindowStack::WindowStack()
+{
+    qApp->installEventFilter(this);
+    if (QWidget* active = QApplication::activeWindow())
+        activated(active);
+}
+
+bool WindowStack::isListedWindow(const QWidget* w)
+{
+    if (!w || !w->isWindow() || qobject_cast<const QMenu*>(w))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && type != Qt::SplashScreen;
+}
+
+bool WindowStack::isFloating(const QWidget* w)
+{
+    return w && (w->windowType() == Qt::Tool || (w->windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
+void WindowStack::activated(QWidget* w)
+{
+    if (!isListedWindow(w))
+        return;
+    m_order.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
+    m_order.prepend(w);
+}
+
+QList<QWidget*> WindowStack::windows() const
+{
+    QList<QWidget*> list;
+    for (const QPointer<QWidget>& p : m_order)
+        if (p && p->isVisible() && isListedWindow(p))
+            list.append(p);
+    const QList<QWidget*> all = QApplication::topLevelWidgets();
+    for (QWidget* w : all)
+        if (w->isVisible() && isListedWindow(w) && !list.contains(w))
+            list.append(w);
+    return list;
+}
+
+QWidget* WindowStack::frontmost() const
+{
+    const QList<QWidget*> list = windows();
+    return list.isEmpty() ? nullptr : list.first();
+}
+
+QWidget* WindowStack::frontNonFloating() const
+{
+    const QList<QWidget*> list = windows();
+    for (QWidget* w : list)
+        if (!isFloating(w))
+            return w;
+    return nullptr;
+}
+
+bool WindowStack::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow())
+            activated(w);
+    }
+    return QObject::eventFilter(watched, event);
+}

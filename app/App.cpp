@@ -8,17 +8,6 @@
 #include <QIcon>
 
 namespace {
-// The edition's application picture (the one the mini window shows).
-QPixmap* editionPicture(const QString& editionCode)
-{
-    if (editionCode.startsWith(QLatin1String("je")))
-        return Catalogue::Icona_Giapponese();
-    if (editionCode.startsWith(QLatin1String("eg")))
-        return Catalogue::Icona_Tedesco();
-    if (editionCode.startsWith(QLatin1String("es")))
-        return Catalogue::Icona_Spagnolo();
-    return Catalogue::Icona_Italiano();
-}
 WidgetAlertSink g_widgetAlerts;
 } // namespace
 
@@ -26,7 +15,7 @@ App::App(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     Alerts::setDefaultSink(&g_widgetAlerts);
-    if (const QPixmap* icon = editionPicture(AppTypeConst::builtEditionCode()))
+    if (const QPixmap* icon = Edition::of(AppTypeConst::builtEditionCode()).applicationIcon())
         setWindowIcon(QIcon(*icon));
 }
 

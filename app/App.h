@@ -4,7 +4,8 @@
 
 class AppTypeConst;
 class NuvrikPrefs;
-class Cron;
+class RepeatingTimer;
+class UpdateChecks;
 class SpeechSynthesizer;
 
 // The application object: the run's shared state. One instance; reach it through theApp().
@@ -18,8 +19,11 @@ public:
 
     // Per-edition folder under the user's preferences folder (holds the preference file).
     QString EIFolder;
-    // The update timer. Create it with the App as QObject parent: it is released with the App.
-    Cron* CheckTimer = nullptr;
+    // The update timer (a minute; mode 2 while automatic checking is on). Create it with the
+    // App as QObject parent: it is released with the App.
+    RepeatingTimer* CheckTimer = nullptr;
+    // The update checks (menu, daily; newChecker() for the preferences window's Check Now).
+    UpdateChecks* updateChecks = nullptr;
     // An update check (menu, preferences window or timer) is running.
     bool updateCheckInProgress = false;
     // The speech synthesiser; nullptr when speech is unavailable. Create it with the App as
@@ -46,10 +50,10 @@ public:
     bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
 
     // Application menu handlers; each returns false.
-    bool _MENUAppleAboutThisApplication_Action();
-    bool _MENUEditPreferences_Action();
-    bool _MenuFileCheckUpdates_Action();
-    bool _MENUHelp_Action();
+    bool aboutMenuAction();
+    bool preferencesMenuAction();
+    bool checkUpdatesMenuAction();
+    bool helpMenuAction();
 
     // The common message box: alert type 0 stop, 1 note, 2 caution, 3 plain; an empty
     // caption gives the default button caption. Modal; reports no result.

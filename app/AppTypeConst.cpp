@@ -4,17 +4,39 @@
 #include "platform/Regex.h"
 #include "settings/Locales.h"
 
+namespace {
+
+const Edition kEditions[] = {
+    {"ei", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, &Catalogue::SplashScreen_ita, "/english-italian_dictionary/manual", false},
+    {"eg", &Catalogue::Icona_Tedesco, &Catalogue::AppIconMask, &Catalogue::SplashScreen_deu, "/english-german_dictionary/manual", false},
+    {"es", &Catalogue::Icona_Spagnolo, &Catalogue::AppIconMask, &Catalogue::SplashScreen_esp, "/english-spanish_dictionary/manual", false},
+    {"je", &Catalogue::Icona_Giapponese, &Catalogue::Icona_Giapponese_Mask, &Catalogue::SplashScreen_jap, "/japanese-english_dictionary/help/", true},
+};
+const Edition kUnknownEdition{"", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, nullptr, nullptr, false};
+
+} // namespace
+
+const Edition& Edition::of(const QString& editionCode)
+{
+    const QString letters = editionCode.left(2);
+    for (const Edition& e : kEditions) {
+        if (letters == QLatin1String(e.letters))
+            return e;
+    }
+    return kUnknownEdition;
+}
+
 QString AppTypeConst::builtEditionCode()
 {
     return QStringLiteral(DICT_EDITION_CODE);
 }
 
 AppTypeConst::AppTypeConst(const QString& editionCode)
+    : m_edition(&Edition::of(editionCode))
 {
     const QString source = editionCode.mid(0, 1);
     const QString target = editionCode.mid(1, 1);
-    // The Japanese-English edition fixes its target name and uses its own name pattern.
-    const bool japaneseEdition = editionCode.startsWith(QLatin1String("je"));
+    const bool japaneseEdition = m_edition->japaneseEnglish;
 
     version = editionCode.mid(2);
     versionCheckingTag = editionCode.left(2) + QStringLiteral("dictionary");

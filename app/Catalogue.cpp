@@ -1,6 +1,7 @@
 #include "app/Catalogue.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -22,8 +23,10 @@ struct Store
     QHash<int, QPixmap*> pictures;
     QHash<int, QString> texts; // present = loaded
     int reads = 0;
+    bool releaseAtExit = false;  // release() is due when the application object ends
     void clear()
     {
+        releaseAtExit = false;
         qDeleteAll(pictures);
         pictures.clear();
         texts.clear();
@@ -49,6 +52,11 @@ QPixmap* Catalogue::picture(int id)
     if (image.isNull())
         return nullptr;
     QPixmap* p = new QPixmap(QPixmap::fromImage(image));
+    if (!s.releaseAtExit) {
+        // Pictures go with the application object, while their backing still exists.
+        qAddPostRoutine(&Catalogue::release);
+        s.releaseAtExit = true;
+    }
     s.pictures.insert(id, p);
     return p;
 }

@@ -5,7 +5,8 @@
 // Pictures and text pages of the program's resources, by id, one accessor per item.
 // A picture is read on first use and the same object is returned for the rest of the run
 // (nullptr while it is missing: it is looked for again at every call). A text page is read
-// once, also when it is missing or empty. release() drops everything at exit.
+// once, also when it is missing or empty. release() drops everything; it runs by itself when
+// the application object ends.
 // Pictures and text pages have separate id numberings. Use pictures on the GUI thread;
 // text pages may be read from any thread.
 class Catalogue

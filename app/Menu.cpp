@@ -138,10 +138,10 @@ void Menu::setWindowMenuFactory(WindowMenuFactory factory)
 
 Menu::Menu()
 {
-    Untitled0();
-    Untitled2();
-    Untitled3();
-    Untitled5();
+    buildFileMenu();
+    buildEditMenu();
+    buildWindowMenu();
+    buildHelpMenu();
 
     for (QMenu* m : m_menus)
         connect(m, &QMenu::aboutToShow, this, &Menu::refresh);
@@ -198,7 +198,7 @@ QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& text, co
 }
 
 // File menu.
-void Menu::Untitled0()
+void Menu::buildFileMenu()
 {
     QMenu* m = addMenu(new QMenu, QStringLiteral("UntitledMenu9"), Locales::kMENUfile(), false);
     addItem(m, QStringLiteral("MenuFileCheckUpdates"), Locales::kMENUFileCheckUpdates(), QString(), false);
@@ -210,7 +210,7 @@ void Menu::Untitled0()
 }
 
 // Edit menu.
-void Menu::Untitled2()
+void Menu::buildEditMenu()
 {
     QMenu* m = addMenu(new QMenu, QStringLiteral("UntitledMenu2"), Locales::kMENUEdit(), false);
     addItem(m, QStringLiteral("MenuEditUndo"), Locales::kMENUEditUndo(), QStringLiteral("Cmd+Z"), false);
@@ -233,7 +233,7 @@ void Menu::Untitled2()
 }
 
 // Window menu: its fixed items come from its own class; the About item follows them.
-void Menu::Untitled3()
+void Menu::buildWindowMenu()
 {
     QMenu* w = windowMenuFactory() ? windowMenuFactory()() : nullptr;
     if (!w)
@@ -253,7 +253,7 @@ void Menu::addAboutItem(QMenu* menu)
 }
 
 // Help menu.
-void Menu::Untitled5()
+void Menu::buildHelpMenu()
 {
     QMenu* m = addMenu(new QMenu, QStringLiteral("HelpMenu"), QStringLiteral("Help"), true);
     addItem(m, QStringLiteral("MENUHelp"), Locales::kMENUHelpManual2(), QStringLiteral("Cmd+?"), true);

@@ -99,10 +99,10 @@ private:
     ~Menu() override;
 
     // Builders of the four menus, called in this order by the constructor.
-    void Untitled0();
-    void Untitled2();
-    void Untitled3();
-    void Untitled5();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
 
     void addAboutItem(QMenu* menu);
     QMenu* addMenu(QMenu* menu, const QString& name, const QString& text, bool autoEnable);

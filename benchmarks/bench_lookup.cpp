@@ -1,32 +1,32 @@
-// Times one lookup (pattern, statement, select of the first 120 rows with the count of all,
-// page composition) for each kind of match over the bundled database, with the database
-// already in the page cache.
-//   bench_lookup [--db=<file>] [--plain] [google benchmark options]
-// Prints the median per kind first, then Google Benchmark's own report.
+// Times one lookup (pattern, scan or statement, the first 120 rows with the count of all, page
+// composition) over the bundled database, for each query, kind of match and dictionary filter,
+// through three paths side by side: the in-memory scan the lookup worker uses ("fast"), the
+// trigram-preselected statement ("trigram") and the plain statement ("plain"). Each path's
+// counts and pages are compared; a difference is reported and makes the exit status 1.
+//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain]
+// --memory: only the resident memory after that path's warm-up (fast: page check and index;
+// plain: every page of the file read into the cache), then exit.
 #include "dictionary/EIdb.h"
+#include "dictionary/LookupFastPath.h"
 #include "dictionary/ResultPage.h"
 #include "dictionary/SearchPattern.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
-#include <benchmark/benchmark.h>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
 
-struct Query {
-    const char* label;
-    const char* text;
-};
-
-// English words, kana, one kanji; "contain" adds a one-letter query with very many hits.
-const Query kQueries[] = {{"english", "dog"}, {"english", "water"}, {"english", "computer"},
-                          {"kana", "いぬ"},   {"kana", "たべる"},   {"kanji", "犬"}};
-const Query kManyHits = {"one-letter", "a"};
+// English words, kana, kanji; one- and two-character queries of both scripts; "the" has more
+// than 20,000 trigram candidates.
+const char* const kQueries[] = {"dog", "water", "computer", "いぬ", "たべる", "犬", "水", "日", "外科",
+                                "みず", "a", "e", "to", "ß", "the"};
 
 struct Kind {
     const char* name;
@@ -36,78 +36,70 @@ const Kind kKinds[] = {{"begin with", SearchPattern::BeginWith},
                        {"equal", SearchPattern::Equal},
                        {"contain", SearchPattern::Contain}};
 
-EIdb* g_db = nullptr;
-bool g_plain = false;   // --plain: the statement without the candidate preselection
+struct Filter {
+    const char* name;
+    QList<int> ids;
+};
+const Filter kFilters[] = {{"all", {}}, {"book 1", {1}}};
 
-Database::Page plainSelect(const QString& pattern, int kind)
-{
-    const SearchPattern::Statement st = SearchPattern::statement(pattern, kind, {});
-    return g_db->database().selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
-}
+enum Path { Fast, Trigram, Plain, PathCount };
+const char* const kPathNames[] = {"fast", "trigram", "plain"};
 
-struct LookupResult {
+Database* g_db = nullptr;
+const ScanIndex* g_index = nullptr;
+
+struct Result {
     qint64 total = 0;
-    qsizetype pageBytes = 0;
+    QByteArray page;
 };
 
-LookupResult lookup(const QString& query, int kind)
+Result lookup(Path path, const QString& query, int kind, const QList<int>& ids)
 {
     const QString pattern = SearchPattern::makePattern(query);
-    const Database::Page page = g_plain ? plainSelect(pattern, kind) : SearchPattern::select(g_db->database(), query, kind, {});
+    Database::Page page;
+    if (path == Fast) {
+        page = LookupFastPath::select(*g_db, g_index, query, kind, ids);
+    } else if (path == Trigram) {
+        page = SearchPattern::select(*g_db, query, kind, ids);
+    } else {
+        const SearchPattern::Statement st = SearchPattern::statement(pattern, kind, ids);
+        page = g_db->selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+    }
     QList<ResultRow> rows;
-    rows.reserve(static_cast<qsizetype>(page.rows.size()));
+    rows.reserve(qsizetype(page.rows.size()));
     for (const Database::Row& r : page.rows) rows.append({r[0], r[2], r[3], r[4]});
     const ResultPage composed = composeResultPage(rows, pattern, kind, ResultPageTexts(), QStringLiteral("Baskerville"), 16);
-    return {page.total, composed.text.size()};
-}
-
-std::vector<Query> queriesFor(int kind)
-{
-    std::vector<Query> qs(std::begin(kQueries), std::end(kQueries));
-    if (kind == SearchPattern::Contain) qs.push_back(kManyHits);
-    return qs;
+    return {page.total, composed.text};
 }
 
 double median(std::vector<double> v)
 {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void printSummary()
+double residentMiB()
 {
-    const int rounds = 7;
-    std::printf("%-11s %-11s %-10s %8s %10s\n", "kind", "query", "text", "hits", "median ms");
-    for (const Kind& k : kKinds) {
-        std::vector<double> all;
-        for (const Query& q : queriesFor(k.row)) {
-            std::vector<double> times;
-            LookupResult r;
-            for (int i = 0; i < rounds; ++i) {
-                QElapsedTimer t;
-                t.start();
-                r = lookup(QString::fromUtf8(q.text), k.row);
-                times.push_back(t.nsecsElapsed() / 1e6);
-            }
-            all.insert(all.end(), times.begin(), times.end());
-            std::printf("%-11s %-11s %-10s %8lld %10.1f\n", k.name, q.label, q.text, static_cast<long long>(r.total),
-                        median(times));
-        }
-        std::printf("%-11s %-22s %8s %10.1f\n", k.name, "ALL (median per kind)", "", median(all));
-    }
-    std::fflush(stdout);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
-void BM_Lookup(benchmark::State& state, int kind, Query q)
+// Today's worker before the index: every page of the table, its RecID index and the keys.
+void warmAllPages(Database& db)
 {
-    const QString text = QString::fromUtf8(q.text);
-    LookupResult r;
-    for (auto _ : state) {
-        r = lookup(text, kind);
-        benchmark::DoNotOptimize(r.pageBytes);
+    for (const char* sql : {"SELECT sum(length(CAST(searchIn AS BLOB))) FROM Dictionary",
+                            "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0",
+                            "SELECT sum(length(block)) FROM SearchKeys_data", "SELECT count(*) FROM books"}) {
+        try {
+            db.exec(QString::fromLatin1(sql));
+        } catch (const DatabaseError&) {
+        }
     }
-    state.counters["hits"] = static_cast<double>(r.total);
 }
 
 } // namespace
@@ -116,47 +108,101 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QString dbPath = QStringLiteral(DICT_DEFAULT_DB);
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
+    QString memory;
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--db=", 5) == 0) dbPath = QString::fromLocal8Bit(argv[i] + 5);
-        else if (std::strcmp(argv[i], "--plain") == 0) g_plain = true;
-        else args.push_back(argv[i]);
+        else if (std::strncmp(argv[i], "--memory=", 9) == 0) memory = QString::fromLatin1(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
     }
-    int n = static_cast<int>(args.size());
-    QGuiApplication app(n, args.data());
+    QGuiApplication app(argc, argv);
 
-    EIdb db;
+    {
+        // Opening must stay cheap (a raw key, no slow key derivation): median of 20 opens.
+        std::vector<double> opens;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer t;
+            t.start();
+            Database probe;
+            try { probe.openReadOnly(dbPath); } catch (const DatabaseError&) { break; }
+            opens.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (!opens.empty()) std::printf("database open: %.2f ms median of %zu\n", median(opens), opens.size());
+    }
+
+    // The lookup worker's own connection.
+    Database db;
+    LookupPreparation prepared;
     try {
-        db.Open(dbPath);
+        db.openReadOnly(dbPath);
+        if (memory == QLatin1String("plain")) {
+            warmAllPages(db);
+            std::printf("resident memory after the plain path's warm-up: %.1f MiB\n", residentMiB());
+            return 0;
+        }
+        QElapsedTimer t;
+        t.start();
+        SqlStatement check = db.query(QStringLiteral("PRAGMA cipher_integrity_check"));
+        while (check.next()) {}
+        const double checkMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        const std::atomic<bool> stop{false};
+        prepared = LookupPreparation::run(db, stop);
+        std::printf("page check alone: %.0f ms; worker preparation (page check + index): %.0f ms\n", checkMs,
+                    t.nsecsElapsed() / 1e6);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "bench_lookup: %s\n", e.what());
         return 1;
     }
-    g_db = &db;
-
-    QElapsedTimer warm;
-    warm.start();
-    // Reads every page into the cache, as the lookup's worker does after start-up.
-    plainSelect(QStringLiteral("zzzz"), SearchPattern::Contain);
-    for (const char* sql : {"SELECT sum(length(block)) FROM SearchKeys_data",
-                            "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0"}) {
-        try {
-            db.database().exec(QString::fromLatin1(sql));
-        } catch (const DatabaseError&) {
-        }
+    if (!prepared.index) {
+        std::fprintf(stderr, "bench_lookup: no index (%s)\n", qPrintable(prepared.damage));
+        return 1;
     }
-    std::printf("first lookup (cache filling): %.1f ms\n", warm.nsecsElapsed() / 1e6);
-    printSummary();
+    g_db = &db;
+    g_index = prepared.index.get();
+    // Warm-up as the program: a lookup reads its page's rows.
+    lookup(Fast, QStringLiteral("water"), SearchPattern::BeginWith, {});
+    std::printf("index: %lld rows, %.1f MiB; resident memory after the fast path's warm-up: %.1f MiB\n",
+                static_cast<long long>(g_index->rowCount()), g_index->memoryBytes() / 1048576.0, residentMiB());
+    if (memory == QLatin1String("fast")) return 0;
+    warmAllPages(db);   // the other paths as today's worker runs them
 
+    int differences = 0;
+    std::printf("\n%-10s %-7s %-9s %8s | %9s %9s %9s  (median ms of %d rounds)\n", "kind", "filter", "query",
+                "hits", "fast", "trigram", "plain", rounds);
+    std::map<std::string, std::vector<double>> perKind[PathCount];
+    double worst[PathCount] = {};
     for (const Kind& k : kKinds)
-        for (const Query& q : queriesFor(k.row))
-            benchmark::RegisterBenchmark((std::string(k.name) + "/" + q.label + "/" + q.text).c_str(), BM_Lookup, k.row, q)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(5)
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(true);
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        for (const Filter& f : kFilters)
+            for (const char* text : kQueries) {
+                const QString q = QString::fromUtf8(text);
+                double med[PathCount];
+                Result results[PathCount];
+                for (int p = 0; p < PathCount; ++p) {
+                    std::vector<double> times;
+                    for (int i = 0; i < rounds; ++i) {
+                        QElapsedTimer t;
+                        t.start();
+                        results[p] = lookup(Path(p), q, k.row, f.ids);
+                        times.push_back(t.nsecsElapsed() / 1e6);
+                    }
+                    med[p] = median(times);
+                    worst[p] = std::max(worst[p], *std::max_element(times.begin(), times.end()));
+                    perKind[p][k.name].push_back(med[p]);
+                }
+                const bool same = results[Fast].total == results[Plain].total && results[Fast].page == results[Plain].page
+                                  && results[Trigram].total == results[Plain].total
+                                  && results[Trigram].page == results[Plain].page;
+                differences += !same;
+                std::printf("%-10s %-7s %-9s %8lld | %9.2f %9.2f %9.2f%s\n", k.name, f.name, text,
+                            static_cast<long long>(results[Plain].total), med[Fast], med[Trigram], med[Plain],
+                            same ? "" : "  DIFFERENT");
+            }
+    std::printf("\n%-22s | %9s %9s %9s\n", "median per kind", kPathNames[Fast], kPathNames[Trigram], kPathNames[Plain]);
+    for (const Kind& k : kKinds)
+        std::printf("%-22s | %9.2f %9.2f %9.2f\n", k.name, median(perKind[Fast][k.name]), median(perKind[Trigram][k.name]),
+                    median(perKind[Plain][k.name]));
+    std::printf("%-22s | %9.2f %9.2f %9.2f\n", "worst single lookup", worst[Fast], worst[Trigram], worst[Plain]);
+    std::printf("differences: %d\n", differences);
+    return differences ? 1 : 0;
 }

@@ -44,4 +44,11 @@ EIdb::~EIdb() = default;
 void EIdb::Open(const QString& file)
 {
     m_db.openReadOnly(file);
+    // An empty or foreign database opens as well: without the tables it is no dictionary.
+    const Database::Rows tables = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?)"),
+                                    {QStringLiteral("books"), QStringLiteral("Dictionary"), QStringLiteral("SearchKeys")});
+    if (tables.size() != 3) {
+        m_db.close();
+        throw DatabaseError(QStringLiteral("%1 holds no dictionary").arg(file));
+    }
 }

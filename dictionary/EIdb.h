@@ -21,7 +21,7 @@ public:
     EIdb& operator=(const EIdb&) = delete;
 
     // Opens an existing database file read-only. Throws DatabaseError (missing file,
-    // not a database, wrong key).
+    // not a database, wrong key, a database without the dictionary's tables).
     void Open(const QString& file);
     bool isOpen() const { return m_db.isOpen(); }
 

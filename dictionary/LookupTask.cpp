@@ -1,6 +1,9 @@
 #include "dictionary/LookupTask.h"
 
 #include "dictionary/EIdb.h"
+#include "dictionary/LookupFastPath.h"
+#include "dictionary/LookupQuery.h"
+#include "dictionary/LookupReports.h"
 #include "dictionary/PageHistory.h"
 #include "dictionary/SearchWindow.h"
 #include "platform/Database.h"
@@ -9,20 +12,22 @@
 
 #include <atomic>
 
-// One long-lived thread with its own read-only connection, opened and warmed as soon as the
-// lookup is bound to its database, so the first lookup finds every page in memory. Only this
-// connection runs lookups in asynchronous mode; the window's connection reads just the books.
+// One long-lived thread with its own read-only connection, opened and prepared (page check,
+// in-memory index) as soon as the lookup is bound to its database. Only this connection runs
+// lookups in asynchronous mode; the window's connection reads just the books.
 struct LookupTask::Worker
 {
     QThread thread;
     QObject* context = nullptr;        // lives in thread
     std::unique_ptr<Database> db;      // used only on thread
     QString path;
+    LookupTask* owner;
+    LookupPreparation prepared;        // used only on thread
     std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
     std::atomic<Database*> live{nullptr};   // the open connection, for stopping it at the end
     std::atomic<bool> stopping{false};
 
-    explicit Worker(const QString& dbPath) : path(dbPath)
+    Worker(const QString& dbPath, LookupTask* lookup) : path(dbPath), owner(lookup)
     {
         context = new QObject;
         context->moveToThread(&thread);
@@ -60,7 +65,12 @@ struct LookupTask::Worker
             live.store(db.get());
             if (stopping.load())
                 db->interrupt();
-            warm(*db, stopping);
+            prepared = LookupPreparation::run(*db, stopping);
+            if (!prepared.damage.isEmpty())
+                QMetaObject::invokeMethod(owner, [p = path, d = prepared.damage] { LookupReports::damagedDatabase(p, d); },
+                                          Qt::QueuedConnection);
+            if (!prepared.index)
+                warm(*db, stopping);
             thread.setPriority(QThread::NormalPriority);
         }
         return *db;
@@ -113,14 +123,14 @@ void LookupTask::ensureWorker()
     const QString path = m_db->database().path();
     if (path.isEmpty() || (m_worker && m_worker->path == path))
         return;
-    m_worker = std::make_unique<Worker>(path);
+    m_worker = std::make_unique<Worker>(path, this);
 }
 
-LookupTask::Outcome LookupTask::runSelect(Database& db, const Request& rq)
+LookupTask::Outcome LookupTask::runSelect(Database& db, const Request& rq, const ScanIndex* index)
 {
     Outcome out;
     try {
-        const Database::Page page = SearchPattern::select(db, rq.query, rq.kind, rq.dictionaries);
+        const Database::Page page = LookupFastPath::select(db, index, rq.query, rq.kind, rq.dictionaries);
         out.total = page.total;
         out.rows.reserve(qsizetype(page.rows.size()));
         for (const Database::Row& r : page.rows) {
@@ -147,7 +157,7 @@ void LookupTask::Run()
     SearchWindow& w = *m_win;
 
     // Query.
-    const QString query = w.searchFieldText().trimmed();
+    const QString query = lookupQueryOf(w.searchFieldText());
     if (query.isEmpty()) {
         w.beep();
         return;
@@ -193,7 +203,8 @@ void LookupTask::Run()
             return;   // a newer lookup is queued behind this one
         Outcome outcome;
         try {
-            outcome = runSelect(worker->connection(), rq);
+            Database& db = worker->connection();
+            outcome = runSelect(db, rq, worker->prepared.index.get());
         } catch (const DatabaseError& e) {
             outcome.failed = true;
             outcome.error = e.message();
@@ -230,6 +241,8 @@ void LookupTask::finish(quint64 seq, const Outcome& outcome)
     } else {
         // Nothing found, or the select failed: the previous entry list comes back.
         w.setCParallela(m_kept);
+        if (outcome.failed)
+            LookupReports::failedLookup(lookupQueryOf(w.searchFieldText()), outcome.error);
         if (!outcome.failed && !w.resultViewIsEmpty()) {
             w.beep();
             w.clearResultView();

@@ -69,7 +69,7 @@ private:
     };
     void ensureWorker();
     void finish(quint64 seq, const Outcome& outcome);
-    static Outcome runSelect(class Database& db, const Request& rq);
+    static Outcome runSelect(class Database& db, const Request& rq, const class ScanIndex* index = nullptr);
 
     SearchWindow* m_win = nullptr;
     EIdb* m_db = nullptr;

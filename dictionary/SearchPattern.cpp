@@ -139,10 +139,12 @@ SearchPattern::Statement SearchPattern::build(const QString& pattern, int kind, 
     Statement st;
     st.sql = kSelect;
     if (!dictionaries.isEmpty()) {
-        st.sql += QStringLiteral("(d.myBook=") + QString::number(dictionaries.first());
-        for (qsizetype i = 1; i < dictionaries.size(); ++i)
-            st.sql += QStringLiteral(" OR d.myBook=") + QString::number(dictionaries.at(i));
-        st.sql += QStringLiteral(") AND ");
+        // One bound list ("[3,7]"), so the statement stays the same size however many are chosen.
+        st.sql += QStringLiteral("d.myBook IN (SELECT value FROM json_each(?)) AND ");
+        QStringList list;
+        for (int id : dictionaries)
+            list.append(QString::number(id));
+        st.params.append(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
     }
     if (!match.isEmpty()) {
         st.sql += QStringLiteral("d.RecID IN (SELECT rowid FROM SearchKeys WHERE SearchKeys MATCH ?) AND ");

@@ -36,7 +36,7 @@ public:
 
     // The select over Dictionary and books for a pattern, kind and dictionary ids (empty = all).
     // Columns: original, myBook, translated, bookName, searchAlt; ordered by book, headword.
-    // Pattern texts are bound parameters; the ids are written as integers.
+    // Pattern texts and the list of ids are bound parameters.
     static Statement statement(const QString& pattern, int kind, const QList<int>& dictionaries);
 
     // Above this many candidate rows the plain statement (one pass over all rows) is cheaper.

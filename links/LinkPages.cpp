@@ -84,7 +84,7 @@ bool LinkPages::ensureTree(QString* error) const
     for (const BuiltIn& page : builtInPages(m_edition)) {
         const QByteArray bytes = MacRoman::encode(m_pages ? m_pages(page.id) : QString()) + '\n';
         QString why;
-        if (!SafeFile::writeAtomically(linksDir.filePath(page.folder + QLatin1Char('/') + page.file), bytes, &why))
+        if (!SafeFile::writeFile(linksDir.filePath(page.folder + QLatin1Char('/') + page.file), bytes, &why))
             return fail(why);
     }
     return true;
@@ -115,7 +115,7 @@ LinkPage LinkPages::readPage(const QString& folder, int label)
     if (folder.isEmpty() || label < 1 || label > kLabels)
         return page;
     QByteArray bytes;
-    if (SafeFile::readRegularFile(QDir(folder).filePath(fileName(label)), kMaxPageBytes, &bytes) != SafeFile::ReadResult::Ok)
+    if (SafeFile::readRegularFile(QDir(folder).filePath(fileName(label)), kMaxPageBytes, &bytes) != SafeFile::ReadStatus::Ok)
         return page;
     bytes.replace("\r\n", "\n");
     bytes.replace('\r', '\n');

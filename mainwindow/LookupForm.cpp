@@ -3,6 +3,7 @@
 #include "controls/SelectAllEditField.h"
 #include "mainwindow/BusyIndicator.h"
 #include "mainwindow/DesignFrame.h"
+#include "dictionary/LookupQuery.h"
 #include "mainwindow/MainWindowRules.h"
 #include "settings/Locales.h"
 
@@ -23,6 +24,7 @@ LookupForm::LookupForm(QWidget* content, Menu* menu)
 {
     FindWordFLD = new SelectAllEditField(content, menu);
     FindWordFLD->setObjectName(QStringLiteral("FindWordFLD"));
+    FindWordFLD->setMaxLength(kMaxQueryCharacters);
     kFindWordFLD.place(FindWordFLD);
 
     kindOfSearchPOP = new QComboBox(content);

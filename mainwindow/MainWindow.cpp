@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/Globals.h"
@@ -52,12 +51,6 @@ constexpr DesignFrame kMainFLD{-1, MainWindowRules::kMainFldTop, 681, 265, true}
 constexpr DesignFrame kStatusLine{-1, 312, 681, 18, false};
 constexpr DesignFrame kControlGROUP{0, MainWindowRules::kControlGroupTop, 680, 421, true};
 constexpr int kTriangleHeight = 12;
-
-NuvrikPrefs* prefs()
-{
-    App* app = theApp();
-    return app ? app->prefs : nullptr;
-}
 
 } // namespace
 
@@ -251,16 +244,15 @@ void MainWindow::fitFrameOnScreen()
 
 bool MainWindow::Event_Open()
 {
-    App* app = theApp();
-    if (!app || !app->AppType || !app->prefs)
+    if (!m_services.edition || !m_services.prefs)
         return false;
 
-    setWindowTitle(app->AppType->ApplicationName);
+    setWindowTitle(m_services.edition->ApplicationName);
 
     // The dictionary is only ever read.
     auto db = std::make_unique<EIdb>();
     try {
-        db->Open(app->percorsoDB);
+        db->Open(m_services.databasePath);
     } catch (const DatabaseError& e) {
         Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
         return false;
@@ -274,11 +266,11 @@ bool MainWindow::Event_Open()
         statusLine->clear();
     loadStartup();
     // The link labels read their pages (the first run writes the edition's built-in pages).
-    linksPanel->setPages(LinkPages(app->EIFolder2, Globals::kAppType2(), &Catalogue::textPage).loadLabels(Globals::kLangVersion()));
+    linksPanel->setPages(LinkPages(m_services.supportFolder, Globals::kAppType2(), &Catalogue::textPage).loadLabels(Globals::kLangVersion()));
 
     lookupTask->setWin(this, theDatabase.get());
 
-    setKindOfSearch(MainWindowRules::validKindOfSearch(app->prefs->getIntValue(QString::fromLatin1(PrefKeys::WINkindOfSearch))));
+    setKindOfSearch(MainWindowRules::validKindOfSearch(m_services.prefs->getIntValue(QString::fromLatin1(PrefKeys::WINkindOfSearch))));
 
     restoreGeometryFromPrefs();
     CheckMinSize();
@@ -294,16 +286,16 @@ bool MainWindow::Event_Open()
 
 void MainWindow::restoreGeometryFromPrefs()
 {
-    NuvrikPrefs* p = prefs();
+    NuvrikPrefs* p = m_services.prefs;
     const int h = p->getIntValue(QString::fromLatin1(PrefKeys::WINheight));
     QRect wanted;
     if (h > 0) {
         // The links panel takes its saved state without moving the window, so the saved
         // height is restored exactly.
         setLinksPanelState(p->getBoolValue(QString::fromLatin1(PrefKeys::WINshowAbbr)));
-        wanted = QRect(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
-                       p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
-                       p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
+        wanted = MainWindowRules::storedGeometry(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
+                                                 p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
+                                                 p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
     } else {
         const QRect area = availableScreenArea();
         const QSize size(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
@@ -326,7 +318,7 @@ QRect MainWindow::availableScreenArea() const
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
-    if (NuvrikPrefs* p = prefs()) {
+    if (NuvrikPrefs* p = m_services.prefs) {
         const QRect g = geometry();
         p->setValue(QString::fromLatin1(PrefKeys::WINheight), qint32(g.height()));
         p->setValue(QString::fromLatin1(PrefKeys::WINwidth), qint32(g.width()));
@@ -345,10 +337,9 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
-    App* app = theApp();
-    if (app && !app->percorsoDB.isEmpty() && app->prefs) {
-        app->prefs->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
-        app->prefs->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
+    if (NuvrikPrefs* p = m_services.prefs; p && !m_services.databasePath.isEmpty()) {
+        p->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
+        p->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
     }
     if (Menu* menu = Menu::instance()) {
         if (auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu"))))
@@ -482,6 +473,9 @@ void MainWindow::updateChooseDictFilePOP()
     QList<int> ids;
     if (theDatabase && theDatabase->booksT)
         theDatabase->booksT->getList(names, ids);
+    const auto rows = MainWindowRules::chooserRows(QString(), QString(), names, ids);
+    if (Globals::seldict2)
+        Globals::seldict2->arr = MainWindowRules::existingSelection(Globals::seldict2->arr, rows);
     chooser->fill(names, ids, selectedDictionaries());
 }
 
@@ -597,14 +591,14 @@ QList<int> MainWindow::selectedDictionaries() const
 
 QString MainWindow::resultFontName() const
 {
-    NuvrikPrefs* p = prefs();
+    NuvrikPrefs* p = m_services.prefs;
     return p ? p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont)) : QString();
 }
 
 int MainWindow::resultFontSize() const
 {
-    NuvrikPrefs* p = prefs();
-    return p ? Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize))) : 0;
+    NuvrikPrefs* p = m_services.prefs;
+    return p ? MainWindowRules::resultTextSize(Globals::CInt(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextSize)))) : 0;
 }
 
 QColor MainWindow::hitColor() const
@@ -692,11 +686,10 @@ void MainWindow::setSpeechVoice(std::unique_ptr<SpeechChannel> channel)
 
 namespace {
 
-StartupPageFile startupPageFile()
+StartupPageFile startupPageFile(const QString& supportFolder)
 {
-    App* app = theApp();
     const QString name = Globals::kStartupFileNAME;
-    const QString saved = app && !app->EIFolder2.isEmpty() && !name.isEmpty() ? QDir(app->EIFolder2).filePath(name) : QString();
+    const QString saved = !supportFolder.isEmpty() && !name.isEmpty() ? QDir(supportFolder).filePath(name) : QString();
     const QString fallback = name.isEmpty() ? QString() : QDir(Folders::resourcesFolder()).filePath(name);
     return StartupPageFile(saved, fallback, StartupPageFile::editionDefaultCount(Globals::kAppType2()));
 }
@@ -716,13 +709,13 @@ void MainWindow::writeStartup()
         page.styleBase64 = shown->styleBase64;
         page.items = m_cParallela.values();
     }
-    const StartupPageFile file = startupPageFile();
+    const StartupPageFile file = startupPageFile(m_services.supportFolder);
     file.write(page);   // a failed write keeps the previous page; nothing to tell the user
 }
 
 void MainWindow::loadStartup()
 {
-    const StartupPageFile::Loaded loaded = startupPageFile().load();
+    const StartupPageFile::Loaded loaded = startupPageFile(m_services.supportFolder).load();
     setFound(loaded.displayed, loaded.total);
     if (!loaded.page)
         return;

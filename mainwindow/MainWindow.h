@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class AppTypeConst;
 class DictionaryChooser;
 class SpeechChannel;
 class SpeechOutput;
@@ -17,6 +18,7 @@ class LinksPanel;
 class LookupForm;
 class LookupTask;
 class Menu;
+class NuvrikPrefs;
 class QLabel;
 class Select_Clicked_Word;
 
@@ -28,6 +30,17 @@ class MainWindow : public QMainWindow, public SingleInstanceWindow<MainWindow>, 
     Q_OBJECT
 public:
     ~MainWindow() override;
+
+    // What start-up hands the window before it opens (not owned; they outlive the window).
+    struct Services
+    {
+        NuvrikPrefs* prefs = nullptr;
+        const AppTypeConst* edition = nullptr;
+        QString databasePath;
+        // Per-edition support folder (holds the saved start-up page).
+        QString supportFolder;
+    };
+    void setServices(const Services& services) { m_services = services; }
 
     // --- Life cycle ------------------------------------------------------------------------
     // Shows the window and brings it to the front; the first call opens it (Event_Open) first.
@@ -157,6 +170,7 @@ private:
     // Sets the links panel's state without moving the window (restoring a saved geometry).
     void setLinksPanelState(bool open);
 
+    Services m_services;
     Menu* m_menu = nullptr;
     QWidget* m_content = nullptr;
     EntryList m_cParallela;

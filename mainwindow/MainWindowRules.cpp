@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindowRules.h"
 
+#include <QSet>
+
 #include <QStringList>
 #include <algorithm>
 
@@ -65,6 +67,26 @@ QList<MainWindowRules::ChooserRow> MainWindowRules::chooserRows(const QString& a
     return rows;
 }
 
+QList<int> MainWindowRules::existingSelection(const QList<int>& seldict, const QList<ChooserRow>& rows)
+{
+    QSet<int> books;
+    for (const ChooserRow& row : rows) {
+        if (row.kind == ChooserRow::Text && row.tag.isValid())
+            books.insert(row.tag.toInt());
+    }
+    if (books.isEmpty())
+        return seldict;
+    QList<int> kept;
+    QSet<int> seen;
+    for (int id : seldict) {
+        if (books.contains(id) && !seen.contains(id)) {
+            kept.append(id);
+            seen.insert(id);
+        }
+    }
+    return kept;
+}
+
 int MainWindowRules::chooserRowFor(const QList<int>& seldict, const QList<ChooserRow>& rows, int currentRow)
 {
     if (seldict.isEmpty())
@@ -106,6 +128,23 @@ QRect MainWindowRules::fitOnScreen(const QRect& saved, const QRect& available, c
     const int left = std::clamp(saved.left(), available.left(), std::max(available.left(), maxLeft));
     const int top = std::clamp(saved.top(), available.top(), std::max(available.top(), maxTop));
     return QRect(left, top, w, h);
+}
+
+QRect MainWindowRules::storedGeometry(qint64 left, qint64 top, qint64 width, qint64 height)
+{
+    constexpr qint64 kLimit = (1 << 24) - 1;  // the largest widget size
+    const qint64 w = std::clamp<qint64>(width, 1, kLimit);
+    const qint64 h = std::clamp<qint64>(height, 1, kLimit);
+    const qint64 x = std::clamp<qint64>(left, -kLimit, kLimit);
+    const qint64 y = std::clamp<qint64>(top, -kLimit, kLimit);
+    return QRect(int(x), int(y), int(w), int(h));
+}
+
+int MainWindowRules::resultTextSize(qint64 stored)
+{
+    if (stored <= 0)
+        return 0;
+    return int(std::clamp<qint64>(stored, kMinTextSize, kMaxTextSize));
 }
 
 int MainWindowRules::heightKeptOnScreen(int top, int height, const QRect& available)

@@ -50,6 +50,10 @@ public:
     // tagged with it; when no row carries it, row 0 if nothing is selected (currentRow < 0),
     // else the current row.
     static int chooserRowFor(const QList<int>& seldict, const QList<ChooserRow>& rows, int currentRow);
+    // The stored selection kept to the books the chooser lists (each once, in order), so a
+    // selection of books that no longer exist cannot grow every statement. Rows without
+    // books (the books could not be read) keep the selection as it is.
+    static QList<int> existingSelection(const QList<int>& seldict, const QList<ChooserRow>& rows);
     // What a choice of the user does: row 0 -> all (empty list); row 2 -> open the sheet
     // (opensSheet); a dictionary row -> that id alone; a row without tag or no row -> nothing.
     struct ChooserAction
@@ -63,6 +67,15 @@ public:
     // Saved window geometry fitted onto the available screen area: the size is reduced to
     // fit (never below the minimum), then the rectangle is moved inside the area.
     static QRect fitOnScreen(const QRect& saved, const QRect& available, const QSize& minimum);
+    // The rectangle of a stored geometry (any Int32 values), built without overflow: computed
+    // in 64 bits, the size bounded to 1..the largest widget size, the position to as far
+    // either side. fitOnScreen then puts it on the screen.
+    static QRect storedGeometry(qint64 left, qint64 top, qint64 width, qint64 height);
+    // The result text's point size from the stored one: within the range of the preferences'
+    // size list (8 to 36); 0 or less stays 0, the default size.
+    static constexpr int kMinTextSize = 8;
+    static constexpr int kMaxTextSize = 36;
+    static int resultTextSize(qint64 stored);
     // CheckExpandCollapseStatus: the height that keeps the window's bottom on the screen.
     static int heightKeptOnScreen(int top, int height, const QRect& available);
     static bool isShortWindow(int height) { return height < kShortWindowLimit; }

@@ -7,6 +7,9 @@ class AlertSink;
 class Alerts
 {
 public:
+    // Alert type of a question (besides AlertSink's 0 to 3).
+    static constexpr int kQuestion = 4;
+
     // See AlertSink::messageBox.
     static void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption);
     static void messageDialog(int icon, const QString& message, const QString& buttonCaption);

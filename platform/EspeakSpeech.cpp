@@ -170,7 +170,7 @@ bool EspeakSynthesizer::voiceCanSpeak(const QString& dataFolder, const QString& 
     for (const char* sub : {"lang", "voices"}) {
         const QString file = data.filePath(QString::fromLatin1(sub) + QLatin1Char('/') + identifier);
         QByteArray bytes;
-        if (SafeFile::readRegularFile(file, kMaxVoiceFileBytes, &bytes) != SafeFile::ReadResult::Ok)
+        if (SafeFile::readRegularFile(file, kMaxVoiceFileBytes, &bytes) != SafeFile::ReadStatus::Ok)
             continue;
         for (const QByteArray& line : bytes.split('\n')) {
             const QList<QByteArray> words = line.simplified().split(' ');

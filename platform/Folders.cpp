@@ -47,3 +47,9 @@ QString Folders::resourcesFolder()
     return QString();
 #endif
 }
+
+QString Folders::runtimeFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir::cleanPath(runtime.isEmpty() ? QDir::tempPath() : runtime);
+}

@@ -13,4 +13,7 @@ public:
     // The program's resources folder: "resources" beside the executable's folder, else the
     // build tree's resources folder.
     static QString resourcesFolder();
+    // The user's folder for run-time files such as locks (XDG runtime folder, else the
+    // temporary folder).
+    static QString runtimeFolder();
 };

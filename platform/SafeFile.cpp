@@ -1,80 +1,118 @@
 #include "platform/SafeFile.h"
 
 #include <QFile>
-#include <QFileDevice>
-#include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-SafeFile::ReadResult SafeFile::readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out)
+namespace SafeFile {
+
+namespace {
+bool fail(QSaveFile& file, const QString& reason, QString* error)
 {
-    out->clear();
-    const QByteArray native = QFile::encodeName(path);
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; the type is checked on the open
-    // descriptor so that nothing can swap the file in between.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        struct stat st;
-        return ::lstat(native.constData(), &st) != 0 ? ReadResult::Missing : ReadResult::Failed;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return ReadResult::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::NotRegular;
-    }
-    if (st.st_size > maxBytes) {
-        ::close(fd);
-        return ReadResult::TooLarge;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return ReadResult::Failed;
-    }
-    // The size may have changed since fstat: read one byte past the limit to notice growth.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return ReadResult::Failed;
-    if (bytes.size() > maxBytes)
-        return ReadResult::TooLarge;
-    *out = std::move(bytes);
-    return ReadResult::Ok;
+    if (error)
+        *error = reason;
+    file.cancelWriting();
+    return false;
 }
 
-bool SafeFile::writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
+QString systemError(int code)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (QFileInfo(path).isDir())
-        return fail(QStringLiteral("a folder stands at %1").arg(path));
-    QSaveFile save(path);
-    save.setDirectWriteFallback(false);
-    if (!save.open(QIODevice::WriteOnly))
-        return fail(save.errorString());
-    // QSaveFile::commit() can report success after a failed write: check everything first.
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+} // namespace
+
+bool commitAll(QSaveFile& file, const QByteArray& bytes, QString* error)
+{
+    if (!file.isOpen())
+        return fail(file, QStringLiteral("the file is not open for writing"), error);
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = save.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0)
+            return fail(file, file.errorString(), error);
+        done += n;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail(file, file.errorString(), error);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return commitAll(file, bytes, error);
+}
+
+ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
+{
+    out->clear();
+    auto failWith = [error](ReadStatus status, const QString& reason) {
+        if (error)
+            *error = reason;
+        return status;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking: opening a FIFO for reading returns at once instead of waiting for a writer.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int code = errno;
+        return failWith(code == ENOENT ? ReadStatus::Missing : ReadStatus::Failed, systemError(code));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return failWith(ReadStatus::Failed, systemError(errno));
+    if (!S_ISREG(st.st_mode))
+        return failWith(ReadStatus::NotRegular, QStringLiteral("not a regular file"));
+    if (st.st_size > maxBytes)
+        return failWith(ReadStatus::TooLarge, QStringLiteral("the file is too large"));
+
+    // The size may change while reading: the buffer holds one byte past the limit, so a file
+    // that grew beyond it is noticed.
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qint64 done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (done > maxBytes)
+                return failWith(ReadStatus::TooLarge, QStringLiteral("the file is too large"));
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, 2 * done + 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failWith(ReadStatus::Failed, systemError(errno));
+        }
+        if (n == 0)
             break;
         done += n;
     }
-    if (done != bytes.size() || !save.flush() || save.error() != QFileDevice::NoError) {
-        const QString why = save.errorString();
-        save.cancelWriting();
-        return fail(why);
-    }
-    if (!save.commit())
-        return fail(save.errorString());
-    return true;
+    if (done > maxBytes)
+        return failWith(ReadStatus::TooLarge, QStringLiteral("the file is too large"));
+    bytes.truncate(qsizetype(done));
+    *out = std::move(bytes);
+    return ReadStatus::Ok;
 }
+
+} // namespace SafeFile

@@ -1,25 +1,32 @@
 #pragma once
+
 #include <QByteArray>
 #include <QString>
 
-// Whole-file reads and writes that never leave a half-written file or block on a special file.
-class SafeFile
-{
-public:
-    enum class ReadResult {
-        Ok,
-        Missing,      // no such item
-        NotRegular,   // a folder, FIFO, device or socket
-        TooLarge,     // larger than the limit
-        Failed        // could not be opened or read in full
-    };
+class QSaveFile;
 
-    // Reads a regular file of at most maxBytes into *out. Nothing but a regular file is
-    // opened, so a FIFO or a device never blocks the caller.
-    static ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out);
+// Whole-file writes and reads that never leave a half-written file behind nor hang on a
+// file that is not a regular file.
+namespace SafeFile {
 
-    // Replaces path by bytes: written to a temporary file beside it, every write, the flush and
-    // the file's error state checked, then renamed over the old file. On any failure the old
-    // file stays as it was and *error (optional) tells why.
-    static bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes bytes to an open save file in full, flushes and checks it, then commits; on any
+// failure cancels the write so that the old file stays as it was. The save file's own
+// commit() is not enough: it can report success after a write failed (a full disk).
+bool commitAll(QSaveFile& file, const QByteArray& bytes, QString* error = nullptr);
+
+// Replaces the file at path with bytes as above.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+enum class ReadStatus {
+    Ok,
+    Missing,     // nothing at the path
+    NotRegular,  // a folder, a device, a FIFO, a socket (also behind a symbolic link)
+    TooLarge,    // more than the limit
+    Failed,      // could not be opened or read
 };
+
+// Reads a regular file of at most maxBytes without ever blocking: the file is opened
+// non-blocking and checked on the open descriptor before anything is read.
+ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error = nullptr);
+
+} // namespace SafeFile

@@ -1,13 +1,13 @@
 #include "settings/NuvrikPrefs.h"
 
 #include "platform/MacRoman.h"
+#include "platform/SafeFile.h"
 #include "settings/PrefsByteReader.h"
 #include "settings/PrefsByteWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -136,30 +136,22 @@ void NuvrikPrefs::readFromFile()
     m_read.clear();
     m_backupRestored = false;
 
-    QFile f(m_file);
-    if (!f.exists()) {
+    QByteArray bytes;
+    switch (SafeFile::readRegularFile(m_file, kMaxFileBytes, &bytes, &m_lastError)) {
+    case SafeFile::ReadStatus::Ok:
+        break;
+    case SafeFile::ReadStatus::Missing:
         m_readResult = PrefsReadResult::NoFile;
         return;
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_readResult = PrefsReadResult::ReadFailed;
-        m_lastError = f.errorString();
-        return;
-    }
-    const QByteArray bytes = f.readAll();
-    const bool readOk = f.error() == QFileDevice::NoError && bytes.size() == f.size();
-    f.close();
-    if (!readOk) {
+    default:
         // Not damage: the file may be sound, so the backup is kept as it is.
         m_readResult = PrefsReadResult::ReadFailed;
-        m_lastError = f.errorString();
         return;
     }
 
     std::map<QString, PrefValue> values;
     switch (parseSection(bytes, storedName(m_version), &values)) {
     case ParseOutcome::Damaged:
-        m_readResult = PrefsReadResult::Damaged;
         handleDamage();
         return;
     case ParseOutcome::Found:
@@ -173,26 +165,46 @@ void NuvrikPrefs::readFromFile()
     writeBackup(backupPath(), bytes);
 }
 
+bool NuvrikPrefs::isSound(const QByteArray& bytes) const
+{
+    std::map<QString, PrefValue> values;
+    return parseSection(bytes, storedName(m_version), &values) != ParseOutcome::Damaged;
+}
+
 void NuvrikPrefs::handleDamage()
 {
     m_read.clear();
-    QFile::remove(m_file);
     const QString backup = backupPath();
-    if (QFile::exists(backup) && QFile::rename(backup, m_file)) {
-        m_backupRestored = true;
-        QFile restored(m_file);
-        if (restored.open(QIODevice::ReadOnly))
-            writeBackup(backup, restored.readAll());
+    QByteArray saved;
+    const SafeFile::ReadStatus backupRead = SafeFile::readRegularFile(backup, kMaxFileBytes, &saved);
+    if (backupRead == SafeFile::ReadStatus::Missing) {
+        m_readResult = PrefsReadResult::Damaged;
+        QFile::remove(m_file);
+        return;
+    }
+    if (backupRead == SafeFile::ReadStatus::Ok && isSound(saved)) {
+        m_readResult = PrefsReadResult::Damaged;
+        QFile::remove(m_file);
+        if (QFile::rename(backup, m_file)) {
+            m_backupRestored = true;
+            writeBackup(backup, saved);
+        }
+        return;
+    }
+    // The backup is damaged too: putting it back would stop every start. Both are kept aside
+    // for a look and the store starts empty, as on a first run.
+    m_readResult = PrefsReadResult::DamagedSetAside;
+    for (const QString& path : {m_file, backup}) {
+        const QString aside = damagedPath(path);
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            QFile::remove(path);
     }
 }
 
 bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes)
 {
-    QSaveFile out(backupPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
+    return SafeFile::writeFile(backupPath, bytes);
 }
 
 bool NuvrikPrefs::parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries)
@@ -315,52 +327,32 @@ bool NuvrikPrefs::writeLocked()
         return false;
     }
 
+    // Other sections keep their bytes and order; every section named for this version is
+    // dropped (the reader reads only the first) and the store's values go last.
     QList<DirEntry> others;
-    qsizetype ownIndex = -1;
-    qint32 ownEnd = 0;
-    QByteArray old;
+    QByteArray out;
     QFile file(m_file);
-    if (file.exists()) {
+    QByteArray old;
+    const SafeFile::ReadStatus status = SafeFile::readRegularFile(m_file, kMaxFileBytes, &old, &m_lastError);
+    if (status != SafeFile::ReadStatus::Ok && status != SafeFile::ReadStatus::Missing)
+        return false;
+    if (status == SafeFile::ReadStatus::Ok) {
         const QFileDevice::Permissions perms = file.permissions();
         if (!(perms & QFileDevice::WriteOwner))
             file.setPermissions(perms | QFileDevice::WriteOwner);  // clear the lock for good
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_lastError = file.errorString();
-            return false;
-        }
-        old = file.readAll();
-        const bool readOk = file.error() == QFileDevice::NoError;
-        file.close();
-        if (!readOk) {
-            m_lastError = file.errorString();
-            return false;
-        }
         QList<DirEntry> dir;
         if (!parseDirectory(old, &dir)) {
             m_lastError = QStringLiteral("the existing preference file is damaged");
             return false;
         }
+        qint32 start = 0;
         for (const DirEntry& e : dir) {
-            if (ownIndex < 0 && e.storedName == ownName) {
-                ownIndex = others.size();
-                ownEnd = e.end;
-            } else {
-                others.append(e);
+            if (e.storedName != ownName && e.end > start) {
+                out.append(old.constData() + start, e.end - start);
+                others.append({e.storedName, qint32(out.size())});
             }
+            start = e.end;
         }
-    }
-    if (ownIndex < 0)
-        ownIndex = others.size();
-
-    // Sections before the own one stay; those after it move down over it.
-    const qint32 start = ownIndex == 0 ? 0 : others.at(ownIndex - 1).end;
-    QByteArray out = old.left(start);
-    if (ownIndex < others.size()) {
-        const qint32 lastEnd = others.last().end;
-        out.append(old.mid(ownEnd, lastEnd - ownEnd));
-        const qint32 shift = ownEnd - start;
-        for (qsizetype i = ownIndex; i < others.size(); ++i)
-            others[i].end -= shift;
     }
 
     PrefsByteWriter w(out);
@@ -398,14 +390,10 @@ bool NuvrikPrefs::writeLocked()
         return false;
     }
     const qint32 dirStart = qint32(out.size());
-    qint32 previousEnd = 0;
     for (const DirEntry& e : others) {
-        if (e.end != previousEnd) {
-            w.writeU8(quint8(e.storedName.size()));
-            w.writeBytes(e.storedName);
-            w.writeI32(e.end);
-        }
-        previousEnd = e.end;
+        w.writeU8(quint8(e.storedName.size()));
+        w.writeBytes(e.storedName);
+        w.writeI32(e.end);
     }
     if (others.isEmpty() || dirStart != others.last().end) {
         w.writeU8(quint8(ownName.size()));
@@ -413,16 +401,8 @@ bool NuvrikPrefs::writeLocked()
         w.writeI32(dirStart);
     }
 
-    QSaveFile save(m_file);
-    if (!save.open(QIODevice::WriteOnly)) {
-        m_lastError = save.errorString();
+    if (!SafeFile::writeFile(m_file, out, &m_lastError))
         return false;
-    }
-    save.write(out);
-    if (!save.commit()) {
-        m_lastError = save.errorString();
-        return false;
-    }
     m_changed = false;
     m_lastError.clear();
     return true;

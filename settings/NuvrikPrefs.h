@@ -16,8 +16,11 @@ enum class PrefsReadResult {
     Loaded,      // the store's section was read; backup made
     NoSection,   // a sound file without this version's section: empty store; backup made
     ReadFailed,  // the file could not be opened or read: empty store; backup left untouched
-    Damaged,     // damaged file: deleted, backup restored in its place; the caller must show
-                 // Locales::kErrorPref and quit. The store is empty and never writes.
+    Damaged,     // damaged file: deleted, a sound backup restored in its place; the caller must
+                 // show Locales::kErrorPref and quit. The store is empty and never writes.
+    DamagedSetAside,  // damaged file and damaged backup: both renamed (damagedPath) and the
+                      // store is empty and writable: the caller shows the message and starts
+                      // as a first run.
 };
 
 // The preference store: typed values by string key, kept in one section (named by the
@@ -35,6 +38,8 @@ class NuvrikPrefs
 public:
     static constexpr int kMaxKeyBytes = 255;
     static constexpr int kMaxStringBytes = 32767;
+    // Files beyond this size are not read (the store's values take a small part of it).
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     NuvrikPrefs(const QString& filePath, const QString& version);
     // Like the above; when this version has no values, takes those of olderVersion's section,
@@ -100,6 +105,8 @@ public:
     // After a damaged read: whether a backup existed and was put in the file's place.
     bool backupRestored() const { return m_backupRestored; }
     QString backupPath() const { return m_file + QStringLiteral(" 2"); }
+    // Where a damaged file is kept aside when its backup is damaged too.
+    static QString damagedPath(const QString& path) { return path + QStringLiteral(" (damaged)"); }
 
     // The self-inverse byte map of keys, String values and section names.
     static quint8 transformByte(quint8 b);
@@ -116,6 +123,7 @@ private:
     void readFromFile();
     bool readSection(const QString& section);  // false: damaged (already handled)
     void handleDamage();
+    bool isSound(const QByteArray& bytes) const;
     static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);
     static ParseOutcome parseSection(const QByteArray& bytes, const QByteArray& storedName,
                                      std::map<QString, PrefValue>* values);

@@ -3,8 +3,8 @@
 
 // Where suggestions go: the publisher's web server, which serves the version file naming the
 // recipient (the update check's server), and the mail domain after the recipient's "@".
-// Built-in defaults come from the build (DICT_PUBLISHER_HOST, DICT_MAIL_DOMAIN); at run time
-// DICT_UPDATE_HOST, DICT_UPDATE_PORT and DICT_MAIL_DOMAIN override them.
+// The server is the update check's (UpdateSite::publisher()); the mail domain's default comes
+// from the build (DICT_MAIL_DOMAIN), and the environment variable of that name overrides it.
 struct PublisherSettings
 {
     QString host;

@@ -1,5 +1,6 @@
 #include "windows/AboutBox.h"
 
+#include "app/AppTypeConst.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
 #include "windows/CreditsWindow.h"
@@ -17,8 +18,6 @@
 #include <QScreen>
 #include <QUrl>
 
-QPointer<AboutBox> AboutBox::s_instance;
-
 namespace {
 // Fixed publisher notice (not localised).
 const char* const kNoticeLine = "Nuvrik Dictionary Software. All rights reserved.";
@@ -32,21 +31,11 @@ QLabel* makeLabel(QWidget* parent, const QRect& r, const QString& text)
 }
 } // namespace
 
-AboutBox* AboutBox::instance()
+AboutBox* AboutBox::makeInstance()
 {
-    if (!s_instance) {
-        if (WindowServices::japaneseEdition())
-            s_instance = new AboutBoxNOTourDict;
-        else
-            s_instance = new AboutBox(false);
-        s_instance->show();
-    }
-    return s_instance;
-}
-
-AboutBox* AboutBox::existing()
-{
-    return s_instance;
+    AboutBox* w = WindowServices::japaneseEdition() ? new AboutBoxNOTourDict : new AboutBox(false);
+    w->show();
+    return w;
 }
 
 void AboutBox::showAbout()
@@ -91,7 +80,7 @@ AboutBox::AboutBox(bool withAttribution)
     Canvas1->setFocusPolicy(Qt::NoFocus);
     // The attribution's window always shows the Japanese-English picture.
     const QString edition = withAttribution ? QStringLiteral("je") : WindowServices::get().editionCode;
-    if (QPixmap* picture = EISplashScreenWD::editionPicture(edition))
+    if (QPixmap* picture = Edition::of(edition).splash())
         Canvas1->setPixmap(*picture);
 
     UrlNuvrik = new QLabel(Canvas1);

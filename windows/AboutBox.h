@@ -1,4 +1,6 @@
 #pragma once
+#include "windows/SingleInstanceWindow.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -10,13 +12,10 @@ class QPushButton;
 // line, a hot area over the picture's top right that opens the publisher's site, Credits...
 // and OK. AboutBoxNOTourDict (the Japanese-English build) adds the attribution of the
 // dictionary data and is 77 pixels taller. Return presses OK; Escape presses nothing.
-class AboutBox : public QDialog
+class AboutBox : public QDialog, public SingleInstanceWindow<AboutBox>
 {
     Q_OBJECT
 public:
-    // The one instance of the edition's About window, created when none exists.
-    static AboutBox* instance();
-    static AboutBox* existing();
     // What the About menu item does: the edition's About window, shown and in front.
     static void showAbout();
     // "Version " + the short version.
@@ -36,6 +35,9 @@ public:
     bool UrlNuvrik_MouseDown();
 
 protected:
+    friend class SingleInstanceWindow<AboutBox>;
+    // Made and shown by instance().
+    static AboutBox* makeInstance();
     explicit AboutBox(bool withAttribution);
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,7 +45,6 @@ protected:
 private:
     void text_Open(int index);
     void Event_Open();
-    static QPointer<AboutBox> s_instance;
 };
 
 // The About window of the Japanese-English build, with the attribution of its dictionary data.

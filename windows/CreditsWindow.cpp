@@ -8,20 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-QPointer<CreditsWindow> CreditsWindow::s_instance;
-
-CreditsWindow* CreditsWindow::instance()
+CreditsWindow* CreditsWindow::makeInstance()
 {
-    if (!s_instance) {
-        s_instance = new CreditsWindow;
-        s_instance->show();
-    }
-    return s_instance;
-}
-
-CreditsWindow* CreditsWindow::existing()
-{
-    return s_instance;
+    auto* w = new CreditsWindow;
+    w->show();
+    return w;
 }
 
 CreditsWindow::CreditsWindow()

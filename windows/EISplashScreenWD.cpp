@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -20,20 +22,6 @@ void EISplashScreenWD::setTickInterval(int ms)
 int EISplashScreenWD::tickInterval()
 {
     return g_tickInterval;
-}
-
-QPixmap* EISplashScreenWD::editionPicture(const QString& editionCode)
-{
-    const QString letters = editionCode.left(2);
-    if (letters == QLatin1String("eg"))
-        return Catalogue::SplashScreen_deu();
-    if (letters == QLatin1String("es"))
-        return Catalogue::SplashScreen_esp();
-    if (letters == QLatin1String("ei"))
-        return Catalogue::SplashScreen_ita();
-    if (letters == QLatin1String("je"))
-        return Catalogue::SplashScreen_jap();
-    return nullptr;
 }
 
 EISplashScreenWD::EISplashScreenWD()
@@ -67,7 +55,7 @@ EISplashScreenWD::EISplashScreenWD()
 
 void EISplashScreenWD::EISplashScreenCanvas_Open()
 {
-    if (QPixmap* picture = editionPicture(AppTypeConst::builtEditionCode()))
+    if (QPixmap* picture = Edition::of(AppTypeConst::builtEditionCode()).splash())
         EISplashScreenCanvas->setPixmap(*picture);
 }
 
@@ -78,8 +66,22 @@ void EISplashScreenWD::Event_Open()
 
 int EISplashScreenWD::ShowModal()
 {
+    // Our own loop instead of exec(): it ends on finished() however the window was
+    // closed, and it is not entered when the showing has already ended.
     setModal(true);
-    return exec();
+    m_finished = false;
+    QPointer<EISplashScreenWD> guard(this);
+    QEventLoop loop;
+    const auto ended = connect(this, &QDialog::finished, &loop, [this, &loop] {
+        m_finished = true;
+        loop.quit();
+    });
+    show();
+    if (guard && !m_finished)
+        loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        disconnect(ended);
+    return guard ? result() : QDialog::Rejected;
 }
 
 void EISplashScreenWD::Timer1_Action()
@@ -89,5 +91,10 @@ void EISplashScreenWD::Timer1_Action()
         return;
     }
     Timer1->stop();
+    QPointer<EISplashScreenWD> guard(this);
     close();
+    // A window that is not visible accepts its close without finishing: end the
+    // showing anyway, or ShowModal would wait for ever.
+    if (guard && !m_finished)
+        reject();
 }

@@ -26,9 +26,6 @@ public:
     // Shows the window modally; returns when it has closed.
     int ShowModal();
 
-    // The splash picture of an edition ("je902" -> SplashScreen_jap ...); nullptr when missing.
-    static QPixmap* editionPicture(const QString& editionCode);
-
     // Ticks still to pass before the window closes.
     int theCountDownNumber = 0;
 
@@ -39,6 +36,8 @@ public:
     void Timer1_Action();
 
 private:
+    bool m_finished = false;   // the current showing has ended
+
     friend class SingleInstanceWindow<EISplashScreenWD>;
     EISplashScreenWD();
     void EISplashScreenCanvas_Open();

@@ -1,5 +1,6 @@
 #include "windows/IconizeWindow.h"
 
+#include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
@@ -13,8 +14,6 @@
 #include <QPainter>
 #include <QScreen>
 
-QPointer<IconizeWindow> IconizeWindow::s_instance;
-
 namespace {
 constexpr int kDesignWidth = 212;
 constexpr int kDesignHeight = 156;
@@ -25,19 +24,12 @@ QString key(const char* k)
 }
 } // namespace
 
-IconizeWindow* IconizeWindow::instance()
+IconizeWindow* IconizeWindow::makeInstance()
 {
-    if (!s_instance) {
-        s_instance = new IconizeWindow;
-        s_instance->Event_Open();
-        s_instance->show();
-    }
-    return s_instance;
-}
-
-IconizeWindow* IconizeWindow::existing()
-{
-    return s_instance;
+    auto* w = new IconizeWindow;
+    w->Event_Open();
+    w->show();
+    return w;
 }
 
 void IconizeWindow::iconize()
@@ -62,18 +54,9 @@ IconizeWindow::IconizeWindow()
 
 QPixmap* IconizeWindow::backdrop(const QString& editionCode)
 {
-    QPixmap* picture = nullptr;
-    QPixmap* mask = Catalogue::AppIconMask();
-    if (editionCode.startsWith(QLatin1String("je"))) {
-        picture = Catalogue::Icona_Giapponese();
-        mask = Catalogue::Icona_Giapponese_Mask();
-    } else if (editionCode.startsWith(QLatin1String("eg"))) {
-        picture = Catalogue::Icona_Tedesco();
-    } else if (editionCode.startsWith(QLatin1String("es"))) {
-        picture = Catalogue::Icona_Spagnolo();
-    } else {
-        picture = Catalogue::Icona_Italiano();
-    }
+    const Edition& edition = Edition::of(editionCode);
+    QPixmap* picture = edition.applicationIcon();
+    QPixmap* mask = edition.applicationMask();
     if (picture && mask)
         Catalogue::applyMask(picture, mask);
     return picture;
@@ -135,8 +118,7 @@ void IconizeWindow::closeEvent(QCloseEvent* event)
         m_closed = true;
         Event_Close();
     }
-    if (s_instance == this)
-        s_instance = nullptr;
+    releaseInstance(this);
     event->accept();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "windows/SingleInstanceWindow.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -7,14 +9,10 @@
 // others, standing in for the hidden main window. A click brings the program to the front,
 // shows the main window and closes the mini window. Its place is kept under ICONtop and
 // ICONleft; without a stored top (0 or less) it stands at the bottom right of the main screen.
-class IconizeWindow : public QWidget
+class IconizeWindow : public QWidget, public SingleInstanceWindow<IconizeWindow>
 {
     Q_OBJECT
 public:
-    // The open mini window, created (and shown) when none exists.
-    static IconizeWindow* instance();
-    // The open mini window or nullptr.
-    static IconizeWindow* existing();
     // Shows the mini window and hides the main window (the toolbar's and the Window menu's Iconize).
     static void iconize();
 
@@ -32,6 +30,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class SingleInstanceWindow<IconizeWindow>;
+    // Made and shown by instance().
+    static IconizeWindow* makeInstance();
     IconizeWindow();
     void Event_Open();
     bool Event_MouseDown();
@@ -39,5 +40,4 @@ private:
 
     QPixmap m_picture;
     bool m_closed = false;
-    static QPointer<IconizeWindow> s_instance;
 };

@@ -2,10 +2,11 @@
 
 #include <QPointer>
 
-// The one-window-per-run accessor shared by the main window, the selection sheet and the splash.
+// The one-window-per-run accessor shared by every window of which a run has at most one.
 // W derives from it (and from a QWidget); its constructor may stay private when it names
-// SingleInstanceWindow<W> a friend. The window may delete itself (WA_DeleteOnClose): the
-// accessor then finds none and instance() makes a new one.
+// SingleInstanceWindow<W> a friend. A window that is made in another way (shown at once, or
+// a subclass for the edition) declares its own static W* makeInstance(). The window may delete
+// itself (WA_DeleteOnClose): the accessor then finds none and instance() makes a new one.
 template <class W>
 class SingleInstanceWindow
 {
@@ -14,7 +15,7 @@ public:
     static W* instance()
     {
         if (!s_instance)
-            s_instance = new W();
+            s_instance = W::makeInstance();
         return s_instance.data();
     }
     // The window when it exists, else nullptr.
@@ -28,6 +29,13 @@ public:
     }
 
 protected:
+    static W* makeInstance() { return new W(); }
+    // A window that stops being the one before it is deleted (closed, deletion still queued).
+    static void releaseInstance(const W* w)
+    {
+        if (s_instance == w)
+            s_instance = nullptr;
+    }
     SingleInstanceWindow() = default;
     ~SingleInstanceWindow() = default;
 

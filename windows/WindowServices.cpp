@@ -26,5 +26,5 @@ const WindowServices& WindowServices::get()
 
 bool WindowServices::japaneseEdition()
 {
-    return current().editionCode.startsWith(QLatin1String("je"));
+    return Edition::of(current().editionCode).japaneseEnglish;
 }

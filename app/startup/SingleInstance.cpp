@@ -4,8 +4,12 @@
 #include "platform/Folders.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 #include <unistd.h>
 
 namespace {
@@ -21,13 +25,64 @@ QString SingleInstance::defaultName()
         .arg(QString::fromLatin1(folder));
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
+SingleInstance::SingleInstance(const QString& name, QObject* parent, const QString& lockFolder)
     : QObject(parent)
     , m_name(name)
+    , m_lockFolder(lockFolder.isEmpty() ? Folders::runtimeFolder() : lockFolder)
 {
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockPath() const
+{
+    return QDir(m_lockFolder).filePath(m_name + QStringLiteral(".lock"));
+}
+
+SingleInstance::LockResult SingleInstance::tryLock()
+{
+    if (isLocked())
+        return LockResult::Taken;
+    QDir().mkpath(m_lockFolder);
+    auto file = std::make_unique<QLockFile>(lockPath());
+    file->setStaleLockTime(0);  // stale only when its program has ended
+    if (!file->tryLock(0))
+        return file->error() == QLockFile::LockFailedError ? LockResult::HeldElsewhere : LockResult::Unavailable;
+    m_lock = std::move(file);
+    return LockResult::Taken;
+}
+
+bool SingleInstance::lock()
+{
+    return tryLock() == LockResult::Taken;
+}
+
+bool SingleInstance::isLocked() const
+{
+    return m_lock && m_lock->isLocked();
+}
+
+bool SingleInstance::claim(int waitMs)
+{
+    switch (tryLock()) {
+    case LockResult::Taken:
+        listen();
+        return true;
+    case LockResult::Unavailable:
+        // No lock can be made here: the server alone decides, as well as it can.
+        if (notifyRunning())
+            return false;
+        listen();
+        return true;
+    case LockResult::HeldElsewhere:
+        break;
+    }
+    // The holder may be starting at this moment: its server comes up shortly.
+    const QDeadlineTimer deadline(waitMs);
+    while (!notifyRunning(100) && !deadline.hasExpired())
+        QThread::msleep(50);
+    return false;
+}
 
 bool SingleInstance::notifyRunning(int timeoutMs)
 {

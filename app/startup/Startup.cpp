@@ -12,6 +12,9 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/core/SpeechOutput.h"
 #include "platform/Speech.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/RepeatingTimer.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
 #include "platform/Folders.h"
@@ -22,6 +25,8 @@
 #include "settings/PrefKeys.h"
 #include "settings/PrefStringArray.h"
 #include "settings/PrefsIntArray.h"
+#include "update/UpdateChecks.h"
+#include "update/window/VersionCheckResultsWD.h"
 #include "windows/AboutBox.h"
 #include "windows/CreditsWindow.h"
 #include "windows/EISplashScreenWD.h"
@@ -116,10 +121,10 @@ void bindApplicationMenuHandlers(App* app)
     Menu* menu = Menu::instance();
     menu->removeHandlers(app);
     menu->removeEnablers(app);
-    menu->addHandler(app, QStringLiteral("MENUAppleAboutThisApplication"), [app] { return app->_MENUAppleAboutThisApplication_Action(); });
-    menu->addHandler(app, QStringLiteral("MENUEditPreferences"), [app] { return app->_MENUEditPreferences_Action(); });
-    menu->addHandler(app, QStringLiteral("MenuFileCheckUpdates"), [app] { return app->_MenuFileCheckUpdates_Action(); });
-    menu->addHandler(app, QStringLiteral("MENUHelp"), [app] { return app->_MENUHelp_Action(); });
+    menu->addHandler(app, QStringLiteral("MENUAppleAboutThisApplication"), [app] { return app->aboutMenuAction(); });
+    menu->addHandler(app, QStringLiteral("MENUEditPreferences"), [app] { return app->preferencesMenuAction(); });
+    menu->addHandler(app, QStringLiteral("MenuFileCheckUpdates"), [app] { return app->checkUpdatesMenuAction(); });
+    menu->addHandler(app, QStringLiteral("MENUHelp"), [app] { return app->helpMenuAction(); });
     menu->addEnabler(app, [app] { app->Event_EnableMenuItems(); });
 }
 
@@ -240,6 +245,14 @@ bool App::Event_Open()
         prefs = nullptr;
         return false;
     }
+    if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
+        // The backup was damaged too: both files are kept aside and the run starts afresh.
+        const QString file = QDir::toNativeSeparators(prefs->getFolderItem());
+        showMessageBox(Locales::kErrorPref(),
+                       QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
+                           .arg(NuvrikPrefs::damagedPath(file), NuvrikPrefs::damagedPath(prefs->backupPath())),
+                       0, QString());
+    }
     dropUnreadableValues(prefs);
     bindSecondaryWindows(this);
     // A first run writes its file once its defaults are in (step 14).
@@ -254,6 +267,7 @@ bool App::Event_Open()
 
     // 12. The main window opens.
     MainWindow* w = MainWindow::instance();
+    w->setServices({prefs, AppType, percorsoDB, EIFolder2});
     if (!w->Show())
         return false;
 
@@ -303,17 +317,18 @@ bool App::Event_Open()
     // 15. Launch step: fills the dictionary chooser once the event loop runs.
     QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
 
-    // 16. Update timer (its check arrives with the update window).
-    auto* timer = findChild<QTimer*>(QStringLiteral("CheckTimer"), Qt::FindDirectChildrenOnly);
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setObjectName(QStringLiteral("CheckTimer"));
-        timer->setInterval(kUpdateTimerMs);
+    // 16. Update timer and the daily check. Disable Checking in the update window opens the
+    // preferences window once that window exists (VersionCheckResultsWD::setPreferencesOpener).
+    if (!updateChecks) {
+        UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
+                        UpdateSite::publisher(),
+                        AppType->ApplicationName, AppType->version, AppType->versionCheckingTag,
+                        &VersionCheckResultsWD::present};
+        updateChecks = new UpdateChecks(std::move(u), this);
+        CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
+        updateChecks->attachTimer(CheckTimer);
     }
-    if (prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)))
-        timer->start();
-    else
-        timer->stop();
+    CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
     return true;
 }
 
@@ -354,9 +369,9 @@ void App::Event_EnableMenuItems()
     menu->setItemEnabled(QStringLiteral("EditPaste"), true);
     menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
     menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), true);
-    // Preferences and Check for Updates stay disabled until their windows exist.
+    // Preferences stays disabled until its window exists.
     menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), false);
-    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), false);
+    menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), updateChecks && !updateCheckInProgress);
 }
 
 bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID)
@@ -378,35 +393,28 @@ bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& event
     return false;
 }
 
-bool App::_MENUAppleAboutThisApplication_Action()
+bool App::aboutMenuAction()
 {
     AboutBox::showAbout();
     return false;
 }
 
-bool App::_MENUEditPreferences_Action()
+bool App::preferencesMenuAction()
 {
     return false;
 }
 
-bool App::_MenuFileCheckUpdates_Action()
+bool App::checkUpdatesMenuAction()
 {
+    if (updateChecks && !updateCheckInProgress)
+        updateChecks->startMenuCheck();
     return false;
 }
 
-bool App::_MENUHelp_Action()
+bool App::helpMenuAction()
 {
     const QString code = AppType ? Globals::kAppType2() : AppTypeConst::builtEditionCode();
-    const QString letters = code.left(2);
-    QString path;
-    if (letters == QLatin1String("ei"))
-        path = QStringLiteral("/english-italian_dictionary/manual");
-    else if (letters == QLatin1String("eg"))
-        path = QStringLiteral("/english-german_dictionary/manual");
-    else if (letters == QLatin1String("es"))
-        path = QStringLiteral("/english-spanish_dictionary/manual");
-    else if (letters == QLatin1String("je"))
-        path = QStringLiteral("/japanese-english_dictionary/help/");
+    const QString path = Edition::of(code).helpPathText();
     if (!path.isEmpty())
         Browser::openUrl(QUrl(QStringLiteral("http://") + QString::fromLatin1(kHelpHost) + path));
     return false;

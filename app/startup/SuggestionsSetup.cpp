@@ -27,7 +27,7 @@ SuggestionWindows* setUpSuggestions(App* app, MainWindow* mainWindow)
     }
     c.language = Locales::kLangCurrent();
     // The Japanese-English edition names its source language in the new-entry window's request.
-    c.newEntryAgentComment = c.editionCode.startsWith(QLatin1String("je")) ? QStringLiteral("Japanese") : c.language;
+    c.newEntryAgentComment = Edition::of(c.editionCode).japaneseEnglish ? QStringLiteral("Japanese") : c.language;
     QPointer<MainWindow> w(mainWindow);
     c.listBooks = [w](QStringList& names, QList<int>& ids) {
         if (!w || !w->theDatabase || !w->theDatabase->booksT)

@@ -8,9 +8,8 @@ int main(int argc, char** argv)
 
     // A second start brings the running program's window back and ends.
     SingleInstance instance;
-    if (instance.notifyRunning())
+    if (!instance.claim())
         return 0;
-    instance.listen();
     QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
                      [&app] { app.Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
 

@@ -197,13 +197,13 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
 
 bool StartupPageFile::write(const StartupPage& page, QString* error) const
 {
-    return SafeFile::writeAtomically(m_saved, StartupPageFormat::encode(page), error);
+    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error);
 }
 
 std::optional<StartupPage> StartupPageFile::readFile(const QString& path)
 {
     QByteArray bytes;
-    if (SafeFile::readRegularFile(path, kMaxFileBytes, &bytes) != SafeFile::ReadResult::Ok)
+    if (SafeFile::readRegularFile(path, kMaxFileBytes, &bytes) != SafeFile::ReadStatus::Ok)
         return std::nullopt;
     return StartupPageFormat::decode(bytes);
 }

@@ -13,6 +13,7 @@ QMessageBox::Icon iconFor(int type)
     case 0: return QMessageBox::Critical;
     case 1: return QMessageBox::Information;
     case 2: return QMessageBox::Warning;
+    case Alerts::kQuestion: return QMessageBox::Question;
     default: return QMessageBox::NoIcon;
     }
 }

@@ -8,6 +8,42 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+TEST(Edition, PicturesAndManualPerEditionCode)
+{
+    using Picture = QPixmap* (*)();
+    struct Row
+    {
+        const char* code;
+        Picture application;
+        Picture mask;
+        Picture splash;        // nullptr: none
+        const char* help;      // nullptr: none
+        bool japaneseEnglish;
+    };
+    const Row rows[] = {
+        {"je902", &Catalogue::Icona_Giapponese, &Catalogue::Icona_Giapponese_Mask, &Catalogue::SplashScreen_jap, "/japanese-english_dictionary/help/", true},
+        {"eg100", &Catalogue::Icona_Tedesco, &Catalogue::AppIconMask, &Catalogue::SplashScreen_deu, "/english-german_dictionary/manual", false},
+        {"es100", &Catalogue::Icona_Spagnolo, &Catalogue::AppIconMask, &Catalogue::SplashScreen_esp, "/english-spanish_dictionary/manual", false},
+        {"ei100", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, &Catalogue::SplashScreen_ita, "/english-italian_dictionary/manual", false},
+        {"xx", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, nullptr, nullptr, false},
+        {"j", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, nullptr, nullptr, false},
+        {"", &Catalogue::Icona_Italiano, &Catalogue::AppIconMask, nullptr, nullptr, false},
+    };
+    for (const Row& r : rows) {
+        const Edition& e = Edition::of(QString::fromLatin1(r.code));
+        ASSERT_NE(r.application(), nullptr) << r.code;
+        EXPECT_EQ(e.applicationIcon(), r.application()) << r.code;
+        EXPECT_EQ(e.applicationMask(), r.mask()) << r.code;
+        EXPECT_EQ(e.splash(), r.splash ? r.splash() : nullptr) << r.code;
+        if (r.splash)
+            EXPECT_NE(e.splash(), nullptr) << r.code;
+        EXPECT_EQ(e.helpPathText(), QString::fromLatin1(r.help ? r.help : "")) << r.code;
+        EXPECT_EQ(e.japaneseEnglish, r.japaneseEnglish) << r.code;
+        // The edition record of a code answers with the same record.
+        EXPECT_EQ(&AppTypeConst(QString::fromLatin1(r.code)).edition(), &e) << r.code;
+    }
+}
+
 TEST(Edition, RecordPerEditionCode)
 {
     Localizer::clearTable();

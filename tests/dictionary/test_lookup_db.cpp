@@ -2,6 +2,10 @@
 #include "test_lookup_fixture.h"
 
 #include <gtest/gtest.h>
+#include "dictionary/EIdb.h"
+#include "platform/Database.h"
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -96,4 +100,103 @@ TEST(LookupDb, PageOfFirst120AndTotal)
         if (c.rows > 0)
             EXPECT_EQ(page.rows.front().at(0), c.query + (c.query == "five" ? "0" : "000"));
     }
+}
+
+// Lookups on the bundled EDICT database, through the same select the lookup task runs.
+namespace {
+
+QString bundledDatabasePath()
+{
+    return QStringLiteral(DICT_BUILD_DIR "/resources/database_01.vdb");
+}
+
+QStringList bundledHeadwords(Database& db, const QString& query, int kind, const QList<int>& ids = {})
+{
+    const Database::Page page = SearchPattern::select(db, query, kind, ids);
+    QStringList out;
+    for (const Database::Row& r : page.rows)
+        out.append(r.at(0));
+    return out;
+}
+
+} // namespace
+
+TEST(BundledLookup, ReadingsStoredLastAreFoundWithEqual)
+{
+    if (!QFileInfo::exists(bundledDatabasePath()))
+        GTEST_SKIP() << "bundled database not built";
+    EIdb db;
+    db.Open(bundledDatabasePath());
+    struct Case
+    {
+        const char* query;
+        int kind;
+        const char* headword;   // must be among the rows
+    };
+    const Case cases[] = {
+        {"みず", 2, "水"},        // the reading, the last word of the searchable text
+        {"いぬ", 2, "犬"},
+        {"ねこ", 2, "猫"},
+        {"みず", 0, "水"},
+        {"みず", 3, "水"},
+        {"みず", 1, "水"},        // the separator row searches as "begin with"
+    };
+    for (const Case& c : cases) {
+        const QStringList found = bundledHeadwords(db.database(), QString::fromUtf8(c.query), c.kind);
+        EXPECT_TRUE(found.contains(QString::fromUtf8(c.headword)))
+            << c.query << " kind " << c.kind << ": " << found.join(QLatin1Char(' ')).left(200).toStdString();
+    }
+}
+
+TEST(BundledLookup, QuotesAndCraftedTextAreSearchedLiterally)
+{
+    if (!QFileInfo::exists(bundledDatabasePath()))
+        GTEST_SKIP() << "bundled database not built";
+    EIdb db;
+    db.Open(bundledDatabasePath());
+    const qint64 rowsBefore = db.dic->count();
+    struct Case
+    {
+        const char* query;
+        int kind;
+        bool someRows;
+    };
+    const Case cases[] = {
+        {"o'clock", 3, true},
+        {"Adam's", 0, true},
+        {"x' OR 1=1 --", 0, false},
+        {"x' OR 1=1 --", 3, false},
+        {"'); DROP TABLE books; --", 2, false},
+        {"\" OR \"\"=\"", 3, false},
+        {"\\' OR d.searchIn REGEXP '.", 3, false},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        EXPECT_NO_THROW(found = bundledHeadwords(db.database(), QString::fromUtf8(c.query), c.kind)) << c.query;
+        EXPECT_EQ(!found.isEmpty(), c.someRows) << c.query << " kind " << c.kind;
+    }
+    EXPECT_EQ(db.dic->count(), rowsBefore);
+    QStringList names;
+    QList<int> ids;
+    db.booksT->getList(names, ids);
+    EXPECT_FALSE(names.isEmpty());
+}
+
+TEST(BundledLookup, OpensOnlyWithTheKey)
+{
+    if (!QFileInfo::exists(bundledDatabasePath()))
+        GTEST_SKIP() << "bundled database not built";
+    QFile f(bundledDatabasePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(1 << 20);
+    EXPECT_FALSE(head.startsWith("SQLite format 3"));
+    EXPECT_FALSE(head.contains("Main Dictionary"));
+    for (const QString& key : {QString(), QStringLiteral("wrongkeywrongkeywrongkey1"), Database::defaultKey().left(24)}) {
+        Database db;
+        EXPECT_THROW(db.openReadOnly(bundledDatabasePath(), key), DatabaseError);
+        EXPECT_FALSE(db.isOpen());
+    }
+    Database db;
+    EXPECT_NO_THROW(db.openReadOnly(bundledDatabasePath()));
+    EXPECT_TRUE(db.isOpen());
 }

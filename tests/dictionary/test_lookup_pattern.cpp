@@ -74,6 +74,7 @@ TEST(LookupStatement, PerKindAndFilter)
         QVariantList params;
     };
     const QString begin = "((d.searchIn REGEXP ? OR d.searchIn REGEXP ?))";
+    const QString kFilter = "d.myBook IN (SELECT value FROM json_each(?)) AND ";
     const QString equal = "((d.searchIn REGEXP ? OR d.searchIn REGEXP ? OR d.searchIn REGEXP ? OR d.searchIn REGEXP ?))";
     const QVariantList beginParams = {"^" + p, "[ (?.,;]" + p};
     const QVariantList equalParams = {"^" + p + "[ )?.,;]", "[ (?.,;]" + p + "[ )?.,;]", "^" + p + "$",
@@ -83,9 +84,9 @@ TEST(LookupStatement, PerKindAndFilter)
         {1, {}, begin, beginParams},       // the separator row searches as "begin with"
         {-1, {}, begin, beginParams},
         {7, {}, begin, beginParams},
-        {2, {3, 7}, "(d.myBook=3 OR d.myBook=7) AND " + equal, equalParams},
-        {3, {7}, "(d.myBook=7) AND (d.searchIn REGEXP ?)", {p}},
-        {3, {1, 2, 30}, "(d.myBook=1 OR d.myBook=2 OR d.myBook=30) AND (d.searchIn REGEXP ?)", {p}},
+        {2, {3, 7}, kFilter + equal, QVariantList{"[3,7]"} + equalParams},
+        {3, {7}, kFilter + "(d.searchIn REGEXP ?)", {"[7]", p}},
+        {3, {1, 2, 30}, kFilter + "(d.searchIn REGEXP ?)", {"[1,2,30]", p}},
     };
     for (const Case& c : cases) {
         const SearchPattern::Statement st = SearchPattern::statement(p, c.kind, c.ids);

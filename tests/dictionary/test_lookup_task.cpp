@@ -1,5 +1,8 @@
 #include "dictionary/LookupTask.h"
+#include "dictionary/style/CStyleData.h"
+#include "platform/Alerts.h"
 #include "platform/Database.h"
+#include "platform/RecordingAlertSink.h"
 #include "test_lookup_fixture.h"
 
 #include <QCoreApplication>
@@ -158,10 +161,14 @@ TEST(LookupTask, DatabaseErrorRunsEndStepsAndRestoresEntryList)
     {
         Database raw;
         raw.create(path);
-        raw.exec("CREATE TABLE other (x INTEGER)");
+        // The dictionary's tables without their columns: it opens, and every lookup fails.
+        raw.execScript("CREATE TABLE books (x INTEGER); CREATE TABLE Dictionary (x INTEGER);"
+                       " CREATE TABLE SearchKeys (x INTEGER);");
     }
     for (bool async : {false, true}) {
         SCOPED_TRACE(async);
+        RecordingAlertSink alerts;
+        AlertSink* previous = Alerts::setSink(&alerts);
         EIdb db;
         db.Open(path);
         FakeSearchWindow win;
@@ -185,11 +192,19 @@ TEST(LookupTask, DatabaseErrorRunsEndStepsAndRestoresEntryList)
         EXPECT_TRUE(win.foundCalls.isEmpty());
         EXPECT_TRUE(win.pages.isEmpty());
         EXPECT_EQ(win.selectAllCalls, 1);
+        // The failure is told to the user: a beep and a message naming the query.
+        EXPECT_EQ(alerts.beeps, 1);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_TRUE(alerts.alerts[0].heading.contains("red"));
+        EXPECT_FALSE(alerts.alerts[0].explanation.isEmpty());
+        Alerts::setSink(previous);
     }
 }
 
 TEST(LookupTask, NoDatabaseIsAFailedLookupNotACrash)
 {
+    RecordingAlertSink alerts;
+    AlertSink* previous = Alerts::setSink(&alerts);
     FakeSearchWindow win;
     win.list = someList();
     LookupTask task;
@@ -199,6 +214,8 @@ TEST(LookupTask, NoDatabaseIsAFailedLookupNotACrash)
     EXPECT_FALSE(task.isRunning());
     EXPECT_FALSE(win.busy);
     EXPECT_EQ(win.list, someList());
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    Alerts::setSink(previous);
 }
 
 TEST(LookupTask, ApostropheAndCraftedQueries)
@@ -272,4 +289,21 @@ TEST(LookupTask, AsynchronousFoundAndSuperseded)
     EXPECT_EQ(f.win.pages.count(), 1);
     EXPECT_EQ(f.win.list.headword(0), "cat");
     EXPECT_EQ(f.win.beeps, 1);
+}
+
+// The page takes its colours from the window it serves.
+TEST(LookupTask, PageColoursComeFromTheWindow)
+{
+    ThreadFixture f;
+    f.run(QStringLiteral("red"), 2);
+    ASSERT_EQ(f.win.pages.count(), 1);
+    bool hit = false;
+    bool label = false;
+    for (const CStyleData::Element& e : CStyleData::parseBinaryData(f.win.viewStyle)) {
+        const QColor c(e.red >> 8, e.green >> 8, e.blue >> 8);
+        hit = hit || c == f.win.hitColor();
+        label = label || c == f.win.labelColor();
+    }
+    EXPECT_TRUE(hit);
+    EXPECT_TRUE(label);
 }

@@ -218,3 +218,24 @@ TEST(PageCompose, RunsContiguousAndAscending)
     for (int i = 1; i < els.size(); ++i)
         EXPECT_LT(els[i - 1].start, els[i].start);
 }
+
+TEST(PageCompose, ColoursAreTheOnesHandedIn)
+{
+    const ResultPageTexts handed = ResultPageTexts::current(QColor(10, 20, 30), QColor(40, 50, 60));
+    EXPECT_EQ(handed.hitColor, QColor(10, 20, 30));
+    EXPECT_EQ(handed.labelColor, QColor(40, 50, 60));
+    // An invalid colour keeps the default.
+    const ResultPageTexts defaults = ResultPageTexts::current(QColor(), QColor());
+    EXPECT_EQ(defaults.hitColor, ResultPageTexts().hitColor);
+    EXPECT_EQ(defaults.labelColor, ResultPageTexts().labelColor);
+
+    const ResultPage p = composeResultPage({row("apple", "ringo", "Main Dictionary")}, QStringLiteral("apple"), 2,
+                                           handed, QStringLiteral("Sans"), 12);
+    const int head = int(p.text.indexOf("apple"));
+    const int label = int(p.text.indexOf("    ["));
+    const CStyleRun* hit = runAt(p.styles, head);
+    const CStyleRun* lab = runAt(p.styles, label);
+    ASSERT_TRUE(hit && lab);
+    EXPECT_EQ(hit->TextColor, QColor(10, 20, 30));
+    EXPECT_EQ(lab->TextColor, QColor(40, 50, 60));
+}

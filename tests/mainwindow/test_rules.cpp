@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QStringList>
+#include <limits>
 
 using R = MainWindowRules;
 
@@ -111,6 +112,27 @@ TEST(Chooser, RowForTheChoice)
         EXPECT_EQ(R::chooserRowFor(c.sel, rows, c.current), c.expected);
 }
 
+TEST(Chooser, SelectionKeptToTheListedBooks)
+{
+    const auto rows = sampleRows();
+    QList<int> many;
+    for (int i = 0; i < 1500; ++i)
+        many.append(100 + i);
+    struct Case { QList<int> sel; QList<int> expected; };
+    const Case cases[] = {
+        {{}, {}},
+        {{3, 5}, {3, 5}},
+        {{5, 9, 3, 5}, {5, 3}},   // unknown and repeated ids dropped, order kept
+        {{4}, {}},                // the divider's id is no book
+        {many, {}},               // 1,500 ids of books that do not exist
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::existingSelection(c.sel, rows), c.expected);
+    // Books not read: the chooser has only its fixed rows, the selection stays.
+    const auto fixedOnly = R::chooserRows(QStringLiteral("all"), QStringLiteral("some"), {}, {});
+    EXPECT_EQ(R::existingSelection({7, 8}, fixedOnly), QList<int>({7, 8}));
+}
+
 TEST(Chooser, ChoiceOfTheUser)
 {
     const auto rows = sampleRows();
@@ -174,4 +196,36 @@ TEST(Geometry, VerticalLayoutAfterResize)
     EXPECT_EQ(R::kMainFldTop + closed.mainFldHeight, 468);
     EXPECT_EQ(closed.statusTop, 470);
     EXPECT_EQ(closed.triangleTop, 470);
+}
+
+TEST(Geometry, StoredGeometryNearTheInt32LimitsStaysOnScreen)
+{
+    const QRect avail(0, 25, 1280, 775);
+    const QSize minimum(680, 260);
+    constexpr qint64 kMax = std::numeric_limits<qint32>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint32>::min();
+    struct Case { qint64 left, top, width, height; QRect expected; };
+    const Case cases[] = {
+        {kMax - 10, kMax - 10, 800, 600, QRect(480, 200, 800, 600)},
+        {kMin, kMin, kMax, kMax, QRect(0, 25, 1280, 775)},
+        {10, 10, kMax, kMax, QRect(0, 25, 1280, 775)},
+        {kMax, 0, kMax, 500, QRect(0, 25, 1280, 500)},
+        {kMin, 100, 700, kMin, QRect(0, 100, 700, 260)},
+        {100, 100, 700, 560, QRect(100, 100, 700, 560)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+        const QRect stored = R::storedGeometry(c.left, c.top, c.width, c.height);
+        EXPECT_GT(stored.width(), 0);
+        EXPECT_GT(stored.height(), 0);
+        EXPECT_EQ(R::fitOnScreen(stored, avail, minimum), c.expected);
+    }
+}
+
+TEST(ResultText, SizeKeptInTheSizeListRange)
+{
+    const std::pair<qint64, int> cases[] = {{4000, 36}, {37, 36}, {36, 36}, {12, 12}, {8, 8},
+                                            {7, 8},     {1, 8},   {0, 0},   {-3, 0},  {1LL << 40, 36}};
+    for (const auto& [stored, size] : cases)
+        EXPECT_EQ(R::resultTextSize(stored), size) << stored;
 }

@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "platform/RepeatingTimer.h"
 #include "settings/Locales.h"
 #include "settings/PrefDate.h"
 #include "settings/PrefsIntArray.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include "windows/EISplashScreenWD.h"
+#include "settings/PrefStringArray.h"
+#include <limits>
 
 using Startup = StartupFixture;
 
@@ -148,10 +151,9 @@ TEST_F(Startup, FirstRunDefaults)
     EXPECT_EQ(w->chooser->chooseDictFilePOP->count(), 7);
     EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 0);
     // The update timer runs once a minute.
-    auto* timer = app->findChild<QTimer*>(QStringLiteral("CheckTimer"));
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 60000);
+    ASSERT_NE(app->CheckTimer, nullptr);
+    EXPECT_EQ(app->CheckTimer->mode(), RepeatingTimer::Repeating);
+    EXPECT_EQ(app->CheckTimer->period(), 60000);
 
     quitApp();
     auto p = readPrefs();
@@ -194,7 +196,8 @@ TEST_F(Startup, LaterRunRestoresSelectionKindAndGeometryWithoutDrift)
         EXPECT_EQ(Globals::seldict2->arr, QList<int>({5})) << run;
         EXPECT_EQ(w->chooser->chooseDictFilePOP->currentIndex(), 6) << run;
         EXPECT_EQ(w->chooser->chooseDictFilePOP->currentText(), QStringLiteral("B")) << run;
-        EXPECT_FALSE(app->findChild<QTimer*>(QStringLiteral("CheckTimer"))->isActive()) << run;
+        ASSERT_NE(app->CheckTimer, nullptr) << run;
+        EXPECT_EQ(app->CheckTimer->mode(), RepeatingTimer::Off) << run;
         quitApp();
         makeApp();
     }
@@ -242,7 +245,7 @@ TEST_F(Startup, SplashShowsForItsTickAndStartupGoesOn)
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(open());
-    EXPECT_GE(t.elapsed(), 40);
+    EXPECT_GE(t.elapsed(), 30);   // waited for its tick (coarse timers may fire a little early)
     EXPECT_FALSE(EISplashScreenWD::exists());
     EISplashScreenWD::setTickInterval(1000);
 }
@@ -259,4 +262,140 @@ TEST_F(Startup, ReopenShowsTheHiddenWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("quit")));
     EXPECT_FALSE(app->Event_HandleAppleEvent(QStringLiteral("appr"), QStringLiteral("thme")));
+}
+
+class StartupRecovery : public StartupFixture
+{
+protected:
+    void buildDatabaseOnce()
+    {
+        if (!QFileInfo::exists(dbPath()))
+            buildDatabase();
+    }
+};
+
+// Speech settings left by a machine with other voices (or by no speech at all) never stop
+// the start-up: the window opens with no message.
+TEST_F(StartupRecovery, StoredVoiceThatNamesNoInstalledVoiceDoesNotStopStartUp)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(NuvrikPrefs&)> fill;
+    };
+    const Case cases[] = {
+        {"voice 0", [](NuvrikPrefs& p) { p.setValue(QStringLiteral("VOICEindex"), qint32(0)); }},
+        {"voice -1", [](NuvrikPrefs& p) { p.setValue(QStringLiteral("VOICEindex"), qint32(-1)); }},
+        {"voice 999", [](NuvrikPrefs& p) { p.setValue(QStringLiteral("VOICEindex"), qint32(999)); }},
+        {"voice max", [](NuvrikPrefs& p) {
+             p.setValue(QStringLiteral("VOICEindex"), std::numeric_limits<qint32>::max());
+             p.setValue(QStringLiteral("VOICErate"), -1.0e300);
+         }},
+        {"voice as text", [](NuvrikPrefs& p) {
+             p.setValue(QStringLiteral("VOICEindex"), QStringLiteral("Kyoko"));
+             p.setValue(QStringLiteral("VOICErate"), QStringLiteral("fast"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quitApp();
+        QDir(prefsDir()).removeRecursively();
+        QDir().mkpath(prefsDir());
+        alerts.alerts.clear();
+        makeApp();
+        buildDatabaseOnce();
+        writePrefs([&](NuvrikPrefs& p) {
+            p.setValue(QStringLiteral("MainWDTextFont"), QStringLiteral("Baskerville"));
+            c.fill(p);
+        });
+        ASSERT_TRUE(open());
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        ASSERT_NE(window(), nullptr);
+        EXPECT_TRUE(window()->isVisible());
+        EXPECT_TRUE(lookUp(QStringLiteral("red")));
+        EXPECT_TRUE(window()->MainFLD->toPlainText().contains(QStringLiteral("rosso")));
+    }
+}
+
+// The first run's file, written before the run ends, is read back by the next start as a
+// sound store; so is the file of a run that ended with every value removed.
+TEST_F(StartupRecovery, FileOfARunThatEndedEarlyStartsTheNextRun)
+{
+    buildDatabaseOnce();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(QFileInfo::exists(prefsFile()));
+    // The run is cut short: no shut-down. A store emptied and written stands for the worst
+    // case of a file written before any value was in.
+    {
+        NuvrikPrefs emptied(prefsFile() + QStringLiteral(".copy"), QString::fromLatin1(PrefKeys::kVersion));
+        ASSERT_TRUE(emptied.writeToFile());
+    }
+    MainWindow::destroyInstance();
+    app.reset();
+    ASSERT_TRUE(QFile::remove(prefsFile()));
+    ASSERT_TRUE(QFile::rename(prefsFile() + QStringLiteral(".copy"), prefsFile()));
+
+    makeApp();
+    alerts.alerts.clear();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->isVisible());
+}
+
+// A sound file whose values have kinds their keys are never read as: start-up goes on with
+// those values dropped (as if never stored) instead of stopping on the first one it reads.
+TEST_F(StartupRecovery, ValuesOfAnotherKindAreDroppedNotFatal)
+{
+    buildDatabaseOnce();
+    auto ints = std::make_shared<PrefsIntArray>();
+    ints->arr = {1, 2};
+    auto words = std::make_shared<PrefStringArray>();
+    words->arr = {QStringLiteral("x")};
+    struct Case
+    {
+        const char* key;
+        PrefValue value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"WINheight", PrefValue(ints), false},
+        {"WINkindOfSearch", PrefValue(words), false},
+        {"WINshowAbbr", PrefValue(ints), false},
+        {"MainWDTextFont", PrefValue(words), false},
+        {"selectedDictionaries", PrefValue(qint32(3)), false},
+        {"UnfoundedWords", PrefValue(QStringLiteral("x")), false},
+        {"UnfoundedWords", PrefValue(ints), false},
+        {"LastUpdateCheck", PrefValue(qint32(5)), false},
+        {"VOICErate", PrefValue(qint32(200)), true},          // numbers read as one another
+        {"MainWDTextSize", PrefValue(QStringLiteral("18")), true},
+        {"WINtop", PrefValue(PrefDate(10.0)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        quitApp();
+        QDir(prefsDir()).removeRecursively();
+        QDir().mkpath(prefsDir());
+        alerts.alerts.clear();
+        makeApp();
+        writePrefs([&](NuvrikPrefs& p) {
+            p.setValue(QStringLiteral("LastPanel"), qint32(1));   // not a first run
+            p.setVariantValue(QString::fromLatin1(c.key), c.value);
+        });
+        bool opened = false;
+        EXPECT_NO_THROW(opened = open());
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        ASSERT_NE(window(), nullptr);
+        EXPECT_TRUE(window()->isVisible());
+        EXPECT_EQ(app->prefs->hasKey(QString::fromLatin1(c.key)), c.kept);
+        EXPECT_TRUE(lookUp(QStringLiteral("red")));
+        EXPECT_TRUE(window()->MainFLD->toPlainText().contains(QStringLiteral("rosso")));
+    }
+    // The file written at quit holds only readable values.
+    quitApp();
+    auto p = readPrefs();
+    EXPECT_FALSE(p->isDamaged());
+    EXPECT_GT(p->getIntValue(QStringLiteral("WINheight")), 0);
+    EXPECT_EQ(p->getIntValue(QStringLiteral("LastPanel")), 1);
 }

@@ -35,20 +35,31 @@ protected:
 };
 } // namespace
 
-TEST_F(WindowMenuActions, VisitOpensThePublishersSite)
+TEST_F(WindowMenuActions, VisitAndHelpOpenTheirAddresses)
 {
+    const struct
+    {
+        const char* item;
+        QUrl url;
+    } rows[] = {
+        {"MenuFileVisitUs", QUrl(Locales::OurSiteURL())},
+        // The build's edition is the Japanese-English one.
+        {"MENUHelp", QUrl(QStringLiteral("http://www.nuvrik.com/japanese-english_dictionary/help/"))},
+    };
     buildDatabase();
     ASSERT_TRUE(open());
     Browser::setInstance(&browser);
     bringToFront();
     Menu* m = Menu::instance();
-    m->refresh();
-    ASSERT_TRUE(m->isItemEnabled(QStringLiteral("MenuFileVisitUs")));
-
-    m->choose(QStringLiteral("MenuFileVisitUs"));
-    ASSERT_EQ(browser.urls.size(), 1);
-    EXPECT_EQ(browser.urls[0], QUrl(Locales::OurSiteURL()));
-    EXPECT_TRUE(window()->isVisible());   // nothing else happens
+    for (const auto& r : rows) {
+        browser.urls.clear();
+        m->refresh();
+        ASSERT_TRUE(m->isItemEnabled(QLatin1String(r.item))) << r.item;
+        m->choose(QLatin1String(r.item));
+        ASSERT_EQ(browser.urls.size(), 1) << r.item;
+        EXPECT_EQ(browser.urls[0], r.url) << r.item;
+        EXPECT_TRUE(window()->isVisible()) << r.item;   // nothing else happens
+    }
 }
 
 TEST_F(WindowMenuActions, CloseHidesTheWindowAndOpensNothing)

@@ -1,5 +1,6 @@
 #include "platform/HttpClient.h"
 #include "tests/platform/ScriptedHttpServer.h"
+#include "tests/CaseName.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -103,7 +104,7 @@ const EndCase kEndCases[] = {
     {"not HTTP, then closed", {"hello\r\n\r\n"}, ScriptedHttpServer::After::Close, HttpOutcome::ConnectionDropped, 0, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpClientEnds, ::testing::ValuesIn(kEndCases));
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientEnds, ::testing::ValuesIn(kEndCases), CaseName());
 
 TEST(HttpClient, RefusedConnection)
 {

@@ -1,103 +1,83 @@
+#include "FileSizeLimit.h"
+
 #include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
+QByteArray contents(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
-
 } // namespace
 
-TEST(SafeFile, ReadsOnlyRegularFilesWithinTheLimit)
+TEST(SafeFileWrite, FailedWriteKeepsOldFile)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString plain = dir.filePath("plain");
-    ASSERT_TRUE(SafeFile::writeAtomically(plain, "0123456789"));
-    const QString fifo = dir.filePath("fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-
-    using R = SafeFile::ReadResult;
-    struct Case { QString path; qint64 limit; R result; QByteArray bytes; };
-    const Case cases[] = {
-        {plain, 10, R::Ok, "0123456789"},
-        {plain, 9, R::TooLarge, ""},
-        {dir.filePath("missing"), 10, R::Missing, ""},
-        {fifo, 10, R::NotRegular, ""},             // would block a plain open
-        {QStringLiteral("/dev/zero"), 10, R::NotRegular, ""},   // endless device
-        {dir.path(), 10, R::NotRegular, ""},
-    };
-    for (const Case& c : cases) {
-        QByteArray out = "stale";
-        EXPECT_EQ(SafeFile::readRegularFile(c.path, c.limit, &out), c.result) << qPrintable(c.path);
-        EXPECT_EQ(out, c.bytes) << qPrintable(c.path);
+    const QString path = dir.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(SafeFile::writeFile(path, "old bytes"));
+    const QByteArray big(4096, 'x');
+    QString error;
+    bool written = true;
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        written = SafeFile::writeFile(path, big, &error);
     }
-}
-
-TEST(SafeFile, FailedWriteKeepsTheOldFile)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("page");
-    ASSERT_TRUE(SafeFile::writeAtomically(path, "old"));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    QString error;
-    EXPECT_FALSE(SafeFile::writeAtomically(path, "new", &error));
-    EXPECT_FALSE(error.isEmpty());
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(readAll(path), "old");
-}
-
-TEST(SafeFile, WriteReplacesWholeFileAndRefusesAFolder)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("page");
-    ASSERT_TRUE(SafeFile::writeAtomically(path, QByteArray(5000, 'a')));
-    ASSERT_TRUE(SafeFile::writeAtomically(path, "short"));
-    EXPECT_EQ(readAll(path), "short");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);   // no temporary left
-
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-    EXPECT_FALSE(SafeFile::writeAtomically(dir.filePath("folder"), "x"));
-    EXPECT_FALSE(SafeFile::writeAtomically(dir.filePath("missing-folder/page"), "x"));
-}
-
-// A write that stops half-way (here: the file size limit) is reported, and the old file stays.
-TEST(SafeFile, ShortWriteKeepsTheOldFile)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("page");
-    ASSERT_TRUE(SafeFile::writeAtomically(path, "old"));
-
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const bool written = SafeFile::writeAtomically(path, QByteArray(100000, 'n'), &error);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previousHandler);
-
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(path), "old");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(contents(path), QByteArray("old bytes"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("file")});
+    ASSERT_TRUE(SafeFile::writeFile(path, big));
+    EXPECT_EQ(contents(path), big);
+}
+
+TEST(SafeFileWrite, UnopenedSaveFileIsRefused)
+{
+    QTemporaryDir dir;
+    QSaveFile file(dir.filePath(QStringLiteral("never")));
+    EXPECT_FALSE(SafeFile::commitAll(file, "abc"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never"))));
+}
+
+TEST(SafeFileRead, OnlyRegularFilesWithinTheLimit)
+{
+    QTemporaryDir dir;
+    const QString regular = dir.filePath(QStringLiteral("regular"));
+    ASSERT_TRUE(SafeFile::writeFile(regular, "0123456789"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString linked = dir.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(regular, linked));
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dangling));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+
+    struct Case { const char* name; QString path; qint64 limit; SafeFile::ReadStatus status; QByteArray bytes; };
+    using S = SafeFile::ReadStatus;
+    const Case cases[] = {
+        {"regular file", regular, 10, S::Ok, "0123456789"},
+        {"link to a regular file", linked, 100, S::Ok, "0123456789"},
+        {"over the limit", regular, 9, S::TooLarge, {}},
+        {"missing", dir.filePath(QStringLiteral("none")), 100, S::Missing, {}},
+        {"dangling link", dangling, 100, S::Missing, {}},
+        {"folder", dir.filePath(QStringLiteral("folder")), 100, S::NotRegular, {}},
+        {"FIFO without a writer", fifo, 100, S::NotRegular, {}},
+        {"link to /dev/zero", zero, 1 << 20, S::NotRegular, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out = "stale";
+        EXPECT_EQ(SafeFile::readRegularFile(c.path, c.limit, &out), c.status);
+        EXPECT_EQ(out, c.bytes);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <gtest/gtest.h>
 
 inline QByteArray readAllBytes(const QString& path)
 {
@@ -57,3 +58,12 @@ inline QByteArray intRecord(const QByteArray& key, qint32 v)
 {
     return QByteArray(1, char(key.size())) + scrambled(key) + QByteArray(1, char(2)) + be32(v);
 }
+
+// A scratch folder holding the preference file and its backup.
+class PrefsFileTest : public ::testing::Test
+{
+protected:
+    QString path() const { return dir.filePath(QStringLiteral("Preferences_02")); }
+    QString backup() const { return path() + QStringLiteral(" 2"); }
+    QTemporaryDir dir;
+};

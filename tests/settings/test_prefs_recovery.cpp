@@ -119,13 +119,7 @@ TEST_P(PrefsRecovery, DamageWithoutBackupDeletesFile)
 INSTANTIATE_TEST_SUITE_P(Cases, PrefsRecovery, ::testing::Range(0, int(damageCases().size())));
 
 namespace {
-class PrefsReadFailure : public ::testing::Test
-{
-protected:
-    QString path() const { return dir.filePath(QStringLiteral("Preferences_02")); }
-    QString backup() const { return path() + QStringLiteral(" 2"); }
-    QTemporaryDir dir;
-};
+using PrefsReadFailure = PrefsFileTest;
 } // namespace
 
 TEST_F(PrefsReadFailure, UnreadableFileLeavesBackupUntouched)

@@ -1,4 +1,5 @@
 #include "update/VersionFile.h"
+#include "tests/CaseName.h"
 #include <gtest/gtest.h>
 
 using VersionFile::Offer;
@@ -72,7 +73,7 @@ const ParseCase kParseCases[] = {
     {"empty file", "", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionFileParse, ::testing::ValuesIn(kParseCases));
+INSTANTIATE_TEST_SUITE_P(Cases, VersionFileParse, ::testing::ValuesIn(kParseCases), CaseName());
 
 TEST(VersionFile, ExtraElementReadFromSameSection)
 {

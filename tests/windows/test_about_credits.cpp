@@ -1,6 +1,7 @@
 #include "platform/Browser.h"
 #include "platform/RecordingBrowser.h"
 #include "settings/Locales.h"
+#include "app/AppTypeConst.h"
 #include "windows/AboutBox.h"
 #include "windows/CreditsWindow.h"
 #include "windows/EISplashScreenWD.h"
@@ -49,8 +50,8 @@ TEST_F(AboutWindows, TitleIsTheApplicationNameAndTheVersionLineFollows)
     EXPECT_EQ(about->text[1]->text(), QStringLiteral("Version 9.0.2"));
     EXPECT_EQ(about->text[2]->text(), Locales::kAboutBoxWDCopryrightTEXT());
     EXPECT_EQ(about->size(), QSize(517, 393));
-    ASSERT_NE(EISplashScreenWD::editionPicture(QStringLiteral("je")), nullptr);
-    EXPECT_EQ(about->Canvas1->pixmap().size(), EISplashScreenWD::editionPicture(QStringLiteral("je"))->size());
+    ASSERT_NE(Edition::of(QStringLiteral("je")).splash(), nullptr);
+    EXPECT_EQ(about->Canvas1->pixmap().size(), Edition::of(QStringLiteral("je")).splash()->size());
     EXPECT_TRUE(about->isVisible());
     // Choosing About again shows the same window.
     AboutBox::showAbout();

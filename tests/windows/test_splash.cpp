@@ -28,6 +28,26 @@ TEST(Splash, ClosesOnTheFirstTickAndShowModalReturnsOnce)
     EISplashScreenWD::setTickInterval(1000);
 }
 
+TEST(Splash, ATickAfterTheWindowWasHiddenStillEndsShowModal)
+{
+    // Hidden while showing (e.g. by the window system), the splash accepts a close
+    // without finishing; its tick must still end ShowModal. A safety timer ends a
+    // loop that was left waiting.
+    EISplashScreenWD::setTickInterval(40);
+    EISplashScreenWD* w = EISplashScreenWD::instance();
+    QTimer::singleShot(0, w, [w] { w->hide(); });
+    bool safetyFired = false;
+    QTimer::singleShot(3000, w, [w, &safetyFired] {
+        safetyFired = true;
+        w->done(QDialog::Rejected);
+    });
+    w->ShowModal();
+    EXPECT_FALSE(safetyFired);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(EISplashScreenWD::exists());
+    EISplashScreenWD::setTickInterval(1000);
+}
+
 TEST(Splash, CountdownOfNClosesOnTheNthTick)
 {
     EISplashScreenWD* w = EISplashScreenWD::instance();
@@ -50,15 +70,8 @@ TEST(Splash, CountdownOfNClosesOnTheNthTick)
     }
 }
 
-TEST(Splash, EditionPictures)
+TEST(Splash, CanvasShowsTheBuildsEditionPicture)
 {
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("je902")), Catalogue::SplashScreen_jap());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("eg100")), Catalogue::SplashScreen_deu());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("es100")), Catalogue::SplashScreen_esp());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("ei100")), Catalogue::SplashScreen_ita());
-    EXPECT_EQ(EISplashScreenWD::editionPicture(QStringLiteral("xx")), nullptr);
-    EXPECT_NE(Catalogue::SplashScreen_jap(), nullptr);
-    // The canvas shows the build's edition picture.
     EISplashScreenWD* w = EISplashScreenWD::instance();
     ASSERT_NE(Catalogue::SplashScreen_jap(), nullptr);
     EXPECT_EQ(w->EISplashScreenCanvas->pixmap().cacheKey(), Catalogue::SplashScreen_jap()->cacheKey());

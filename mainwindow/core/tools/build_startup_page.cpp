@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         out.items = page.entries.values();
         out.items.append(query);
         QString error;
-        if (!SafeFile::writeAtomically(args.at(2), StartupPageFormat::encode(out), &error)) {
+        if (!SafeFile::writeFile(args.at(2), StartupPageFormat::encode(out), &error)) {
             std::fprintf(stderr, "build_startup_page: %s\n", qPrintable(error));
             return 1;
         }

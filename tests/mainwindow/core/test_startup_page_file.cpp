@@ -50,7 +50,7 @@ struct StoreFixture : ::testing::Test
     QString saved() const { return dir.filePath("Application Startup Settings Intel"); }
     QString fallback() const { return dir.filePath("default"); }
     StartupPageFile store() const { return StartupPageFile(saved(), fallback(), 32); }
-    void writeRaw(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(SafeFile::writeAtomically(path, bytes)); }
+    void writeRaw(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(SafeFile::writeFile(path, bytes)); }
 };
 
 QByteArray entry(const QByteArray& name, const QByteArray& data)

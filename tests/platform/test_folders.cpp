@@ -1,7 +1,7 @@
-#include "TestApp.h"
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -50,8 +50,10 @@ TEST(Folders, EnvironmentOverridesEachFolder)
         {"DICT_SUPPORT_DIR", &Folders::applicationSupportFolder},
         {"DICT_RESOURCES_DIR", &Folders::resourcesFolder},
     };
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
     for (const Row& r : rows) {
-        const QString dir = testTempRoot() + QStringLiteral("/override/") + QLatin1String(r.var);
+        const QString dir = root.path() + QStringLiteral("/override/") + QLatin1String(r.var);
         EnvGuard g(r.var, dir.toUtf8().constData());
         EXPECT_EQ(r.folder(), QDir::cleanPath(dir)) << r.var;
     }
@@ -80,7 +82,7 @@ TEST(Folders, DefaultsWithoutOverride)
     EnvGuard data("XDG_DATA_HOME", "/tmp/dict-xdg-data");
     EXPECT_EQ(Folders::preferencesFolder(), QStringLiteral("/tmp/dict-xdg-config"));
     EXPECT_EQ(Folders::applicationSupportFolder(), QStringLiteral("/tmp/dict-xdg-data"));
-    // The test program lives in <build>/tests/app, so "../resources" is <build>/tests/resources
+    // The test program lives in <build>/tests/platform, so "../resources" is <build>/tests/resources
     // (absent): the build tree's resources folder is the fallback.
     EXPECT_EQ(Folders::resourcesFolder(), QDir::cleanPath(QStringLiteral(DICT_BUILD_DIR "/resources")));
 }

@@ -1,0 +1,79 @@
+#include "dictionary/LookupFastPath.h"
+
+#include "dictionary/SearchPattern.h"
+
+QByteArray LookupFastPath::scanPattern(const QString& pattern, int kind)
+{
+    const QByteArray p = pattern.toUtf8();
+    switch (SearchPattern::normalizeKind(kind)) {
+    case SearchPattern::Contain:
+        return p;
+    case SearchPattern::Equal:
+        return QByteArrayLiteral("(?<=[\\x00 (?.,;])") + p + QByteArrayLiteral("(?=[\\x00 )?.,;])");
+    default:
+        return QByteArrayLiteral("(?<=[\\x00 (?.,;])") + p;
+    }
+}
+
+Database::Rows LookupFastPath::rowsById(Database& db, const std::vector<qint64>& ids)
+{
+    Database::Rows rows;
+    rows.reserve(ids.size());
+    SqlStatement st = db.prepare(QStringLiteral(
+        "SELECT d.original, d.myBook, d.translated, b.bookName, d.searchAlt FROM [Dictionary] d, [books] b "
+        "WHERE d.myBook=b.RecID AND d.RecID=?"));
+    for (qint64 id : ids) {
+        st.bind({id});
+        if (!st.next())
+            throw DatabaseError(QStringLiteral("entry %1 vanished").arg(id));
+        Database::Row row;
+        row.reserve(5);
+        for (int c = 0; c < 5; ++c)
+            row.push_back(st.text(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Database::Page LookupFastPath::select(Database& db, const ScanIndex* index, const QString& query, int kind,
+                                      const QList<int>& dictionaries, bool* usedIndex)
+{
+    if (usedIndex)
+        *usedIndex = false;
+    // A NUL in the query could match across rows.
+    if (index && !query.contains(QChar(0))) {
+        ScanIndex::Hits hits;
+        if (index->scan(scanPattern(SearchPattern::makePattern(query), kind), dictionaries,
+                        SearchPattern::kMaxDisplayed, hits, nullptr)) {
+            if (usedIndex)
+                *usedIndex = true;
+            Database::Page page;
+            page.total = hits.total;
+            page.rows = rowsById(db, hits.ids);
+            return page;
+        }
+        // A pattern the scan cannot run: the statement reports it.
+    }
+    return SearchPattern::select(db, query, kind, dictionaries);
+}
+
+LookupPreparation LookupPreparation::run(Database& db, const std::atomic<bool>& stop)
+{
+    LookupPreparation out;
+    SqlStatement size = db.query(QStringLiteral("PRAGMA cache_size"));
+    const qint64 fullCache = size.next() ? size.integer(0) : 0;
+    db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
+
+    QStringList problems;
+    SqlStatement check = db.query(QStringLiteral("PRAGMA cipher_integrity_check"));
+    while (check.next() && problems.size() < 5)
+        problems.append(check.text(0));
+    out.damage = problems.join(QLatin1Char('\n'));
+
+    if (out.damage.isEmpty() && !stop.load())
+        out.index = ScanIndex::load(db, &stop);
+    if (!out.index && fullCache != 0)   // the statements scan the table: room for all of it
+        db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+    db.exec(QStringLiteral("PRAGMA shrink_memory"));
+    return out;
+}

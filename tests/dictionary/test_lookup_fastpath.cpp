@@ -1,0 +1,291 @@
+// The in-memory scan must give exactly the rows, count and order of the plain statement; the
+// worker's page check, the dictionary filter, long and decomposed queries.
+#include "dictionary/LookupFastPath.h"
+#include "dictionary/LookupQuery.h"
+#include "dictionary/SearchPattern.h"
+#include "dictionary/LookupTask.h"
+#include "platform/Alerts.h"
+#include "platform/RecordingAlertSink.h"
+#include "FixtureDb.h"
+#include "test_lookup_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+Database::Page plain(Database& db, const QString& query, int kind, const QList<int>& ids)
+{
+    const auto st = SearchPattern::statement(SearchPattern::makePattern(query), kind, ids);
+    return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+}
+
+std::unique_ptr<ScanIndex> loadIndex(Database& db)
+{
+    const std::atomic<bool> stop{false};
+    LookupPreparation prepared = LookupPreparation::run(db, stop);
+    EXPECT_TRUE(prepared.damage.isEmpty()) << prepared.damage.toStdString();
+    return std::move(prepared.index);
+}
+
+void expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
+{
+    bool used = false;
+    const Database::Page fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
+    const Database::Page slow = plain(db, query, kind, ids);
+    EXPECT_TRUE(used) << query.toStdString();
+    EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind;
+    EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind;
+}
+
+// Word edges at a text's ends and beside every separator, ties of book and headword, letters
+// that match case-blind in more than one form, several books.
+QList<DictionaryBuilder::Row> edgeRows()
+{
+    QList<DictionaryBuilder::Row> rows = {
+        {"dog", "", "", 1},           {"dog", "second dog, same headword", "", 1},
+        {"(dog)", "dog?", "", 3},     {"x;dog", "a,dog.b", "", 3},
+        {"hotdog", "dogs", "", 1},    {"a", "a a a", "", 2},
+        {"Straße", "street", "strasse", 1}, {"ſs", "long s", "", 3},
+        {"\u212a", "kelvin sign", "", 3}, {"Café", "café au lait", "カフェ", 1},
+        {"犬", "dog", "いぬ", 1},      {"犬", "hound", "けん", 2},
+        {"子犬", "puppy", "こいぬ", 1}, {"水", "water", "みず", 1},
+        {"a+b", "sum", "", 3},        {"it's", "it is", "", 2},
+        {"ÿ", "y", "", 3},            {"end", "ends with a blank ", "", 1},
+    };
+    for (int i = 0; i < 130; ++i)   // more than one page
+        rows.append({QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0')), "a", "", i % 2 ? 1 : 3});
+    return rows;
+}
+
+std::unique_ptr<FixtureDb> edgeFixture()
+{
+    DictionaryBuilder::Book extra;
+    extra.bookName = QStringLiteral("Extra");
+    extra.fileName = QStringLiteral("extra.txt");
+    return FixtureDb::fromRows(edgeRows(), {extra});
+}
+
+void flipByte(const QString& path, qint64 offset)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    char c = 0;
+    ASSERT_EQ(f.read(&c, 1), 1);
+    c = char(c ^ 0x5a);
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(&c, 1), 1);
+}
+
+} // namespace
+
+TEST(LookupFastPath, SameAsPlainStatementOnFixture)
+{
+    auto fx = edgeFixture();
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->rowCount(), fx->stats().entries);
+    const QStringList queries = {"dog", "DOG", "dogs", "og", "a", "A", "á", "e", "s", "ss", "ß", "SS", "k", "K",
+                                 "\u212a", "cafe", "CAFÉ", "café au", "犬", "いぬ", "水", "a+b", "+", "it's", "'",
+                                 "(", ")", "?", ";", "a,dog", "ÿ", "y", "blank", "a 0", "a00", "end"};
+    for (const QString& q : queries)
+        for (int kind : {0, 2, 3})
+            for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1, 3}, QList<int>{2}, QList<int>{99}})
+                expectSame(db->database(), *index, q, kind, ids);
+}
+
+TEST(LookupFastPath, StatementWithoutIndex)
+{
+    auto fx = edgeFixture();
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    ASSERT_TRUE(index);
+    bool used = true;
+    // No index: the statement.
+    const Database::Page page = LookupFastPath::select(db->database(), nullptr, "dog", 2, {}, &used);
+    EXPECT_FALSE(used);
+    EXPECT_EQ(page.total, plain(db->database(), "dog", 2, {}).total);
+}
+
+TEST(LookupFastPath, PageCheckFindsADamagedPage)
+{
+    auto fx = edgeFixture();
+    const qint64 size = QFileInfo(fx->path()).size();
+    {
+        auto db = fx->open();
+        auto index = loadIndex(db->database());
+        EXPECT_TRUE(index);
+    }
+    flipByte(fx->path(), size - 4096 + 700);   // inside the last page
+    Database db;
+    db.openReadOnly(fx->path());
+    const std::atomic<bool> stop{false};
+    const LookupPreparation prepared = LookupPreparation::run(db, stop);
+    EXPECT_FALSE(prepared.damage.isEmpty());
+    EXPECT_FALSE(prepared.index);
+}
+
+TEST(LookupFastPath, DamagedFileReportedOnceNamingIt)
+{
+    auto fx = edgeFixture();
+    flipByte(fx->path(), QFileInfo(fx->path()).size() - 4096 + 700);
+    RecordingAlertSink alerts;
+    AlertSink* previous = Alerts::setSink(&alerts);
+    {
+        EIdb db;
+        db.Open(fx->path());
+        FakeSearchWindow win;
+        LookupTask task;
+        task.setWin(&win, &db);
+        for (const char* q : {"dog", "water"}) {
+            win.field = QString::fromUtf8(q);
+            task.Run();
+            QElapsedTimer timer;
+            timer.start();
+            while ((task.isRunning() || alerts.alerts.isEmpty()) && timer.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    int damaged = 0;
+    for (const auto& a : alerts.alerts)
+        if (a.heading.contains("damaged")) {
+            ++damaged;
+            EXPECT_TRUE(a.heading.contains(QFileInfo(fx->path()).fileName()));
+            EXPECT_TRUE(a.explanation.contains(fx->path()));
+        }
+    EXPECT_EQ(damaged, 1);
+    Alerts::setSink(previous);
+}
+
+TEST(LookupFastPath, ManySelectedDictionariesKeepTheStatementSmall)
+{
+    auto fx = edgeFixture();
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    QList<int> many;
+    for (int id = 1500; id >= 4; --id)
+        many.append(id);
+    many.append({3, 1});
+    for (int kind : {0, 2, 3}) {
+        const Database::Page want = plain(db->database(), "dog", kind, {1, 3});
+        EXPECT_GT(want.total, 0);
+        const Database::Page got = SearchPattern::select(db->database(), "dog", kind, many);
+        EXPECT_EQ(got.total, want.total);
+        EXPECT_EQ(got.rows, want.rows);
+        expectSame(db->database(), *index, "dog", kind, many);
+    }
+    EXPECT_EQ(SearchPattern::statement("dog", 0, many).sql.size(), SearchPattern::statement("dog", 0, {7}).sql.size());
+}
+
+TEST(LookupFastPath, LongestQueryServedForEveryKind)
+{
+    auto fx = edgeFixture();
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    for (const QString& letter : {QStringLiteral("a"), QStringLiteral("å"), QStringLiteral("ß"), QStringLiteral("犬")})
+        for (int kind : {0, 2, 3}) {
+            const QString q = letter.repeated(kMaxQueryCharacters / letter.size());
+            EXPECT_NO_THROW(plain(db->database(), q, kind, {})) << letter.toStdString() << kind;
+            bool used = false;
+            EXPECT_NO_THROW(LookupFastPath::select(db->database(), index.get(), q, kind, {}, &used));
+            EXPECT_TRUE(used) << letter.toStdString() << kind;
+        }
+}
+
+TEST(LookupQuery, TrimmedAndComposed)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"  cafe\u0301 ", "café"},
+        {"\u304b\u3099\u304f\u3099", "がぐ"},
+        {"Stra\u00dfe", "Straße"},
+        {"n\u0303and\u00fa", "ñandú"},
+        {"\t", ""},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(lookupQueryOf(in), want) << in.toStdString();
+}
+
+TEST(LookupQuery, DecomposedQueryFindsTheComposedEntries)
+{
+    auto fx = edgeFixture();
+    auto db = fx->open();
+    RecordingAlertSink alerts;
+    AlertSink* previous = Alerts::setSink(&alerts);
+    QList<std::pair<int, int>> found;
+    for (const QString& q : {QStringLiteral("café"), QStringLiteral("cafe\u0301")}) {
+        FakeSearchWindow win;
+        LookupTask task;
+        task.setWin(&win, db.get());
+        task.setAsynchronous(false);
+        win.field = q;
+        win.kind = 2;
+        task.Run();
+        ASSERT_EQ(win.foundCalls.size(), 1) << q.toStdString();
+        found.append(win.foundCalls.first());
+    }
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    Alerts::setSink(previous);
+}
+
+// The bundled database: a corpus of queries of one, two and three or more characters, kana,
+// kanji and Latin, with their case and accent variants, per kind, also with a dictionary filter.
+namespace {
+
+QStringList bundledCorpus()
+{
+    const QStringList latin = {"a", "e", "i", "o", "u", "n", "s", "y", "c", "k", "x", "to", "of", "in", "at", "be",
+                               "ss", "dog", "cat", "the", "and", "ing", "sea", "old", "rose", "water", "computer",
+                               "it's", "o'clock", "a.m.", "(n)", "1.", "cafe", "naive", "resume", "strasse",
+                               "facade", "nandu", "cd-rom", "to eat", "a+b", "kelvin", "mountain", "program"};
+    const QStringList other = {"ß", "?", "(", "-", "水", "犬", "日", "人", "本", "外科", "治癒", "起立", "日本",
+                               "日本語", "いぬ", "みず", "ねこ", "する", "たべる", "ている", "カタカナ",
+                               "コンピュータ", "ひらがな", "ア", "ん", "ー", "ＣＤ", "ｱ"};
+    QStringList out = other;
+    for (const QString& w : latin) {
+        out << w << w.toUpper();
+        QString accented = w;
+        const QString plainLetters = QStringLiteral("aeiouncy"), accents = QStringLiteral("áéîöüñçÿ");
+        for (qsizetype i = 0; i < accented.size(); ++i) {
+            const qsizetype k = plainLetters.indexOf(accented.at(i));
+            if (k >= 0) {
+                accented[i] = accents.at(k);
+                break;
+            }
+        }
+        accented.replace(QStringLiteral("ss"), QStringLiteral("ß"));
+        if (accented != w)
+            out << accented;
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+void bundledKind(int kind)
+{
+    const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/database_01.vdb");
+    if (!QFileInfo::exists(path)) GTEST_SKIP() << "bundled database not built";
+    EIdb db;
+    db.Open(path);
+    auto index = loadIndex(db.database());
+    ASSERT_TRUE(index);
+    const QStringList corpus = bundledCorpus();
+    ASSERT_GE(corpus.size(), 100);
+    const QList<int> filters[] = {{3}, {1}, {2, 3}};
+    for (qsizetype i = 0; i < corpus.size(); ++i) {
+        expectSame(db.database(), *index, corpus.at(i), kind, {});
+        if (i % 3 == 0)
+            expectSame(db.database(), *index, corpus.at(i), kind, filters[(i / 3) % 3]);
+    }
+}
+
+} // namespace
+
+TEST(LookupFastPathBundled, BeginWith) { bundledKind(SearchPattern::BeginWith); }
+TEST(LookupFastPathBundled, Equal) { bundledKind(SearchPattern::Equal); }
+TEST(LookupFastPathBundled, Contain) { bundledKind(SearchPattern::Contain); }

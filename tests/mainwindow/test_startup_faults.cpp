@@ -1,0 +1,146 @@
+// Start-up with damaged or hostile stored state: preference files, database files, stored
+// geometry and text sizes.
+#include "StartupFixture.h"
+
+#include "app/Catalogue.h"
+#include "platform/Database.h"
+#include "settings/Locales.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <limits>
+
+using StartupFaults = StartupFixture;
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+TEST_F(StartupFaults, DamagedPreferencesAndBackupStartAsFirstRun)
+{
+    buildDatabase();
+    QDir().mkpath(editionPrefsDir());
+    const QString backup = prefsFile() + QStringLiteral(" 2");
+    ASSERT_TRUE(putBytes(prefsFile(), QByteArray("\x01\x02\x03", 3)));
+    ASSERT_TRUE(putBytes(backup, QByteArray("\x04\x05", 2)));
+
+    ASSERT_TRUE(open());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(NuvrikPrefs::damagedPath(prefsFile())));
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->lookupForm->FindWordFLD->text(), QStringLiteral("apple"));  // a first run
+    quitApp();
+
+    EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(prefsFile())), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(backup)), QByteArray("\x04\x05", 2));
+    auto p = readPrefs();
+    EXPECT_EQ(p->readResult(), PrefsReadResult::Loaded);
+    EXPECT_EQ(p->getIntValue(QString::fromLatin1(PrefKeys::MainWDTextSize)), 16);
+
+    // The next start is an ordinary one, without a message.
+    makeApp();
+    alerts.alerts.clear();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(StartupFaults, DatabaseWithoutTheDictionaryIsFatal)
+{
+    struct Case { const char* name; std::function<void(const QString&)> make; };
+    const Case cases[] = {
+        {"zero bytes", [](const QString& path) { ASSERT_TRUE(putBytes(path, QByteArray())); }},
+        {"database of other tables", [](const QString& path) {
+             Database db;
+             db.create(path);
+             db.exec(QStringLiteral("CREATE TABLE other (x INTEGER)"));
+             db.close();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbPath());
+        c.make(dbPath());
+        const QByteArray before = fileBytes(dbPath());
+        alerts.alerts.clear();
+        EXPECT_FALSE(open());
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].heading, QStringLiteral("No Dict available!"));
+        EXPECT_EQ(alerts.alerts[0].caption, Locales::kSorryNoAvailableDictsQuitBTN());
+        EXPECT_EQ(window(), nullptr);
+        quitApp();
+        EXPECT_EQ(fileBytes(dbPath()), before);  // left as it was
+        makeApp();
+    }
+}
+
+TEST_F(StartupFaults, StoredGeometryNearTheInt32LimitsIsFittedOnScreen)
+{
+    buildDatabase();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    struct Case { qint32 left, top, width, height; };
+    const Case cases[] = {
+        {kMax - 10, kMax - 10, 800, 600},
+        {kMin, kMin, kMax, kMax},
+        {10, 10, kMax, kMax},
+        {kMax, 0, kMax, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+        writePrefs([&](NuvrikPrefs& p) {
+            p.setValue(QStringLiteral("WINleft"), c.left);
+            p.setValue(QStringLiteral("WINtop"), c.top);
+            p.setValue(QStringLiteral("WINwidth"), c.width);
+            p.setValue(QStringLiteral("WINheight"), c.height);
+        });
+        ASSERT_TRUE(open());
+        EXPECT_TRUE(area.contains(window()->frameGeometry()));
+        quitApp();
+        makeApp();
+    }
+}
+
+TEST_F(StartupFaults, StoredTextSizeStaysInTheSizeListRange)
+{
+    buildDatabase();
+    struct Case { QString stored; int size; };
+    const Case cases[] = {
+        {QStringLiteral("4000"), 36}, {QStringLiteral("2000"), 36}, {QStringLiteral("37"), 36},
+        {QStringLiteral("36"), 36},   {QStringLiteral("16"), 16},   {QStringLiteral("8"), 8},
+        {QStringLiteral("3"), 8},     {QStringLiteral("0"), 0},     {QStringLiteral("-5"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        writePrefs([&](NuvrikPrefs& p) { p.setValue(QStringLiteral("MainWDTextSize"), c.stored.toInt()); });
+        ASSERT_TRUE(open());
+        EXPECT_EQ(window()->resultFontSize(), c.size);
+        quitApp();
+        makeApp();
+    }
+}
+
+TEST_F(StartupFaults, PicturesAreReleasedWhenTheApplicationEnds)
+{
+    ASSERT_NE(Catalogue::Icona_Italiano(), nullptr);
+    const int reads = Catalogue::readCount();
+    ASSERT_NE(Catalogue::Icona_Italiano(), nullptr);
+    EXPECT_EQ(Catalogue::readCount(), reads);  // kept while the application runs
+    quitApp();
+    makeApp();
+    const int afterRestart = Catalogue::readCount();
+    ASSERT_NE(Catalogue::Icona_Italiano(), nullptr);
+    EXPECT_EQ(Catalogue::readCount(), afterRestart + 1);  // read afresh: the old one was released
+}

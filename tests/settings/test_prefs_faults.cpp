@@ -1,0 +1,149 @@
+// The store under faults: failing writes, damaged backups, files that are not regular files
+// and files with more than one section of this version.
+#include "../platform/FileSizeLimit.h"
+#include "PrefsTestUtil.h"
+
+#include "settings/NuvrikPrefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+const QString kVersion = QStringLiteral("685");
+
+QByteArray section(const QByteArray& key, qint32 v)
+{
+    return intRecord(key, v);
+}
+
+using PrefsFaults = PrefsFileTest;
+} // namespace
+
+TEST_F(PrefsFaults, FailingWritesKeepFileAndBackup)
+{
+    // A file and an older backup, both larger than what the device still takes.
+    const QByteArray sec = section("LastPanel", 2) + section("WINwidth", 700);
+    const QByteArray file = sec + dirEntry("685", qint32(sec.size()));
+    const QByteArray olderSec = section("LastPanel", 1);
+    const QByteArray older = olderSec + dirEntry("685", qint32(olderSec.size()));
+    ASSERT_TRUE(writeAllBytes(path(), file));
+    ASSERT_TRUE(writeAllBytes(backup(), older));
+
+    bool written = true;
+    bool changedAfter = false;
+    PrefsReadResult result = PrefsReadResult::NoFile;
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.active());
+        NuvrikPrefs p(path(), kVersion);  // a start: the backup copy fails
+        result = p.readResult();
+        p.setValue(QStringLiteral("LastPanel"), qint32(3));
+        written = p.writeToFile();        // a quit: the file's write fails
+        changedAfter = p.changed();
+    }  // the destructor's second try fails as well
+    EXPECT_EQ(result, PrefsReadResult::Loaded);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(changedAfter);
+    EXPECT_EQ(readAllBytes(path()), file);
+    EXPECT_EQ(readAllBytes(backup()), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary left
+
+    // Once there is room again the same store writes.
+    NuvrikPrefs next(path(), kVersion);
+    EXPECT_EQ(next.getIntValue(QStringLiteral("LastPanel")), 2);
+    next.setValue(QStringLiteral("LastPanel"), qint32(3));
+    EXPECT_TRUE(next.writeToFile());
+    EXPECT_EQ(NuvrikPrefs(path(), kVersion).getIntValue(QStringLiteral("LastPanel")), 3);
+}
+
+TEST_F(PrefsFaults, DamagedBackupIsSetAsideAndRunStartsAfresh)
+{
+    struct Case { const char* name; QByteArray backupBytes; };
+    const Case cases[] = {
+        {"damaged backup", hex("00000001")},
+        {"empty backup", QByteArray()},
+        {"unknown type in backup", QByteArray(1, char(1)) + scrambled("k") + QByteArray(1, char(3))
+                                       + dirEntry("685", 3)},
+    };
+    const QByteArray damaged = hex("0102030405060708");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        ASSERT_TRUE(writeAllBytes(path(), damaged));
+        ASSERT_TRUE(writeAllBytes(backup(), c.backupBytes));
+        {
+            NuvrikPrefs p(path(), kVersion);
+            EXPECT_EQ(p.readResult(), PrefsReadResult::DamagedSetAside);
+            EXPECT_FALSE(p.isDamaged());
+            EXPECT_TRUE(p.isEmpty());
+            p.setValue(QStringLiteral("LastPanel"), qint32(4));
+            EXPECT_TRUE(p.writeToFile());
+        }
+        EXPECT_EQ(readAllBytes(NuvrikPrefs::damagedPath(path())), damaged);
+        EXPECT_EQ(readAllBytes(NuvrikPrefs::damagedPath(backup())), c.backupBytes);
+        // The next start reads the new file.
+        NuvrikPrefs next(path(), kVersion);
+        EXPECT_EQ(next.readResult(), PrefsReadResult::Loaded);
+        EXPECT_EQ(next.getIntValue(QStringLiteral("LastPanel")), 4);
+    }
+}
+
+TEST_F(PrefsFaults, FilesThatAreNotRegularAreNotRead)
+{
+    const QByteArray sec = section("LastPanel", 2);
+    const QByteArray good = sec + dirEntry("685", qint32(sec.size()));
+    struct Case { const char* name; std::function<bool(const QString&)> make; };
+    const Case cases[] = {
+        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"too large", [](const QString& p) {
+             return writeAllBytes(p, QByteArray(NuvrikPrefs::kMaxFileBytes + 1, '\0'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        ASSERT_TRUE(c.make(path()));
+        ASSERT_TRUE(writeAllBytes(backup(), good));
+        {
+            NuvrikPrefs p(path(), kVersion);
+            EXPECT_EQ(p.readResult(), PrefsReadResult::ReadFailed);
+            EXPECT_TRUE(p.isEmpty());
+            p.setValue(QStringLiteral("LastPanel"), qint32(5));
+            EXPECT_FALSE(p.writeToFile());  // nor is it written through
+        }
+        EXPECT_EQ(readAllBytes(backup()), good);
+    }
+}
+
+TEST_F(PrefsFaults, OneOwnSectionIsKept)
+{
+    // Two sections named for this version around another one: the reader reads the first.
+    const QByteArray first = section("WINkindOfSearch", 2);
+    const QByteArray other = section("x", 7);
+    const QByteArray second = section("WINkindOfSearch", 0) + section("y", 1);
+    const qint32 e1 = qint32(first.size());
+    const qint32 e2 = e1 + qint32(other.size());
+    const qint32 e3 = e2 + qint32(second.size());
+    ASSERT_TRUE(writeAllBytes(path(), first + other + second + dirEntry("685", e1) + dirEntry("500", e2)
+                                          + dirEntry("685", e3)));
+    {
+        NuvrikPrefs p(path(), kVersion);
+        EXPECT_EQ(p.getIntValue(QStringLiteral("WINkindOfSearch")), 2);
+        EXPECT_FALSE(p.hasKey(QStringLiteral("y")));
+        p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3));
+        ASSERT_TRUE(p.writeToFile());
+    }
+    NuvrikPrefs next(path(), kVersion);
+    EXPECT_EQ(next.getIntValue(QStringLiteral("WINkindOfSearch")), 3);
+    // One own section, after the other version's bytes, which stay as they were.
+    const QByteArray bytes = readAllBytes(path());
+    EXPECT_TRUE(bytes.startsWith(other));
+    EXPECT_EQ(bytes.count(scrambled("685")), 1);
+    NuvrikPrefs older(path(), QStringLiteral("500"));
+    EXPECT_EQ(older.getIntValue(QStringLiteral("x")), 7);
+}

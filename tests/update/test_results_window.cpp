@@ -1,0 +1,157 @@
+#include "platform/RecordingBrowser.h"
+#include "update/window/VersionCheckResultsWD.h"
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ResultsWindow, FirstLineBreakOnlyBecomesOneLineFeed)
+{
+    struct C { QString in, out; };
+    const C cases[] = {
+        {QStringLiteral("a\rb\rc"), QStringLiteral("a\nb\rc")},
+        {QStringLiteral("a\n\rb\n\rc"), QStringLiteral("a\nb\n\rc")},
+        {QStringLiteral("a\r\nb\r\nc"), QStringLiteral("a\n\nb\r\nc")},
+        {QStringLiteral("a\nb"), QStringLiteral("a\nb")},
+        {QString(), QString()},
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(VersionCheckResultsWD::displayText(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(ResultsWindow, OnlyWebAddressesAreOpenable)
+{
+    struct C { const char* url; bool ok; };
+    const C cases[] = {
+        {"http://www.example.test/dl", true}, {"HTTPS://example.test/x?y=1", true}, {" https://example.test/ ", true},
+        {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"mailto:a@b.test", false},
+        {"ftp://example.test/", false}, {"", false}, {"http://", false}, {"example.test", false},
+        {"smb://host/share", false},
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(VersionCheckResultsWD::isOpenableAddress(QString::fromUtf8(c.url)), c.ok) << c.url;
+}
+
+class ResultsWindowButtons : public ::testing::Test
+{
+protected:
+    void SetUp() override { previous = Browser::setInstance(&browser); }
+    void TearDown() override
+    {
+        Browser::setInstance(previous);
+        VersionCheckResultsWD::setPreferencesOpener({});
+    }
+    RecordingBrowser browser;
+    Browser* previous = nullptr;
+};
+
+TEST_F(ResultsWindowButtons, ShowsTitleAndTextAsPlainText)
+{
+    VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("<b>New</b> &amp;"), QStringLiteral("<img src=x>\rline"));
+    EXPECT_EQ(w.UpdateLABEL->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.UpdateLABEL->text(), QStringLiteral("<b>New</b> &amp;"));
+    EXPECT_EQ(w.UpdateTEXT->toPlainText(), QStringLiteral("<img src=x>\nline"));
+    EXPECT_TRUE(w.UpdateTEXT->isReadOnly());
+    EXPECT_EQ(w.size(), QSize(505, 348));
+    EXPECT_TRUE(w.windowTitle().isEmpty());
+    EXPECT_EQ(w.VersChecResWDdisableBTN->text(), QStringLiteral("Disable Checking"));
+    EXPECT_EQ(w.VersChecResWDcancBTN->text(), QStringLiteral("Later"));
+    EXPECT_EQ(w.VersChecResWDokBTN->text(), QStringLiteral("Download"));
+    EXPECT_EQ(w.VersChecResWDdisableBTN->width(), 138);
+    EXPECT_TRUE(w.VersChecResWDokBTN->isDefault());
+}
+
+TEST_F(ResultsWindowButtons, DisableButtonWidthByLanguage)
+{
+    for (const char* l : {"German", "Spanish"})
+        EXPECT_EQ(VersionCheckResultsWD::disableButtonWidth(QString::fromLatin1(l)), 216) << l;
+    for (const char* l : {"English", "Italian", "French", "Japanese"})
+        EXPECT_EQ(VersionCheckResultsWD::disableButtonWidth(QString::fromLatin1(l)), 138) << l;
+}
+
+TEST_F(ResultsWindowButtons, DownloadOpensOnlyWebAddresses)
+{
+    struct C { const char* url; int opened; };
+    const C cases[] = {{"https://x.test/d", 1}, {"file:///etc/passwd", 0}, {"", 0}};
+    for (const C& c : cases) {
+        browser.urls.clear();
+        VersionCheckResultsWD w(QString::fromUtf8(c.url), QStringLiteral("t"), QStringLiteral("x"));
+        w.show();
+        w.VersChecResWDokBTN->click();
+        EXPECT_EQ(browser.urls.size(), c.opened) << c.url;
+        if (c.opened)
+            EXPECT_EQ(browser.urls[0], QUrl(QString::fromUtf8(c.url)));
+        EXPECT_FALSE(w.isVisible()) << c.url;
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ResultsWindowButtons, KeysAndOtherButtons)
+{
+    {
+        VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("t"), QStringLiteral("x"));
+        w.show();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_TRUE(browser.urls.isEmpty());
+    }
+    {
+        VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("t"), QStringLiteral("x"));
+        w.show();
+        w.VersChecResWDokBTN->setFocus();
+        QTest::keyClick(&w, Qt::Key_Return);
+        EXPECT_EQ(browser.urls.size(), 1);
+        EXPECT_FALSE(w.isVisible());
+    }
+    {
+        VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("t"), QStringLiteral("x"));
+        w.show();
+        w.VersChecResWDcancBTN->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(browser.urls.size(), 1);
+    }
+}
+
+TEST_F(ResultsWindowButtons, DisableCheckingRunsTheOpenerAndCloses)
+{
+    {
+        // No preferences window to open: closes all the same.
+        VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("t"), QStringLiteral("x"));
+        w.show();
+        w.VersChecResWDdisableBTN->click();
+        EXPECT_FALSE(w.isVisible());
+    }
+    int opened = 0;
+    VersionCheckResultsWD::setPreferencesOpener([&] { ++opened; });
+    VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("t"), QStringLiteral("x"));
+    w.show();
+    w.VersChecResWDdisableBTN->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(browser.urls.isEmpty());
+}
+
+TEST_F(ResultsWindowButtons, IconAlternatesBetweenTheUpdatePictures)
+{
+    VersionCheckResultsWD w(QStringLiteral("u"), QStringLiteral("t"), QStringLiteral("x"));
+    EXPECT_EQ(w.Timer1->interval(), 2500);
+    EXPECT_TRUE(w.Timer1->isActive());
+    const QImage first = w.Canvas1->pixmap().toImage();
+    w.Timer1_Action();
+    const QImage one = w.Canvas1->pixmap().toImage();
+    w.Timer1_Action();
+    const QImage two = w.Canvas1->pixmap().toImage();
+    w.Timer1_Action();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_FALSE(one.isNull());
+    EXPECT_NE(one, two);
+    EXPECT_EQ(w.Canvas1->pixmap().toImage(), one);
+}
+
+} // namespace

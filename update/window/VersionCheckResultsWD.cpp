@@ -1,0 +1,157 @@
+#include "update/window/VersionCheckResultsWD.h"
+#include "app/Catalogue.h"
+#include "platform/Browser.h"
+#include "settings/Locales.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+std::function<void()>& preferencesOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+} // namespace
+
+VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& title, const QString& text, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFixedSize(505, 348);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    VersChecResWDdisableBTN = new QPushButton(Locales::kVersChecResWDdisableBTN(), this);
+    VersChecResWDdisableBTN->setObjectName(QStringLiteral("VersChecResWDdisableBTN"));
+    VersChecResWDdisableBTN->setGeometry(20, 306, disableButtonWidth(Locales::kLangCurrent()), 20);
+    VersChecResWDdisableBTN->setAutoDefault(false);
+
+    VersChecResWDcancBTN = new QPushButton(Locales::kVersChecResWDcancBTN(), this);
+    VersChecResWDcancBTN->setObjectName(QStringLiteral("VersChecResWDcancBTN"));
+    VersChecResWDcancBTN->setGeometry(273, 306, 100, 20);
+    VersChecResWDcancBTN->setAutoDefault(false);
+
+    VersChecResWDokBTN = new QPushButton(Locales::kVersChecResWDokBTN(), this);
+    VersChecResWDokBTN->setObjectName(QStringLiteral("VersChecResWDokBTN"));
+    VersChecResWDokBTN->setGeometry(385, 306, 100, 20);
+    VersChecResWDokBTN->setDefault(true);
+
+    UpdateLABEL = new QLabel(this);
+    UpdateLABEL->setObjectName(QStringLiteral("UpdateLABEL"));
+    UpdateLABEL->setGeometry(96, 35, 389, 56);
+    UpdateLABEL->setTextFormat(Qt::PlainText);
+    UpdateLABEL->setWordWrap(true);
+    UpdateLABEL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont titleFont = UpdateLABEL->font();
+    titleFont.setPointSize(14);
+    titleFont.setBold(true);
+    UpdateLABEL->setFont(titleFont);
+    UpdateLABEL->setStyleSheet(QStringLiteral("color: black"));
+
+    UpdateTEXT = new QPlainTextEdit(this);
+    UpdateTEXT->setObjectName(QStringLiteral("UpdateTEXT"));
+    UpdateTEXT->setGeometry(20, 97, 465, 190);
+    UpdateTEXT->setReadOnly(true);
+    UpdateTEXT->setTabChangesFocus(true);
+    UpdateTEXT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    UpdateTEXT->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    UpdateTEXT->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    Canvas1 = new QLabel(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(20, 15, 70, 70);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    Canvas1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The icon's mask is applied once at start-up.
+    m_shown = Catalogue::Icona_Italiano();
+    if (m_shown)
+        Canvas1->setPixmap(*m_shown);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kIconPeriodMs);
+    connect(Timer1, &QTimer::timeout, this, &VersionCheckResultsWD::Timer1_Action);
+    Timer1->start();
+
+    connect(VersChecResWDokBTN, &QPushButton::clicked, this, &VersionCheckResultsWD::VersChecResWDokBTN_Action);
+    connect(VersChecResWDcancBTN, &QPushButton::clicked, this, &VersionCheckResultsWD::VersChecResWDcancBTN_Action);
+    connect(VersChecResWDdisableBTN, &QPushButton::clicked, this, &VersionCheckResultsWD::VersChecResWDdisableBTN_Action);
+
+    UpdateLABEL->setText(title);
+    UpdateTEXT->setPlainText(displayText(text));
+    updateURL = url;
+}
+
+void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text)
+{
+    VersionCheckResultsWD window(url, title, text);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.exec();
+}
+
+std::function<void()> VersionCheckResultsWD::setPreferencesOpener(std::function<void()> opener)
+{
+    return std::exchange(preferencesOpener(), std::move(opener));
+}
+
+int VersionCheckResultsWD::disableButtonWidth(const QString& interfaceLanguage)
+{
+    const bool wide = interfaceLanguage == QLatin1String("German") || interfaceLanguage == QLatin1String("Spanish");
+    return wide ? 216 : 138;
+}
+
+QString VersionCheckResultsWD::displayText(const QString& text)
+{
+    static const QRegularExpression firstBreak(QStringLiteral("\n\r|\r"));
+    QString out = text;
+    const QRegularExpressionMatch m = firstBreak.match(out);
+    if (m.hasMatch())
+        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("\n"));
+    return out;
+}
+
+bool VersionCheckResultsWD::isOpenableAddress(const QString& url)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+}
+
+void VersionCheckResultsWD::VersChecResWDokBTN_Action()
+{
+    // The address comes from the network: only web addresses go to the browser.
+    if (isOpenableAddress(updateURL))
+        Browser::openUrl(QUrl(updateURL.trimmed(), QUrl::StrictMode));
+    accept();
+}
+
+void VersionCheckResultsWD::VersChecResWDcancBTN_Action()
+{
+    reject();
+}
+
+void VersionCheckResultsWD::VersChecResWDdisableBTN_Action()
+{
+    // Changes no setting itself: the user switches checking off in the Update pane.
+    if (const auto& opener = preferencesOpener())
+        opener();
+    reject();
+}
+
+void VersionCheckResultsWD::Timer1_Action()
+{
+    QPixmap* first = Catalogue::UpdateIcon1();
+    QPixmap* next = (m_shown == first) ? Catalogue::UpdateIcon2() : first;
+    m_shown = next;
+    if (next)
+        Canvas1->setPixmap(*next);
+    else
+        Canvas1->clear();
+}

@@ -14,7 +14,6 @@
 #include "mainwindow/DesignFrame.h"
 #include "mainwindow/DictionaryChooser.h"
 #include "mainwindow/HistoryToolbar.h"
-#include "mainwindow/LinksPanel.h"
 #include "mainwindow/LookupForm.h"
 #include "mainwindow/SelectDictionariesWD.h"
 #include "mainwindow/core/SpeechOutput.h"
@@ -48,9 +47,7 @@
 namespace {
 
 constexpr DesignFrame kMainFLD{-1, MainWindowRules::kMainFldTop, 681, 265, true};
-constexpr DesignFrame kStatusLine{-1, 312, 681, 18, false};
 constexpr DesignFrame kControlGROUP{0, MainWindowRules::kControlGroupTop, 680, 421, true};
-constexpr int kTriangleHeight = 12;
 
 } // namespace
 
@@ -83,8 +80,6 @@ MainWindow::MainWindow()
     m_menu = Menu::instance();
     Layout();
     createControls();
-    // The status line's own open step, then (at the first Show) the window's.
-    statusLine->setStyleSheet(QStringLiteral("color: rgb(147,147,147);"));
     Globals::valueAbbrevation = linksPanel->isOpen();   // the triangle opens in its design state (open)
     AddMenuHandlers();
 }
@@ -122,19 +117,9 @@ void MainWindow::createControls()
     controlGROUP->setFocusPolicy(Qt::NoFocus);
     kControlGROUP.place(controlGROUP);
 
-    linksPanel = new LinksPanel(c);
-    connect(linksPanel, &LinksPanel::toggleRequested, this, [this] { AbbreviationsTRIANGLE_Action(); });
-
-    QFont small = QApplication::font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    statusLine = new QLabel(Locales::kMainWDFoundLABEL(), c);
-    statusLine->setObjectName(QStringLiteral("AbbreviationsTEXT"));
-    statusLine->setProperty("index", 0);
-    statusLine->setFont(small);
-    statusLine->setAlignment(Qt::AlignCenter);
-    statusLine->setWordWrap(true);
-    statusLine->setStyleSheet(QStringLiteral("color: rgb(125,125,125);"));
-    kStatusLine.place(statusLine);
+    linksPanel = new LinksPanel(this, c);
+    statusLine = linksPanel->member(0);
+    statusLine->setText(Locales::kMainWDFoundLABEL());
 
     MainFLD = new Select_Clicked_Word(c, m_menu);
     MainFLD->setObjectName(QStringLiteral("MainFLD"));
@@ -293,9 +278,9 @@ void MainWindow::restoreGeometryFromPrefs()
     const int h = p->getIntValue(QString::fromLatin1(PrefKeys::WINheight));
     QRect wanted;
     if (h > 0) {
-        // The links panel takes its saved state without moving the window, so the saved
-        // height is restored exactly.
-        setLinksPanelState(p->getBoolValue(QString::fromLatin1(PrefKeys::WINshowAbbr)));
+        // The triangle takes the saved state (as a click would); the saved geometry then
+        // replaces whatever height that gave.
+        linksPanel->setOpen(p->getBoolValue(QString::fromLatin1(PrefKeys::WINshowAbbr)));
         wanted = MainWindowRules::storedGeometry(p->getIntValue(QString::fromLatin1(PrefKeys::WINleft)),
                                                  p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
                                                  p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
@@ -386,16 +371,20 @@ void MainWindow::Event_Resized()
     const auto l = MainWindowRules::verticalLayout(H, linksPanel->isOpen());
 
     controlGROUP->setGeometry(kControlGROUP.left, kControlGROUP.top, kControlGROUP.width + dw, l.controlGroupHeight);
-    linksPanel->placeRows(l.linkRowTop);
     MainFLD->setGeometry(kMainFLD.left, kMainFLD.top, kMainFLD.width + dw, l.mainFldHeight);
-    statusLine->move(kStatusLine.left, l.statusTop);
-    linksPanel->placeTriangle(l.triangleTop + (kStatusLine.height - kTriangleHeight) / 2);
+    const int panelTop = kMainFLD.top + l.mainFldHeight;
+    linksPanel->setGeometry(0, panelTop, m_content->width(), H - panelTop);
     lookupForm->widthChanged(dw);
 }
 
 void MainWindow::CheckMinSize()
 {
-    setMinimumHeight(MainWindowRules::minimumHeight(linksPanel->isOpen(), 0) + chromeHeight());
+    CheckMinSize(linksPanel->isOpen());
+}
+
+void MainWindow::CheckMinSize(bool open)
+{
+    setMinimumHeight(MainWindowRules::minimumHeight(open, 0) + chromeHeight());
 }
 
 void MainWindow::CheckExpandCollapseStatus()
@@ -410,21 +399,16 @@ void MainWindow::CheckExpandCollapseStatus()
 // ---------------------------------------------------------------------------------------------
 // Links panel
 
-void MainWindow::setLinksPanelState(bool open)
-{
-    linksPanel->setOpen(open);
-    Globals::valueAbbrevation = open;
-    CheckMinSize();
-    Event_Resized();
-}
-
 void MainWindow::AbbreviationsTRIANGLE_Action()
 {
-    const bool open = !linksPanel->isOpen();
-    const int target = linksPanel->windowHeightAfter(height(), open);
-    setLinksPanelState(open);
-    resize(width(), target);
-    CheckExpandCollapseStatus();
+    linksPanel->setOpen(!linksPanel->isOpen());
+}
+
+void MainWindow::setPanelOpenFlag(bool open)
+{
+    Globals::valueAbbrevation = open;
+    // The rows come or go even while the window's size is not yet applied (hidden window).
+    Event_Resized();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -559,12 +543,10 @@ void MainWindow::ToolbarDict_Action(QAction* item)
         const int chrome = chromeHeight();
         if (IsWindowToExpand) {
             resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chrome);
-            if (!linksPanel->isOpen())
-                AbbreviationsTRIANGLE_Action();
+            linksPanel->setOpen(true);
         } else {
             resize(MainWindowRules::kDesignWidth, 260 + linksPanel->rowsHeight() - 65 + 5 + chrome);
-            if (linksPanel->isOpen())
-                AbbreviationsTRIANGLE_Action();
+            linksPanel->setOpen(false);
         }
         CheckExpandCollapseStatus();
     }

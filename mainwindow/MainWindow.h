@@ -2,6 +2,7 @@
 
 #include "dictionary/EntryList.h"
 #include "dictionary/SearchWindow.h"
+#include "links/LinksPanel.h"
 #include "windows/SingleInstanceWindow.h"
 
 #include <QMainWindow>
@@ -14,7 +15,6 @@ class SpeechChannel;
 class SpeechOutput;
 class EIdb;
 class HistoryToolbar;
-class LinksPanel;
 class LookupForm;
 class LookupTask;
 class Menu;
@@ -25,7 +25,7 @@ class Select_Clicked_Word;
 // The lookup window: the lookup form, the dictionary chooser, the result view with its status
 // line, the links panel and the history toolbar, each a part of its own. One instance per run
 // (instance()); closing it only hides it. Every control carries its design name as objectName.
-class MainWindow : public QMainWindow, public SingleInstanceWindow<MainWindow>, public SearchWindow
+class MainWindow : public QMainWindow, public SingleInstanceWindow<MainWindow>, public SearchWindow, public LinksPanelHost
 {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ public:
     void closeForQuit();
     void Event_Resized();
     void CheckMinSize();
-    void CheckExpandCollapseStatus();
+    void CheckExpandCollapseStatus() override;
 
     // --- Lookup ----------------------------------------------------------------------------
     void FindBTN_Action();
@@ -96,9 +96,14 @@ public:
     bool MenuEditUndoAction();
 
     // --- Links panel -----------------------------------------------------------------------
-    // The triangle's action: opens or closes the links panel and moves the window's height
-    // by the three link rows.
+    // Turns the triangle: opens or closes the links panel and moves the window's height by
+    // the three link rows, as a click does.
     void AbbreviationsTRIANGLE_Action();
+    // LinksPanelHost
+    void CheckMinSize(bool open) override;
+    int windowHeight() const override { return height(); }
+    void setWindowHeight(int h) override { resize(width(), h); }
+    void setPanelOpenFlag(bool open) override;
 
     // --- SearchWindow ----------------------------------------------------------------------
     QString searchFieldText() const override;
@@ -145,7 +150,7 @@ public:
     LinksPanel* linksPanel = nullptr;
     QWidget* controlGROUP = nullptr;
     Select_Clicked_Word* MainFLD = nullptr;
-    // The status line under the result view (the design's AbbreviationsTEXT(0)).
+    // The status line under the result view (the links panel's member 0).
     QLabel* statusLine = nullptr;
     LookupTask* lookupTask = nullptr;
 
@@ -167,8 +172,6 @@ private:
     void restoreGeometryFromPrefs();
     QRect availableScreenArea() const;
     void fitFrameOnScreen();
-    // Sets the links panel's state without moving the window (restoring a saved geometry).
-    void setLinksPanelState(bool open);
 
     Services m_services;
     Menu* m_menu = nullptr;

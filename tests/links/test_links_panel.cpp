@@ -1,5 +1,5 @@
 #include "links/LinkPages.h"
-#include "links/LinksPanelWidget.h"
+#include "links/LinksPanel.h"
 #include "platform/RecordingBrowser.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ public:
     HostWindow()
     {
         resultView = new QWidget(this);
-        panel = new LinksPanelWidget(this, this);
+        panel = new LinksPanel(this, this);
         resize(680, 520);
         layoutRows();
     }
@@ -41,7 +41,7 @@ public:
     }
 
     QWidget* resultView;
-    LinksPanelWidget* panel;
+    LinksPanel* panel;
     QStringList calls;
     bool flag = true;
 };
@@ -56,9 +56,9 @@ void press(QWidget* w)
 
 TEST(LinksPanel, HeightArithmetic)
 {
-    EXPECT_EQ(LinksPanelWidget::windowHeightAfter(520, true, 16, 16, 16), 568);
-    EXPECT_EQ(LinksPanelWidget::windowHeightAfter(568, false, 16, 16, 16), 520);
-    EXPECT_EQ(LinksPanelWidget::windowHeightAfter(400, true, 10, 20, 30), 460);
+    EXPECT_EQ(LinksPanel::windowHeightAfter(520, true, 16, 16, 16), 568);
+    EXPECT_EQ(LinksPanel::windowHeightAfter(568, false, 16, 16, 16), 520);
+    EXPECT_EQ(LinksPanel::windowHeightAfter(400, true, 10, 20, 30), 460);
 }
 
 // The triangle grows and shrinks the window by the three rows (48), the result view keeps its

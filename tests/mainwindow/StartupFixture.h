@@ -13,7 +13,7 @@
 #include "dictionary/LookupTask.h"
 #include "mainwindow/DictionaryChooser.h"
 #include "mainwindow/HistoryToolbar.h"
-#include "mainwindow/LinksPanel.h"
+#include "links/LinksPanel.h"
 #include "mainwindow/LookupForm.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Alerts.h"

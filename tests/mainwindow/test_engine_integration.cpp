@@ -89,9 +89,9 @@ TEST_F(Integration, LinkLabelsShowTheEditionsPagesNotPlaceholderLetters)
         SCOPED_TRACE(k);
         const QStringList page = Catalogue::textPage(220 + k).split(QLatin1Char('\n'));
         ASSERT_GE(page.size(), 3);
-        EXPECT_EQ(w->linksPanel->link(k)->text(), page.at(0));
-        EXPECT_NE(w->linksPanel->link(k)->text().size(), 1);   // not the design letter
-        EXPECT_TRUE(w->linksPanel->link(k)->toolTip().contains(page.at(2).toHtmlEscaped()));
+        EXPECT_EQ(w->linksPanel->member(k)->text(), page.at(0));
+        EXPECT_NE(w->linksPanel->member(k)->text().size(), 1);   // not the design letter
+        EXPECT_TRUE(w->linksPanel->member(k)->toolTip().contains(page.at(2).toHtmlEscaped()));
     }
     // Without a saved page the status line shows the edition's count of the default page.
     EXPECT_TRUE(w->statusLineText().contains(QStringLiteral("32")));

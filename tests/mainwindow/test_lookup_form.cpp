@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QTest>
+#include <QToolButton>
 #include <QPushButton>
 #include <QToolBar>
 #include "mainwindow/BusyIndicator.h"
@@ -247,10 +248,12 @@ TEST_F(LookupWindow, LayoutFollowsTheWindowSize)
     ASSERT_EQ(w->contentArea()->height(), 500);
     // Panel open: link rows at 440, 460, 480; result view ends at 420.
     EXPECT_EQ(w->MainFLD->geometry().bottom() + 1, 420);
-    EXPECT_EQ(w->linksPanel->link(1)->y(), 440);
-    EXPECT_EQ(w->linksPanel->link(2)->y(), 460);
-    EXPECT_EQ(w->linksPanel->link(12)->y(), 480);
-    EXPECT_EQ(w->statusLine->y(), 422);
+    const auto top = [w](QWidget* control) { return control->mapTo(w->contentArea(), QPoint(0, 0)).y(); };
+    EXPECT_EQ(top(w->linksPanel->member(1)), 440);
+    EXPECT_EQ(top(w->linksPanel->member(2)), 460);
+    EXPECT_EQ(top(w->linksPanel->member(12)), 480);
+    EXPECT_EQ(top(w->statusLine), 422);
+    EXPECT_EQ(top(w->linksPanel->triangle()), 425);
     // Stretch and anchoring.
     EXPECT_EQ(w->MainFLD->width(), 781);
     EXPECT_EQ(w->lookupForm->FindWordFLD->width(), 217);
@@ -263,7 +266,7 @@ TEST_F(LookupWindow, LayoutFollowsTheWindowSize)
     w->AbbreviationsTRIANGLE_Action();
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->linksPanel->isOpen());
-    EXPECT_FALSE(w->linksPanel->link(1)->isVisible());
+    EXPECT_FALSE(w->linksPanel->member(1)->isVisible());
     EXPECT_EQ(w->height(), before - 48);
     EXPECT_EQ(w->MainFLD->geometry().bottom() + 1, w->contentArea()->height() - 32);
     EXPECT_EQ(w->minimumHeight(), 136 + chrome);

@@ -77,5 +77,5 @@ TEST_F(Toolbar, ExpandCollapseSwitchesBetweenShortAndFullWindow)
     EXPECT_EQ(w->height(), 520 + 48 + chrome);
     EXPECT_FALSE(w->IsWindowToExpand);
     for (int k = 1; k <= 12; ++k)
-        EXPECT_TRUE(w->linksPanel->link(k)->isVisible());
+        EXPECT_TRUE(w->linksPanel->member(k)->isVisible());
 }

@@ -22,16 +22,18 @@ public:
     virtual void setPanelOpenFlag(bool open) = 0;
 };
 
-// The foot of the lookup window: the status line with the disclosure triangle at its left,
-// and twelve link labels in four columns of three rows, numbered down each column.
-class LinksPanelWidget : public QWidget
+// The foot of the lookup window, right under the result view: the status line across the
+// whole width with the disclosure triangle at its left, and twelve link labels in four
+// columns of three rows, numbered down each column. The window places the panel under the
+// result view; the panel places its own members.
+class LinksPanel : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kLabelHeight = 16;
     static constexpr int kStatusLineSpace = 32;   // kept under the result view with the panel closed
 
-    explicit LinksPanelWidget(LinksPanelHost* host, QWidget* parent = nullptr);
+    explicit LinksPanel(LinksPanelHost* host, QWidget* parent = nullptr);
 
     // Member 0 is the status line, 1 to 12 the link labels.
     LinkLabel* member(int index) const { return m_members.value(index); }
@@ -46,7 +48,9 @@ public:
     // The window's height after the triangle changes to open: the three row heights added
     // (open) or taken away (closed).
     static int windowHeightAfter(int height, bool open, int row1, int row2, int row3);
-    // Height of the panel's rows under the result view: 32, plus the three rows when open.
+    // Height of the three link rows (labels 1, 2 and 3).
+    int rowsHeight() const;
+    // Height of the panel under the result view: 32, plus the three rows when open.
     int reservedHeight(bool open) const;
 
 private:

@@ -15,6 +15,8 @@ struct PageRecord
     QByteArray pageText;    // the result text, UTF-8, exactly as given to the result view
     QByteArray styleBase64; // the style block in Base64, 76-character lines (see encodeStyleBlock)
     EntryList entries;      // the page's entry list
+    int displayed = 0;      // the found counts shown with the page (saved with it at close)
+    int total = 0;
 
     // Style block bytes decoded from styleBase64 (line breaks and other non-Base64 bytes skipped).
     QByteArray styleBlock() const { return decodeStyleBlock(styleBase64); }

@@ -493,6 +493,8 @@ void MainWindow::addHistoryPage(const QByteArray& pageText, const QByteArray& st
     page.pageText = pageText;
     page.styleBase64 = styleBase64;
     page.entries = m_cParallela;
+    page.displayed = FoundDisplayed;
+    page.total = FoundReally;
     historyBar->append(std::move(page));
 }
 
@@ -697,6 +699,9 @@ void MainWindow::writeStartup()
     page.total = FoundReally;
     const PageRecord* shown = history().current();
     if (!resultViewIsEmpty() && shown) {
+        // After Back or Forward the page shown is not the last lookup's: its own counts go with it.
+        page.displayed = shown->displayed;
+        page.total = shown->total;
         page.hasPage = true;
         page.text = shown->pageText;
         page.styleBase64 = shown->styleBase64;

@@ -108,7 +108,8 @@ public:
     void addHistoryPage(const QByteArray& pageText, const QByteArray& styleBase64) override
     {
         ++addPageCalls;
-        pages.append(PageRecord{field, status, pageText, styleBase64, list});
+        pages.append(PageRecord{field, status, pageText, styleBase64, list, foundCalls.isEmpty() ? 0 : foundCalls.last().first,
+                                foundCalls.isEmpty() ? 0 : foundCalls.last().second});
     }
     void showHistoryPage(bool restoreQuery) override
     {

@@ -123,3 +123,37 @@ TEST_F(SpeechAndSavedPage, DamagedSavedPageIsIgnored)
     EXPECT_EQ(window()->FoundDisplayed, 32);
     EXPECT_EQ(window()->FoundReally, 0);
 }
+
+// Each history page keeps its own counts: after Back the page saved at close carries the
+// counts of the page shown, not those of the last lookup, and the next start shows them.
+TEST_F(SpeechAndSavedPage, PageSavedAfterBackKeepsItsOwnCounts)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+    const std::pair<int, int> first{w->FoundDisplayed, w->FoundReally};
+    const QString firstStatus = w->statusLineText();
+    const QString firstText = w->MainFLD->toPlainText();
+    ASSERT_TRUE(lookUp(QStringLiteral("many")));
+    ASSERT_NE((std::pair<int, int>{w->FoundDisplayed, w->FoundReally}), first);
+    ASSERT_NE(w->statusLineText(), firstStatus);
+
+    w->goBack();
+    ASSERT_EQ(w->MainFLD->toPlainText(), firstText);
+    EXPECT_EQ(w->statusLineText(), firstStatus);
+    EXPECT_EQ((std::pair<int, int>{w->history().current()->displayed, w->history().current()->total}), first);
+    w->Event_CancelClose(false);
+
+    const std::optional<StartupPage> saved = StartupPageFile(savedFile(), QString(), 0).readSaved();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ((std::pair<int, int>{saved->displayed, saved->total}), first);
+    EXPECT_EQ(saved->text, w->history().page(1)->pageText);
+    EXPECT_EQ(saved->items.value(saved->items.size() - 1), QStringLiteral("apple"));
+    quitApp();
+
+    makeApp();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(window()->statusLineText(), firstStatus);
+    EXPECT_EQ((std::pair<int, int>{window()->FoundDisplayed, window()->FoundReally}), first);
+}

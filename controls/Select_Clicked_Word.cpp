@@ -370,13 +370,11 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
     const qreal dx = horizontalScrollBar()->value();
     const qreal dy = verticalScrollBar()->value();
     const qreal right = viewport()->width() - margin;
-    // Only the dividers among the lines on screen: asking for the place of a block further
-    // down would lay out the page up to it from inside the paint event.
-    const int firstBlock = cursorForPosition(QPoint(0, 0)).blockNumber() - 1;
-    const int lastBlock = cursorForPosition(QPoint(0, viewport()->height())).blockNumber() + 1;
+    // Dividers in page order, up to the first one below the view: asking for the place of a
+    // block further down would lay out the rest of the page from inside the paint event. (Hit
+    // tests cannot pick the range: while a page set before the view was shown is still laid
+    // out in steps, they answer with blocks far down.)
     for (const Ruler& r : m_rulers) {
-        if (r.block < firstBlock || r.block > lastBlock)
-            continue;
         const QTextBlock b = doc->findBlockByNumber(r.block);
         if (!b.isValid() || !isRulerLine(b.text()))
             continue;   // the text has changed since
@@ -384,7 +382,9 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
         // glyphs themselves sit low in it).
         doc->documentLayout()->blockBoundingRect(b); // makes sure the block is laid out
         const QRectF box = QRectF(b.layout()->position(), QSizeF(0, r.height)).translated(-dx, -dy);
-        if (box.bottom() < 0 || box.top() > viewport()->height())
+        if (box.top() > viewport()->height())
+            break;
+        if (box.bottom() < 0)
             continue;
         const qreal x0 = box.left() + r.indent;
         const qreal x1 = qMin(x0 + r.width, right);

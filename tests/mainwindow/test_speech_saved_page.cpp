@@ -157,3 +157,24 @@ TEST_F(SpeechAndSavedPage, PageSavedAfterBackKeepsItsOwnCounts)
     EXPECT_EQ(window()->statusLineText(), firstStatus);
     EXPECT_EQ((std::pair<int, int>{window()->FoundDisplayed, window()->FoundReally}), first);
 }
+
+// The saved page comes back as it was shown: its dividers are drawn at the next start too.
+TEST_F(SpeechAndSavedPage, SavedPageKeepsItsDividers)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("many")));
+    w->show();
+    QCoreApplication::processEvents();
+    const qsizetype dividers = w->MainFLD->ruleLines().size();
+    ASSERT_GT(dividers, 0);
+    w->Event_CancelClose(false);
+    quitApp();
+
+    makeApp();
+    ASSERT_TRUE(open());
+    window()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window()->MainFLD->ruleLines().size(), dividers);
+}

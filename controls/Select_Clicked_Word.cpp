@@ -370,20 +370,20 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
     const qreal dx = horizontalScrollBar()->value();
     const qreal dy = verticalScrollBar()->value();
     const qreal right = viewport()->width() - margin;
-    // Only the dividers among the lines on screen: asking for the place of a block further
-    // down would lay out the page up to it from inside the paint event.
-    const int firstBlock = cursorForPosition(QPoint(0, 0)).blockNumber() - 1;
-    const int lastBlock = cursorForPosition(QPoint(0, viewport()->height())).blockNumber() + 1;
+    // Only dividers whose block is laid out: the view lays out what it draws before the
+    // rules are painted, and asking for the place of a block further down would lay out the
+    // page up to it from inside the paint event. (A hit test of the view's top is no guide
+    // while the layout is still being built in steps: it can answer a block far below.)
     for (const Ruler& r : m_rulers) {
-        if (r.block < firstBlock || r.block > lastBlock)
-            continue;
         const QTextBlock b = doc->findBlockByNumber(r.block);
         if (!b.isValid() || !isRulerLine(b.text()))
             continue;   // the text has changed since
+        const QTextLayout* layout = b.layout();
+        if (!layout || layout->lineCount() == 0)
+            continue;
         // The line's slot: the block's layout position and the fixed line height (the tiny
         // glyphs themselves sit low in it).
-        doc->documentLayout()->blockBoundingRect(b); // makes sure the block is laid out
-        const QRectF box = QRectF(b.layout()->position(), QSizeF(0, r.height)).translated(-dx, -dy);
+        const QRectF box = QRectF(layout->position(), QSizeF(0, r.height)).translated(-dx, -dy);
         if (box.bottom() < 0 || box.top() > viewport()->height())
             continue;
         const qreal x0 = box.left() + r.indent;

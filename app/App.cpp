@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
+#include "app/FileTypes.h"
 #include "platform/Alerts.h"
 #include "platform/widgets/WidgetAlertSink.h"
 #include "settings/NuvrikPrefs.h"
@@ -9,10 +10,17 @@
 
 namespace {
 WidgetAlertSink g_widgetAlerts;
+
+// The first step of start-up, run before the QApplication is made.
+int& declareFileTypes(int& argc)
+{
+    FileTypes::init();
+    return argc;
+}
 } // namespace
 
 App::App(int& argc, char** argv)
-    : QApplication(argc, argv)
+    : QApplication(declareFileTypes(argc), argv)
 {
     Alerts::setDefaultSink(&g_widgetAlerts);
     if (const QPixmap* icon = Edition::of(AppTypeConst::builtEditionCode()).applicationIcon())
@@ -27,6 +35,7 @@ App::~App()
     prefs = nullptr;
     delete AppType;
     AppType = nullptr;
+    FileTypes::release();
 }
 
 void App::showMessageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption)

@@ -9,7 +9,8 @@ class UpdateChecks;
 class SpeechSynthesizer;
 
 // The application object: the run's shared state. One instance; reach it through theApp().
-// Every property is nil/false/empty until the start-up step that sets it.
+// Every property is nil/false/empty until the start-up step that sets it. The file types are
+// declared before the QApplication is made and released when the App goes.
 class App : public QApplication
 {
     Q_OBJECT

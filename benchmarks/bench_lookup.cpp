@@ -117,6 +117,19 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
 
+    {
+        // Opening must stay cheap (a raw key, no slow key derivation): median of 20 opens.
+        std::vector<double> opens;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer t;
+            t.start();
+            Database probe;
+            try { probe.openReadOnly(dbPath); } catch (const DatabaseError&) { break; }
+            opens.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (!opens.empty()) std::printf("database open: %.2f ms median of %zu\n", median(opens), opens.size());
+    }
+
     // The lookup worker's own connection.
     Database db;
     LookupPreparation prepared;

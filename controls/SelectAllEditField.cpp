@@ -29,7 +29,7 @@ bool SelectAllEditField::selectAllMenuAction()
 bool SelectAllEditField::event(QEvent* e)
 {
     // Key combinations of enabled menu items go to the menu bar (Undo, Copy, Select All ...).
-    if (m_menu->passShortcutToMenu(e))
+    if (m_menu && m_menu->passShortcutToMenu(e))   // events arrive before the binding is made
         return true;
     return QLineEdit::event(e);
 }

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
 Select_Clicked_Word::Select_Clicked_Word(QWidget* parent, Menu* menu)
     : QTextEdit(parent)
@@ -91,8 +92,12 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
     }
     if (at < text.size())
         insertPlain(at, int(text.size()), base);
-    cursor.endEditBlock();
+    // Line formats go into the same edit as the text: edits made after it would reach a
+    // layout that is still being built in steps, and the lines past its first step would
+    // never be laid out (drawn blank until a resize).
     layOutRulers();
+    layOutIndentedLines();
+    cursor.endEditBlock();
 
     QTextCursor top(doc);
     setTextCursor(top);
@@ -241,7 +246,7 @@ void Select_Clicked_Word::mouseDoubleClickEvent(QMouseEvent* e)
 bool Select_Clicked_Word::event(QEvent* e)
 {
     // Key combinations of enabled menu items go to the menu bar.
-    if (m_menu->passShortcutToMenu(e))
+    if (m_menu && m_menu->passShortcutToMenu(e))   // events arrive before the binding is made
         return true;
     return QTextEdit::event(e);
 }
@@ -324,6 +329,31 @@ void Select_Clicked_Word::layOutRulers()
     }
 }
 
+void Select_Clicked_Word::layOutIndentedLines()
+{
+    // A line that begins with a tab (an entry's translation and dictionary lines) keeps its
+    // wrapped lines under its first: the block is indented by the width of the tab and the
+    // blanks after it, and its first line starts that far to the left, where the tab then
+    // reaches the same stop as without the indent.
+    QTextDocument* doc = document();
+    const qreal tabStop = doc->defaultTextOption().tabStopDistance();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString line = b.text();
+        if (!line.startsWith(QLatin1Char('\t')))
+            continue;
+        qreal indent = tabStop;
+        for (int i = 1; i < line.size() && line.at(i) == QLatin1Char(' '); ++i) {
+            QTextCursor at(doc);
+            at.setPosition(b.position() + i + 1);   // the format of the blank at i
+            indent += QFontMetricsF(at.charFormat().font().resolve(doc->defaultFont())).horizontalAdvance(QLatin1Char(' '));
+        }
+        QTextBlockFormat bf = b.blockFormat();
+        bf.setLeftMargin(indent);
+        bf.setTextIndent(-indent);
+        QTextCursor(b).setBlockFormat(bf);
+    }
+}
+
 QList<QLineF> Select_Clicked_Word::ruleLines() const
 {
     QList<QLineF> lines;
@@ -340,7 +370,13 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
     const qreal dx = horizontalScrollBar()->value();
     const qreal dy = verticalScrollBar()->value();
     const qreal right = viewport()->width() - margin;
+    // Only the dividers among the lines on screen: asking for the place of a block further
+    // down would lay out the page up to it from inside the paint event.
+    const int firstBlock = cursorForPosition(QPoint(0, 0)).blockNumber() - 1;
+    const int lastBlock = cursorForPosition(QPoint(0, viewport()->height())).blockNumber() + 1;
     for (const Ruler& r : m_rulers) {
+        if (r.block < firstBlock || r.block > lastBlock)
+            continue;
         const QTextBlock b = doc->findBlockByNumber(r.block);
         if (!b.isValid() || !isRulerLine(b.text()))
             continue;   // the text has changed since

@@ -122,5 +122,6 @@ private:
     };
     QList<Ruler> m_rulers;
     void layOutRulers();
+    void layOutIndentedLines();
     QList<std::pair<QLineF, const Ruler*>> visibleRules() const;
 };

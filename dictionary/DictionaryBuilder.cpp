@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Leading tag tokens of a gloss, "(n) (2) (sl) text": no blank inside the parentheses.
@@ -30,6 +32,14 @@ bool isSenseNumber(const QString& tag)
     bool ok = false;
     tag.toInt(&ok);
     return ok;
+}
+
+// "[reading1;reading2] text"; text alone when there is no reading.
+QString withReadings(const QStringList& readings, const QString& text)
+{
+    if (readings.isEmpty()) return text;
+    const QString head = QLatin1Char('[') + readings.join(QLatin1Char(';')) + QLatin1Char(']');
+    return text.isEmpty() ? head : head + QLatin1Char(' ') + text;
 }
 
 QString tempPathFor(const QString& dbPath)
@@ -67,10 +77,13 @@ DictionaryBuilder::Stats buildFile(const QString& dbPath, const QDateTime& mainM
     return stats;
 }
 
-void addLines(EIdb& db, const QStringList& lines, qint64 book, bool phrasesApart, DictionaryBuilder::Stats& stats)
+void addLines(EIdb& db, const QStringList& lines, qint64 book, bool phrasesApart, DictionaryBuilder::Stats& stats,
+              DictionaryBuilder::Format format = DictionaryBuilder::Format::Edict)
 {
     for (const QString& line : lines) {
-        const std::optional<EdictEntry> e = DictionaryBuilder::parseEdictLine(line);
+        const std::optional<EdictEntry> e = format == DictionaryBuilder::Format::Kanjidic
+            ? DictionaryBuilder::parseKanjidicLine(line)
+            : DictionaryBuilder::parseEdictLine(line);
         if (!e) {
             ++stats.skipped;
             continue;
@@ -112,9 +125,11 @@ std::optional<EdictEntry> DictionaryBuilder::parseEdictLine(const QString& rawLi
     }
     if (headwords.isEmpty()) return std::nullopt;
 
+    QStringList readings;
     QStringList alt;
     for (const QString& r : readingPart.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString w = stripAnnotations(r);
+        if (!w.isEmpty() && !readings.contains(w)) readings.append(w);
         if (!w.isEmpty() && w != headwords.first() && !alt.contains(w)) alt.append(w);
     }
     for (qsizetype i = 1; i < headwords.size(); ++i)
@@ -148,15 +163,52 @@ std::optional<EdictEntry> DictionaryBuilder::parseEdictLine(const QString& rawLi
     entry.original = headwords.first();
     entry.searchAlt = alt.join(QLatin1Char(' '));
     entry.expression = expression;
-    if (senses.isEmpty()) return entry; // a headword without glosses still gets its row
+    QString glosses;
     if (senses.size() == 1) {
-        entry.translated = senses.first().join(QStringLiteral("; "));
+        glosses = senses.first().join(QStringLiteral("; "));
     } else {
         QStringList numbered;
         for (qsizetype i = 0; i < senses.size(); ++i)
             numbered.append(QString::number(i + 1) + QStringLiteral(". ") + senses.at(i).join(QStringLiteral("; ")));
-        entry.translated = numbered.join(QStringLiteral("; "));
+        glosses = numbered.join(QStringLiteral("; "));
     }
+    // The reading leads the translation as EDICT writes it, "[みず] water", so the page shows it;
+    // a headword without glosses still gets its row.
+    entry.translated = withReadings(readings, glosses);
+    return entry;
+}
+
+std::optional<EdictEntry> DictionaryBuilder::parseKanjidicLine(const QString& rawLine)
+{
+    // "亜 3021 U4e9c B1 ... ア つ.ぐ T1 や つぎ {Asia} {rank next}": the kanji, codes, on and
+    // kun readings, name readings after a T marker, meanings in braces.
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) return std::nullopt;
+    const qsizetype brace = line.indexOf(QLatin1Char('{'));
+    const QStringList fields = line.left(brace < 0 ? line.size() : brace).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 2) return std::nullopt;
+
+    auto isKana = [](QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x30FF; };
+    QStringList readings;
+    QStringList alt;
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        const QString& f = fields.at(i);
+        if (f == QLatin1String("T1") || f == QLatin1String("T2")) break;
+        const QString bare = QString(f).remove(QLatin1Char('.')).remove(QLatin1Char('-'));
+        if (bare.isEmpty() || !std::all_of(bare.cbegin(), bare.cend(), isKana)) continue;
+        if (!readings.contains(f)) readings.append(f);
+        if (!alt.contains(bare)) alt.append(bare);
+    }
+    QStringList meanings;
+    static const QRegularExpression meaning(QStringLiteral("\\{([^{}]*)\\}"));
+    for (auto it = meaning.globalMatch(line, brace < 0 ? line.size() : brace); it.hasNext();) {
+        const QString m = it.next().captured(1).trimmed();
+        if (!m.isEmpty()) meanings.append(m);
+    }
+    EdictEntry entry;
+    entry.original = fields.first();
+    entry.translated = withReadings(readings, meanings.join(QStringLiteral("; ")));
+    entry.searchAlt = alt.join(QLatin1Char(' '));
     return entry;
 }
 
@@ -180,7 +232,8 @@ DictionaryBuilder::Stats DictionaryBuilder::build(const QString& dbPath, const Q
             ids.append(db.booksT->add(b.bookName, b.fileName,
                                       b.modified.isValid() ? b.modified : QDateTime::currentDateTime()));
         addLines(db, mainLines, kMainDictionaryId, true, stats);
-        for (qsizetype i = 0; i < extraBooks.size(); ++i) addLines(db, extraBooks.at(i).lines, ids.at(i), false, stats);
+        for (qsizetype i = 0; i < extraBooks.size(); ++i)
+            addLines(db, extraBooks.at(i).lines, ids.at(i), false, stats, extraBooks.at(i).format);
     });
 }
 
@@ -197,17 +250,24 @@ DictionaryBuilder::Stats DictionaryBuilder::buildRows(const QString& dbPath, con
             ++stats.entries;
             if (r.book == kPhraseBookId) ++stats.phrases;
         }
-        for (qsizetype i = 0; i < extraBooks.size(); ++i) addLines(db, extraBooks.at(i).lines, ids.at(i), false, stats);
+        for (qsizetype i = 0; i < extraBooks.size(); ++i)
+            addLines(db, extraBooks.at(i).lines, ids.at(i), false, stats, extraBooks.at(i).format);
     });
 }
 
 DictionaryBuilder::Stats DictionaryBuilder::buildFromEdictFiles(const QString& dbPath, const QString& edictPath,
-                                                                const QString& compdicPath)
+                                                                const QString& compdicPath, const QString& kanjidicPath)
 {
+    Book kanji;
+    kanji.bookName = QStringLiteral("Kanji Dictionary");
+    kanji.fileName = QFileInfo(kanjidicPath).fileName();
+    kanji.modified = QFileInfo(kanjidicPath).lastModified();
+    kanji.lines = readEdictFile(kanjidicPath);
+    kanji.format = Format::Kanjidic;
     Book computing;
     computing.bookName = QStringLiteral("Computing Dictionary");
     computing.fileName = QFileInfo(compdicPath).fileName();
     computing.modified = QFileInfo(compdicPath).lastModified();
     computing.lines = readEdictFile(compdicPath);
-    return build(dbPath, readEdictFile(edictPath), {computing}, QFileInfo(edictPath).lastModified());
+    return build(dbPath, readEdictFile(edictPath), {computing, kanji}, QFileInfo(edictPath).lastModified());
 }

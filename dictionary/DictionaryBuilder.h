@@ -5,10 +5,11 @@
 #include <QStringList>
 #include <optional>
 
-// One EDICT line mapped onto the fields of a "Dictionary" row.
+// One EDICT (or KANJIDIC) line mapped onto the fields of a "Dictionary" row.
 struct EdictEntry {
     QString original;    // first headword
-    QString translated;  // glosses "a; b", or numbered senses "1. a; b; 2. c" when there are several
+    QString translated;  // the readings as EDICT writes them, "[みず;み] ", then glosses "a; b", or
+                         // numbered senses "1. a; b; 2. c" when there are several
     QString searchAlt;   // readings, then further headwords, blank-separated; "" when none
     bool expression = false; // tagged (exp): belongs to the Phrase Book
 };
@@ -18,12 +19,15 @@ struct EdictEntry {
 class DictionaryBuilder
 {
 public:
+    // The form of a book's source lines.
+    enum class Format { Edict, Kanjidic };
     // A dictionary besides the two built-in books.
     struct Book {
         QString bookName;
         QString fileName;
-        QStringList lines;      // EDICT lines
+        QStringList lines;      // source lines in format
         QDateTime modified;     // invalid: now
+        Format format = Format::Edict;
     };
     // A row given field by field; book is a books RecID: 1 Main Dictionary, 2 Phrase Book,
     // 3... the extra books in the order given.
@@ -47,7 +51,12 @@ public:
     // Maps one line; nothing for the header, blank or malformed lines.
     static std::optional<EdictEntry> parseEdictLine(const QString& line);
 
-    // Lines of an EUC-JP EDICT file, decoded. Throws DatabaseError when it cannot be read.
+    // Maps one KANJIDIC line: the kanji as headword; its on and kun readings as KANJIDIC writes
+    // them, "[スイ;みず]", then its meanings "water; ..." as translation; the readings without
+    // okurigana dots and affix hyphens as further search words. Nothing for comment or blank lines.
+    static std::optional<EdictEntry> parseKanjidicLine(const QString& line);
+
+    // Lines of an EUC-JP EDICT or KANJIDIC file, decoded. Throws DatabaseError when it cannot be read.
     static QStringList readEdictFile(const QString& path);
 
     // Creates a new database file at dbPath (replacing any file there) holding the books
@@ -59,6 +68,8 @@ public:
                        const QList<Book>& extraBooks = {}, const QDateTime& mainModified = {});
     // As build, but with rows given field by field (test fixtures).
     static Stats buildRows(const QString& dbPath, const QList<Row>& rows, const QList<Book>& extraBooks = {});
-    // The bundled database from EDICT (main) and COMPDIC ("Computing Dictionary").
-    static Stats buildFromEdictFiles(const QString& dbPath, const QString& edictPath, const QString& compdicPath);
+    // The bundled database from EDICT (main), COMPDIC ("Computing Dictionary", RecID 3) and
+    // KANJIDIC ("Kanji Dictionary", RecID 4).
+    static Stats buildFromEdictFiles(const QString& dbPath, const QString& edictPath, const QString& compdicPath,
+                                     const QString& kanjidicPath);
 };

@@ -74,7 +74,8 @@ public:
     virtual void showHistoryPage(bool restoreQuery) = 0;
 
     // --- Search field --------------------------------------------------------------------
-    // SelectAllEditField::selectAll on the search field (whole text selected).
+    // Gives the search field the keyboard focus with its whole text selected
+    // (SelectAllEditField::selectAll); the end step of every lookup.
     virtual void selectAllSearchField() = 0;
 
     // --- Flags and feedback --------------------------------------------------------------

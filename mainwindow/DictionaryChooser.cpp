@@ -4,6 +4,8 @@
 #include "mainwindow/DesignFrame.h"
 #include "settings/Locales.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -25,6 +27,7 @@ DictionaryChooser::DictionaryChooser(QWidget* content)
     kText1.place(chooseDictLabel);
 
     connect(chooseDictFilePOP, &SafePopupMenu::Change, this, [this] { chooseDictFilePOP_Change(); });
+    chooseDictFilePOP->installEventFilter(this);
 }
 
 void DictionaryChooser::fill(const QStringList& names, const QList<int>& ids, const QList<int>& selected)
@@ -47,6 +50,8 @@ void DictionaryChooser::fill(const QStringList& names, const QList<int>& ids, co
 
 void DictionaryChooser::showSelection(const QList<int>& selected)
 {
+    m_shown = selected;
+    m_sheetPending = false;
     m_quiet = true;
     const int row = MainWindowRules::chooserRowFor(selected, m_rows, chooseDictFilePOP->currentIndex());
     if (row < chooseDictFilePOP->count())
@@ -59,8 +64,32 @@ void DictionaryChooser::chooseDictFilePOP_Change()
     if (m_quiet)
         return;
     const auto action = MainWindowRules::chooserChoice(chooseDictFilePOP->currentIndex(), m_rows);
-    if (action.opensSheet)
-        emit sheetRequested();
-    else if (action.changesSelection)
+    m_sheetPending = false;
+    if (action.opensSheet) {
+        if (chooseDictFilePOP->changeIsStep())
+            m_sheetPending = true;
+        else
+            emit sheetRequested();
+    } else if (action.changesSelection) {
+        m_shown = action.selection;
         emit selectionChosen(action.selection);
+    }
+}
+
+bool DictionaryChooser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chooseDictFilePOP && m_sheetPending) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_sheetPending = false;
+                emit sheetRequested();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut
+                   && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            showSelection(m_shown);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

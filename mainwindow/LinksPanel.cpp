@@ -1,5 +1,8 @@
 #include "mainwindow/LinksPanel.h"
 
+#include "links/LinkLabel.h"
+#include "links/LinkPages.h"
+#include "links/LinksPanelWidget.h"
 #include "mainwindow/DesignFrame.h"
 
 #include <QApplication>
@@ -22,8 +25,8 @@ LinksPanel::LinksPanel(QWidget* content)
     QFont small = QApplication::font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     for (int k = 1; k <= kLinks; ++k) {
-        auto* label = new QLabel(QString::fromLatin1(kLinkLetters[k - 1]), content);
-        label->setObjectName(QStringLiteral("AbbreviationsTEXT"));
+        auto* label = new LinkLabel(k, content);
+        label->setText(QString::fromLatin1(kLinkLetters[k - 1]));
         label->setProperty("index", k);
         label->setFont(small);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -50,8 +53,24 @@ QLabel* LinksPanel::link(int index) const
 
 void LinksPanel::AbbreviationsTEXT_Open(int index)
 {
-    if (QLabel* label = link(index))
-        label->setText(QString());
+    if (auto* label = static_cast<LinkLabel*>(link(index)))
+        label->setLinkText(QString());
+}
+
+void LinksPanel::setPages(const QList<LinkPage>& pages)
+{
+    for (int k = 1; k <= kLinks; ++k) {
+        auto* label = static_cast<LinkLabel*>(link(k));
+        const LinkPage page = pages.value(k - 1);
+        label->setLinkText(page.labelText());
+        if (page.exists)
+            label->setHelpTag(page.tooltip);
+    }
+}
+
+int LinksPanel::windowHeightAfter(int height, bool open) const
+{
+    return LinksPanelWidget::windowHeightAfter(height, open, m_links[0]->height(), m_links[1]->height(), m_links[2]->height());
 }
 
 void LinksPanel::setOpen(bool open)

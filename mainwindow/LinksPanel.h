@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
+struct LinkPage;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -19,6 +21,10 @@ public:
     bool isOpen() const { return m_open; }
     // Shows or hides the labels and turns the triangle; the window's size is the caller's.
     void setOpen(bool open);
+    // Captions, addresses and help tags of the twelve labels from their link pages.
+    void setPages(const QList<LinkPage>& pages);
+    // The window's height once the panel is open (rows added) or closed (rows taken away).
+    int windowHeightAfter(int height, bool open) const;
     // Height the three link rows take.
     int rowsHeight() const;
     // Places the rows at the given tops (when open) and the triangle beside the status line.

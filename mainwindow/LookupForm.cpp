@@ -1,5 +1,6 @@
 #include "mainwindow/LookupForm.h"
 
+#include "controls/FocusMarkButton.h"
 #include "controls/SelectAllEditField.h"
 #include "mainwindow/BusyIndicator.h"
 #include "mainwindow/DesignFrame.h"
@@ -8,6 +9,7 @@
 #include "settings/Locales.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,14 +44,31 @@ LookupForm::LookupForm(QWidget* content, Menu* menu)
     kWorkingARROWS.place(WorkingARROWS);
     WorkingARROWS->hide();
 
-    FindBTN = new QPushButton(Locales::kMainWDFindBTN(), content);
+    FindBTN = new FocusMarkButton(Locales::kMainWDFindBTN(), content);
     FindBTN->setObjectName(QStringLiteral("FindBTN"));
     FindBTN->setDefault(true);
     kFindBTN.place(FindBTN);
     connect(FindBTN, &QPushButton::clicked, this, &LookupForm::findRequested);
-    connect(FindWordFLD, &QLineEdit::returnPressed, this, [this] { FindBTN->animateClick(); });
+    // Keys the focused control leaves unhandled (Return in the search field, the popups, the
+    // result view) reach the content area.
+    content->installEventFilter(this);
 
     kindOfSearchPOP_Open();
+}
+
+bool LookupForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier
+            && FindBTN->isEnabled()) {
+            event->accept();
+            FindBTN->animateClick();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LookupForm::kindOfSearchPOP_Open()

@@ -12,7 +12,8 @@ class QWidget;
 class SelectAllEditField;
 
 // The search row of the lookup window: search field, kind of match, Find button and the busy
-// indicator. It asks for a lookup (findRequested); the window runs it.
+// indicator. It asks for a lookup (findRequested); the window runs it. Find is the window's
+// default button: Return or Enter that no control of the content area takes presses it.
 class LookupForm : public QObject
 {
     Q_OBJECT
@@ -40,8 +41,11 @@ public:
     QPushButton* FindBTN = nullptr;
 
 signals:
-    // The Find button (or Return in the search field).
+    // The Find button (or Return in the window).
     void findRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void kindOfSearchPOP_Open();

@@ -10,12 +10,18 @@
 #include "dictionary/BooksTable.h"
 #include "dictionary/EIdb.h"
 #include "dictionary/LookupTask.h"
+#include "links/LinkPages.h"
 #include "mainwindow/DesignFrame.h"
 #include "mainwindow/DictionaryChooser.h"
 #include "mainwindow/HistoryToolbar.h"
 #include "mainwindow/LinksPanel.h"
 #include "mainwindow/LookupForm.h"
 #include "mainwindow/SelectDictionariesWD.h"
+#include "mainwindow/core/SpeechOutput.h"
+#include "mainwindow/core/StartupPageFile.h"
+#include "platform/AlertSink.h"
+#include "platform/Folders.h"
+#include "platform/Speech.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
@@ -28,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QComboBox>
 #include <QPushButton>
 #include <QCloseEvent>
@@ -47,8 +54,29 @@ constexpr int kTriangleHeight = 12;
 
 } // namespace
 
+namespace {
+
+// Feedback of the window's plain parts goes wherever Alerts sends it at that moment.
+class CurrentAlerts : public AlertSink
+{
+public:
+    void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
+    {
+        Alerts::messageBox(heading, explanation, alertType, caption);
+    }
+    void messageDialog(int icon, const QString& message, const QString& buttonCaption) override
+    {
+        Alerts::messageDialog(icon, message, buttonCaption);
+    }
+    void beep() override { Alerts::beep(); }
+};
+
+CurrentAlerts g_currentAlerts;
+
+} // namespace
+
 MainWindow::MainWindow()
-    : QMainWindow(nullptr)
+    : QMainWindow(nullptr), m_speech(std::make_unique<SpeechOutput>(g_currentAlerts))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -131,11 +159,11 @@ void MainWindow::createControls()
         Globals::seldict2->arr = selection;
     });
 
-    // Tab order of the design: result view, search field, kind of match, chooser, Find.
-    setTabOrder(MainFLD, lookupForm->FindWordFLD);
-    setTabOrder(lookupForm->FindWordFLD, lookupForm->kindOfSearchPOP);
-    setTabOrder(lookupForm->kindOfSearchPOP, chooser->chooseDictFilePOP);
-    setTabOrder(chooser->chooseDictFilePOP, lookupForm->FindBTN);
+    // Tab order as the window reads: chooser, kind of match, search field, Find, result view.
+    setTabOrder(chooser->chooseDictFilePOP, lookupForm->kindOfSearchPOP);
+    setTabOrder(lookupForm->kindOfSearchPOP, lookupForm->FindWordFLD);
+    setTabOrder(lookupForm->FindWordFLD, lookupForm->FindBTN);
+    setTabOrder(lookupForm->FindBTN, MainFLD);
 
     lookupTask = new LookupTask(this);
     lookupTask->setObjectName(QStringLiteral("lookupTask"));
@@ -161,7 +189,14 @@ void MainWindow::AddMenuHandlers()
         Browser::openUrl(QUrl(Locales::OurSiteURL()));
         return false;
     });
-    menu->addEnabler(this, [menu] {
+    menu->addHandler(this, QStringLiteral("MENUEditSpeak"), [this] {
+        doSpeakText();
+        return false;
+    });
+    menu->addHandler(this, QStringLiteral("MenuEditUndo"), [this] { return MenuEditUndoAction(); });
+    menu->addEnabler(this, [this, menu] {
+        menu->setItemEnabled(QStringLiteral("MENUEditSpeak"), m_speech->canSpeak());
+        menu->setItemEnabled(QStringLiteral("MenuEditUndo"), !undoDone);
         menu->setItemEnabled(QStringLiteral("MENUEditFindClipboard"), true);
         menu->setItemEnabled(QStringLiteral("MenuFileClose"), true);
         menu->setItemEnabled(QStringLiteral("MenuFileVisitUs"), true);
@@ -186,6 +221,9 @@ bool MainWindow::Show()
     const bool first = !m_opened;
     if (first && !Event_Open())
         return false;
+    // A minimised window comes back as it was before.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     if (first)
         fitFrameOnScreen();
@@ -225,12 +263,13 @@ bool MainWindow::Event_Open()
     theDatabase = std::move(db);
 
     historyBar->clear();
-    // The saved start-up page enters the history here (addHistoryPage) once it is kept. Until
-    // a page is shown the status line has no counts to tell, so it stays empty rather than
-    // showing its template.
-    m_startupPage.setFilePath(m_services.supportFolder.isEmpty() ? QString() : m_services.supportFolder + QLatin1Char('/') + Globals::kStartupFileNAME);
+    // Until a page is shown the status line has no counts to tell, so it stays empty rather
+    // than showing its template. The saved start-up page is the run's first page.
     if (history().isEmpty())
         statusLine->clear();
+    loadStartup();
+    // The link labels read their pages (the first run writes the edition's built-in pages).
+    linksPanel->setPages(LinkPages(m_services.supportFolder, Globals::kAppType2(), &Catalogue::textPage).loadLabels(Globals::kLangVersion()));
 
     lookupTask->setWin(this, theDatabase.get());
 
@@ -289,7 +328,9 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
         p->setValue(QString::fromLatin1(PrefKeys::WINleft), qint32(g.left()));
         p->setValue(QString::fromLatin1(PrefKeys::WINtop), qint32(g.top()));
     }
-    // The current page is saved here as the next start-up page once that page is kept.
+    // Once a lookup of this run found entries, the page shown is the next run's first page.
+    if (NOsearch)
+        writeStartup();
     if (!appQuitting) {
         hide();
         return true;
@@ -380,9 +421,9 @@ void MainWindow::setLinksPanelState(bool open)
 void MainWindow::AbbreviationsTRIANGLE_Action()
 {
     const bool open = !linksPanel->isOpen();
-    const int rows = linksPanel->rowsHeight();
+    const int target = linksPanel->windowHeightAfter(height(), open);
     setLinksPanelState(open);
-    resize(width(), height() + (open ? rows : -rows));
+    resize(width(), target);
     CheckExpandCollapseStatus();
 }
 
@@ -433,8 +474,17 @@ void MainWindow::updateChooseDictFilePOP()
 {
     QStringList names;
     QList<int> ids;
-    if (theDatabase && theDatabase->booksT)
-        theDatabase->booksT->getList(names, ids);
+    try {
+        if (theDatabase && theDatabase->booksT)
+            theDatabase->booksT->getList(names, ids);
+    } catch (const DatabaseError&) {
+        // The fixed rows stay choosable: "all the dictionaries" still searches every book.
+        chooser->fill(QStringList(), QList<int>(), selectedDictionaries());
+        throw;
+    }
+    const auto rows = MainWindowRules::chooserRows(QString(), QString(), names, ids);
+    if (Globals::seldict2)
+        Globals::seldict2->arr = MainWindowRules::existingSelection(Globals::seldict2->arr, rows);
     chooser->fill(names, ids, selectedDictionaries());
 }
 
@@ -499,6 +549,8 @@ void MainWindow::ToolbarDict_Action(QAction* item)
         goBack();
     } else if (name == QLatin1String("RecentDx")) {
         goForward();
+    } else if (name == QLatin1String("SpeakBTN")) {
+        doSpeakText();
     } else if (name == QLatin1String("FindClipboardBTN")) {
         doSearchClipboard();
     } else if (name == QLatin1String("iconizeBTN")) {
@@ -602,15 +654,94 @@ bool MainWindow::resultViewIsEmpty() const
 
 void MainWindow::clearResultView()
 {
-    MainFLD->clear();
+    // The view's page goes too: a click must not read a word of the page no longer shown.
+    MainFLD->SetTextAndStyle(QByteArray(), QByteArray());
 }
 
 void MainWindow::selectAllSearchField()
 {
-    lookupForm->FindWordFLD->selectAll();
+    // Whatever started the lookup, the next word typed goes into the search field.
+    lookupForm->focusQuery();
 }
 
 void MainWindow::beep()
 {
     Alerts::beep();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speech
+
+void MainWindow::doSpeakText()
+{
+    // The view reports paragraph ends as U+2029; the text is otherwise spoken as selected.
+    QString selection = MainFLD->textCursor().selectedText();
+    selection.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    m_speech->doSpeakText(selection, lookupForm->query());
+}
+
+SpeechChannel* MainWindow::SpeechVoice() const
+{
+    return m_speech->channel();
+}
+
+void MainWindow::setSpeechVoice(std::unique_ptr<SpeechChannel> channel)
+{
+    m_speech->setChannel(std::move(channel));
+    if (QAction* speak = historyBar->toolbarItem(QStringLiteral("SpeakBTN")))
+        speak->setEnabled(m_speech->canSpeak());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved start-up page
+
+namespace {
+
+StartupPageFile startupPageFile(const QString& supportFolder)
+{
+    const QString name = Globals::kStartupFileNAME;
+    const QString saved = !supportFolder.isEmpty() && !name.isEmpty() ? QDir(supportFolder).filePath(name) : QString();
+    const QString fallback = name.isEmpty() ? QString() : QDir(Folders::resourcesFolder()).filePath(name);
+    return StartupPageFile(saved, fallback, StartupPageFile::editionDefaultCount(Globals::kAppType2()));
+}
+
+} // namespace
+
+void MainWindow::writeStartup()
+{
+    StartupPage page;
+    page.hasCounts = true;
+    page.displayed = FoundDisplayed;
+    page.total = FoundReally;
+    const PageRecord* shown = history().current();
+    if (!resultViewIsEmpty() && shown) {
+        page.hasPage = true;
+        page.text = shown->pageText;
+        page.styleBase64 = shown->styleBase64;
+        page.items = m_cParallela.values();
+    }
+    const StartupPageFile file = startupPageFile(m_services.supportFolder);
+    file.write(page);   // a failed write keeps the previous page; nothing to tell the user
+}
+
+void MainWindow::loadStartup()
+{
+    const StartupPageFile::Loaded loaded = startupPageFile(m_services.supportFolder).load();
+    setFound(loaded.displayed, loaded.total);
+    if (!loaded.page)
+        return;
+    const StartupPage& page = *loaded.page;
+    setAvoidClickWord(true);
+    setResultTextAndStyle(page.text, PageRecord::decodeStyleBlock(page.styleBase64));
+    setAvoidClickWord(false);
+    m_cParallela = EntryList::fromValues(page.items);
+    setSearchFieldText(page.items.isEmpty() ? QString() : page.items.last());
+    addHistoryPage(page.text, page.styleBase64);
+}
+
+bool MainWindow::MenuEditUndoAction()
+{
+    undoDone = true;
+    loadStartup();
+    return false;
 }

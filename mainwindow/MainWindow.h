@@ -2,7 +2,6 @@
 
 #include "dictionary/EntryList.h"
 #include "dictionary/SearchWindow.h"
-#include "dictionary/StartupPageStore.h"
 #include "windows/SingleInstanceWindow.h"
 
 #include <QMainWindow>
@@ -11,6 +10,8 @@
 
 class AppTypeConst;
 class DictionaryChooser;
+class SpeechChannel;
+class SpeechOutput;
 class EIdb;
 class HistoryToolbar;
 class LinksPanel;
@@ -77,6 +78,22 @@ public:
     void ToolbarDict_Action(QAction* item);
     void goBack();
     void goForward();
+
+    // --- Speech ----------------------------------------------------------------------------
+    // Speaks the result view's selection, else the query (the Speak item and Edit > Speak).
+    void doSpeakText();
+    // The speech channel (MainWindow.SpeechVoice): nullptr when speech is unavailable. Setting it
+    // enables or disables the Speak item.
+    SpeechChannel* SpeechVoice() const;
+    void setSpeechVoice(std::unique_ptr<SpeechChannel> channel);
+
+    // --- Saved start-up page ---------------------------------------------------------------
+    // Saves the page shown (or the counts alone when the view is empty) as the next start-up page.
+    void writeStartup();
+    // Shows the saved page, or the edition's default page, and appends it to the history.
+    void loadStartup();
+    // Edit > Undo: the saved page again.
+    bool MenuEditUndoAction();
 
     // --- Links panel -----------------------------------------------------------------------
     // The triangle's action: opens or closes the links panel and moves the window's height
@@ -157,7 +174,7 @@ private:
     Menu* m_menu = nullptr;
     QWidget* m_content = nullptr;
     EntryList m_cParallela;
-    StartupPageStore m_startupPage;
+    std::unique_ptr<SpeechOutput> m_speech;
     bool m_opened = false;
     bool m_quitting = false;
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindowRules.h"
 
+#include <QSet>
+
 #include <QStringList>
 #include <algorithm>
 
@@ -63,6 +65,26 @@ QList<MainWindowRules::ChooserRow> MainWindowRules::chooserRows(const QString& a
             rows.append({ChooserRow::Text, names[i], i < ids.size() ? QVariant(ids[i]) : QVariant()});
     }
     return rows;
+}
+
+QList<int> MainWindowRules::existingSelection(const QList<int>& seldict, const QList<ChooserRow>& rows)
+{
+    QSet<int> books;
+    for (const ChooserRow& row : rows) {
+        if (row.kind == ChooserRow::Text && row.tag.isValid())
+            books.insert(row.tag.toInt());
+    }
+    if (books.isEmpty())
+        return seldict;
+    QList<int> kept;
+    QSet<int> seen;
+    for (int id : seldict) {
+        if (books.contains(id) && !seen.contains(id)) {
+            kept.append(id);
+            seen.insert(id);
+        }
+    }
+    return kept;
 }
 
 int MainWindowRules::chooserRowFor(const QList<int>& seldict, const QList<ChooserRow>& rows, int currentRow)

@@ -50,6 +50,10 @@ public:
     // tagged with it; when no row carries it, row 0 if nothing is selected (currentRow < 0),
     // else the current row.
     static int chooserRowFor(const QList<int>& seldict, const QList<ChooserRow>& rows, int currentRow);
+    // The stored selection kept to the books the chooser lists (each once, in order), so a
+    // selection of books that no longer exist cannot grow every statement. Rows without
+    // books (the books could not be read) keep the selection as it is.
+    static QList<int> existingSelection(const QList<int>& seldict, const QList<ChooserRow>& rows);
     // What a choice of the user does: row 0 -> all (empty list); row 2 -> open the sheet
     // (opensSheet); a dictionary row -> that id alone; a row without tag or no row -> nothing.
     struct ChooserAction

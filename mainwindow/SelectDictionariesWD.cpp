@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -29,6 +30,7 @@ SelectDictionariesWD::SelectDictionariesWD()
     connect(DictionariesLIST, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         DictionariesLIST_CellClick(DictionariesLIST->row(item), QApplication::keyboardModifiers() & Qt::AltModifier);
     });
+    DictionariesLIST->installEventFilter(this);
 
     OkBTN = new QPushButton(Locales::kSelectDictionariesWDOkLABEL(), this);
     OkBTN->setObjectName(QStringLiteral("OkBTN"));
@@ -84,6 +86,8 @@ void SelectDictionariesWD::prompt(MainWindow* w)
             item->setText(m_model.name(i));
     }
     refreshChecks();
+    if (DictionariesLIST->count() > 0)
+        DictionariesLIST->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 
     setParent(w, windowFlags());
     setWindowModality(Qt::WindowModal);
@@ -108,6 +112,19 @@ void SelectDictionariesWD::refreshChecks()
             item->setCheckState(m_model.isChecked(i) ? Qt::Checked : Qt::Unchecked);
     }
     OkBTN->setEnabled(m_model.okEnabled());
+}
+
+bool SelectDictionariesWD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DictionariesLIST && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = DictionariesLIST->currentRow();
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && row >= 0) {
+            DictionariesLIST_CellClick(row, key->modifiers() & Qt::AltModifier);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SelectDictionariesWD::DictionariesLIST_CellClick(int row, bool optionHeld)

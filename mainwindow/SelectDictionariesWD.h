@@ -44,6 +44,10 @@ public:
     // Escape presses Cancel.
     void reject() override;
 
+protected:
+    // Space on the list toggles its current row as a click would.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class SingleInstanceWindow<SelectDictionariesWD>;
     SelectDictionariesWD();

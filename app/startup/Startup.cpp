@@ -10,6 +10,8 @@
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/core/SpeechOutput.h"
+#include "platform/Speech.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/RepeatingTimer.h"
@@ -34,6 +36,8 @@
 #include "windows/WindowServices.h"
 
 #include <QAction>
+#include <cmath>
+#include <optional>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -239,8 +243,9 @@ bool App::Event_Open()
     if (QPixmap* icon = Catalogue::Icona_Italiano())
         Catalogue::applyMask(icon, Catalogue::AppIconMask());
 
-    // 8. Speech: the synthesiser arrives with speech output; until then there is none.
-    theSpeech = nullptr;
+    // 8. Speech synthesiser (none when speech is unavailable).
+    if (!theSpeech && StartupHooks::createSpeech())
+        theSpeech = StartupHooks::createSpeech()(this);
 
     // 9. Folders.
     const QString dictFolder = AppType->DictTypeE + QStringLiteral(" Dict");
@@ -311,6 +316,25 @@ bool App::Event_Open()
         prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
         prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
         prefs->writeToFile();
+    }
+
+    // The main window's speech channel: the default voice on the first run (its voice and rate
+    // stored), else the stored voice at the stored rate.
+    if (theSpeech) {
+        std::optional<SpeechOutput::Setting> stored;
+        if (!firstRun) {
+            const double rate = prefs->getDblValue(key(PrefKeys::VOICErate));
+            const bool rateUsable = std::isfinite(rate) && rate >= 1 && rate <= 1000;
+            stored = SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0};
+        }
+        std::unique_ptr<SpeechChannel> channel = SpeechOutput::makeChannel(theSpeech, stored);
+        if (channel && firstRun) {
+            const SpeechOutput::Setting setting = SpeechOutput::settingOf(*theSpeech, *channel);
+            prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
+            prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
+            prefs->writeToFile();
+        }
+        w->setSpeechVoice(std::move(channel));
     }
 
     // Entry suggestions: the result view's modify-entry links open the sheet.

@@ -1,6 +1,7 @@
 #include "app/startup/StartupHooks.h"
 
 #include "platform/DatabaseEngine.h"
+#include "platform/EspeakSpeech.h"
 
 namespace {
 
@@ -14,6 +15,15 @@ qint64 defaultEngineStart(qint64 cacheBytes)
 void defaultEngineStop()
 {
     DatabaseEngine::ShutDown();
+}
+
+SpeechSynthesizer* defaultCreateSpeech(QObject* parent)
+{
+    auto* speech = new EspeakSynthesizer(EspeakSynthesizer::Output::Playback, parent);
+    if (speech->isAvailable())
+        return speech;
+    delete speech;
+    return nullptr;
 }
 
 } // namespace
@@ -30,6 +40,12 @@ std::function<void()>& StartupHooks::stopEngine()
     return hook;
 }
 
+std::function<SpeechSynthesizer*(QObject*)>& StartupHooks::createSpeech()
+{
+    static std::function<SpeechSynthesizer*(QObject*)> hook = defaultCreateSpeech;
+    return hook;
+}
+
 bool& StartupHooks::showSplash()
 {
     static bool show = true;
@@ -40,5 +56,6 @@ void StartupHooks::reset()
 {
     startEngine() = defaultEngineStart;
     stopEngine() = defaultEngineStop;
+    createSpeech() = defaultCreateSpeech;
     showSplash() = true;
 }

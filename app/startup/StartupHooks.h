@@ -3,8 +3,11 @@
 #include <QtGlobal>
 #include <functional>
 
-// Seams of the start-up that tests replace: the database engine's start and stop, and the
-// splash wait.
+class QObject;
+class SpeechSynthesizer;
+
+// Seams of the start-up that tests replace: the database engine's start and stop, the speech
+// synthesiser and the splash wait.
 class StartupHooks
 {
 public:
@@ -15,6 +18,8 @@ public:
     static std::function<qint64(qint64 cacheBytes)>& startEngine();
     // Stops the database engine (at quit, after the last connection has closed).
     static std::function<void()>& stopEngine();
+    // Makes the speech synthesiser with the given parent; nullptr when speech is unavailable.
+    static std::function<SpeechSynthesizer*(QObject* parent)>& createSpeech();
     // Shows the splash window (ShowModal) during start-up.
     static bool& showSplash();
     // Restores the defaults.

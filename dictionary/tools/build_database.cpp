@@ -1,5 +1,5 @@
-// Builds the bundled dictionary database from Debian's EDICT files.
-//   build_database <output.vdb> <edict> <compdic>
+// Builds the bundled dictionary database from Debian's EDICT and KANJIDIC files.
+//   build_database <output.vdb> <edict> <compdic> <kanjidic>
 #include "dictionary/DictionaryBuilder.h"
 #include "platform/Database.h"
 
@@ -11,14 +11,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: build_database <output.vdb> <edict> <compdic>\n");
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: build_database <output.vdb> <edict> <compdic> <kanjidic>\n");
         return 2;
     }
     QElapsedTimer timer;
     timer.start();
     try {
-        const DictionaryBuilder::Stats stats = DictionaryBuilder::buildFromEdictFiles(args.at(1), args.at(2), args.at(3));
+        const DictionaryBuilder::Stats stats = DictionaryBuilder::buildFromEdictFiles(args.at(1), args.at(2), args.at(3),
+                                                                                       args.at(4));
         std::printf("database: %lld entries (%lld in the Phrase Book), %lld lines skipped, %lld ms\n",
                     static_cast<long long>(stats.entries), static_cast<long long>(stats.phrases),
                     static_cast<long long>(stats.skipped), static_cast<long long>(timer.elapsed()));

@@ -20,6 +20,12 @@ QMessageBox::Icon iconFor(int type)
 
 } // namespace
 
+WidgetAlertSink::WidgetAlertSink(std::function<void()> systemBeep, std::function<QWidget*()> bellWindow)
+    : m_systemBeep(systemBeep ? std::move(systemBeep) : std::function<void()>(&QApplication::beep))
+    , m_bellWindow(bellWindow ? std::move(bellWindow) : std::function<QWidget*()>(&QApplication::activeWindow))
+{
+}
+
 void WidgetAlertSink::messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption)
 {
     QMessageBox box(QApplication::activeWindow());
@@ -41,5 +47,6 @@ void WidgetAlertSink::messageDialog(int icon, const QString& message, const QStr
 
 void WidgetAlertSink::beep()
 {
-    QApplication::beep();
+    m_systemBeep();
+    m_bell.flash(m_bellWindow());
 }

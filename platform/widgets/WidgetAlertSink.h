@@ -1,12 +1,29 @@
 #pragma once
 #include "platform/AlertSink.h"
+#include "platform/widgets/VisualBell.h"
 
-// Message boxes as modal Qt dialogs and the system beep. Start-up makes it the default sink
+#include <functional>
+
+class QWidget;
+
+// Message boxes as modal Qt dialogs, and the beep: the system beep and a visual bell over the
+// active window, one flash per beep. Start-up makes it the default sink
 // (Alerts::setDefaultSink) once the application object exists.
 class WidgetAlertSink : public AlertSink
 {
 public:
+    // systemBeep: the sound (QApplication::beep when empty); bellWindow: the window the
+    // visual bell flashes (the active window when empty).
+    explicit WidgetAlertSink(std::function<void()> systemBeep = {}, std::function<QWidget*()> bellWindow = {});
+
     void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override;
     void messageDialog(int icon, const QString& message, const QString& buttonCaption) override;
     void beep() override;
+
+    const VisualBell& visualBell() const { return m_bell; }
+
+private:
+    std::function<void()> m_systemBeep;
+    std::function<QWidget*()> m_bellWindow;
+    VisualBell m_bell;
 };

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QScrollBar>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,6 +26,17 @@ ResultPage threeEntryPage(const QString& font, int size)
     ResultPage page = composeResultPage(rows, QStringLiteral("water"), 0, ResultPageTexts(), font, size);
     page.entries.addQuery(QStringLiteral("water"));
     return page;
+}
+
+// Shows view at the given size in the page's usual font, then page in it.
+void showPageIn(Select_Clicked_Word& view, const ResultPage& page, int width, int height)
+{
+    view.setFont(QFont(QStringLiteral("Baskerville"), 16));
+    view.resize(width, height);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    QCoreApplication::processEvents();
 }
 
 QList<QTextBlock> rulerBlocks(const QTextDocument* doc)
@@ -69,12 +82,7 @@ TEST(ResultViewLayout, DividerIsOneLineAtAnyWidth)
     qreal wideLength = 0;
     for (const int width : {1400, 600, 400, 250}) {
         Select_Clicked_Word view;
-        view.setFont(QFont(QStringLiteral("Baskerville"), 16));
-        view.resize(width, 900);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.SetTextAndStyle(page.text, page.styleBlock);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(showPageIn(view, page, width, 900));
 
         EXPECT_EQ(view.toPlainText(), expectedText) << width;
         // The divider's bytes still map to underscores of the document.
@@ -192,4 +200,112 @@ TEST(ResultViewLayout, InstalledRunFontIsUsed)
     ASSERT_FALSE(c.charFormat().fontFamilies().toStringList().isEmpty());
     EXPECT_EQ(c.charFormat().fontFamilies().toStringList().first().toLower(), family.toLower());
     EXPECT_EQ(c.charFormat().fontPointSize(), 13);
+}
+
+namespace {
+ResultPage pageOf(int count, bool japanese)
+{
+    QList<ResultRow> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString head = japanese ? QStringLiteral("水%1").arg(i) : QStringLiteral("dog%1").arg(i);
+        rows.append({head,
+                     QStringLiteral("1. a domestic animal kept for company; 2. a hunting companion; 3. entry %1").arg(i),
+                     QStringLiteral("Main Dictionary"), QString()});
+    }
+    return composeResultPage(rows, QStringLiteral("dog"), 0, ResultPageTexts(), QString(), 16);
+}
+
+// Rows of the image holding dark pixels, leaving out rows that are mostly dark (rules).
+int textRows(const QImage& image)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+        if (dark > 0 && dark < image.width() / 2)
+            ++rows;
+    }
+    return rows;
+}
+} // namespace
+
+// Every line of a long page is laid out and drawn, also at its end.
+TEST(ResultViewLayout, EveryEntryIsDrawnToTheEndOfALongPage)
+{
+    for (const bool japanese : {false, true}) {
+        for (const int count : {1, 10, 11, 120}) {
+            Select_Clicked_Word view;
+            ASSERT_NO_FATAL_FAILURE(showPageIn(view, pageOf(count, japanese), 700, 500));
+            QScrollBar* bar = view.verticalScrollBar();
+            // Down to the end a page at a time, as a reader would.
+            for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i) {
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                QCoreApplication::processEvents();
+            }
+            view.viewport()->repaint();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(bar->value(), bar->maximum());
+
+            const QTextDocument* doc = view.document();
+            const qreal textHeight = QFontMetricsF(doc->defaultFont()).height();
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                if (Select_Clicked_Word::isRulerLine(b.text()))
+                    continue;
+                EXPECT_GE(b.layout()->lineCount(), 1)
+                    << count << (japanese ? " ja" : " latin") << " block " << b.blockNumber();
+                if (b.layout()->lineCount() < 1)
+                    continue;
+                EXPECT_GE(b.layout()->lineAt(0).height(), textHeight - 0.5)
+                    << count << (japanese ? " ja" : " latin") << " block " << b.blockNumber();
+            }
+            // The last entry's lines are on screen and drawn.
+            const QImage shot = view.viewport()->grab().toImage();
+            EXPECT_GE(textRows(shot), 3 * int(textHeight / 2))
+                << count << (japanese ? " ja" : " latin") << ": the end of the page is blank";
+        }
+    }
+}
+
+// A translation or dictionary line longer than the view wraps under its own first letter, not
+// at the left edge; the page text keeps its tab.
+TEST(ResultViewLayout, WrappedEntryLinesStartAtTheirIndent)
+{
+    const QList<ResultRow> rows = {
+        {QStringLiteral("水"),
+         QStringLiteral("1. Wednesday; 2. shaved ice (served with flavored syrup); 3. water (fifth of the five "
+                        "elements); 4. water offered to wrestlers just prior to a bout; 5. break granted"),
+         QStringLiteral("A dictionary with a name long enough to wrap the label line of its entries"), QString()},
+    };
+    const ResultPage page = composeResultPage(rows, QStringLiteral("water"), 3, ResultPageTexts(), QString(), 16);
+    for (const int width : {300, 500}) {
+        Select_Clicked_Word view;
+        ASSERT_NO_FATAL_FAILURE(showPageIn(view, page, width, 600));
+        EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("\n\t    1. Wednesday")));
+
+        int tabbed = 0;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            const QString text = b.text();
+            QTextLayout* layout = b.layout();
+            if (!text.startsWith(QLatin1Char('\t'))) {
+                // Headword and divider lines keep the left edge.
+                EXPECT_EQ(b.blockFormat().leftMargin(), 0) << text.toStdString();
+                continue;
+            }
+            ++tabbed;
+            ASSERT_GE(layout->lineCount(), 2) << width << " " << text.toStdString();
+            const int firstLetter = int(text.indexOf(QRegularExpression(QStringLiteral("[^\\t ]"))));
+            const qreal textStart = layout->lineAt(0).cursorToX(firstLetter);
+            // The first line still starts at the left edge, with its tab.
+            EXPECT_NEAR(layout->lineAt(0).cursorToX(0), 0, 0.5) << width;
+            EXPECT_GT(textStart, 40) << width;
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                EXPECT_NEAR(line.cursorToX(line.textStart()), textStart, 1.0)
+                    << width << " line " << i << ": " << text.mid(line.textStart(), 12).toStdString();
+            }
+        }
+        EXPECT_EQ(tabbed, 2) << width;
+    }
 }

@@ -32,14 +32,42 @@ protected:
 };
 } // namespace
 
-TEST_F(SafePopupTest, CodeChangesAreSilent)
+// A row selected by code raises Change and sets ChangeDone until the next press.
+TEST_F(SafePopupTest, CodeChangesRaiseChangeAndSetChangeDone)
 {
     QSignalSpy spy(&pop, &SafePopupMenu::Change);
+    QList<bool> steps;
+    QObject::connect(&pop, &SafePopupMenu::Change, &pop, [&] { steps.append(pop.changeIsStep()); });
     pop.setCurrentIndex(2);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(pop.ChangeDone);
+    pop.setCurrentIndex(2);   // no change of row
     pop.setCurrentIndex(4);
     pop.addItem(QStringLiteral("More"));
     pop.setCurrentIndex(0);
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(steps, QList<bool>({false, false, false}));
+    QTest::mousePress(&pop, Qt::LeftButton);
+    EXPECT_FALSE(pop.ChangeDone);
+    QTest::keyClick(pop.view(), Qt::Key_Escape);
+}
+
+// Arrow keys on the closed control step over separators: one Change per step, marked as a step.
+TEST_F(SafePopupTest, StepsOnTheClosedControlRaiseOneChangeEach)
+{
+    pop.setFocus();
+    QSignalSpy spy(&pop, &SafePopupMenu::Change);
+    QList<bool> steps;
+    QObject::connect(&pop, &SafePopupMenu::Change, &pop, [&] { steps.append(pop.changeIsStep()); });
+    QTest::keyClick(&pop, Qt::Key_Down);
+    EXPECT_EQ(pop.currentIndex(), 2);
+    QTest::keyClick(&pop, Qt::Key_Down);
+    EXPECT_EQ(pop.currentIndex(), 4);
+    QTest::keyClick(&pop, Qt::Key_Down);   // the last row: nothing to step to
+    EXPECT_EQ(pop.currentIndex(), 4);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(steps, QList<bool>({true, true}));
+    EXPECT_FALSE(pop.changeIsStep());
 }
 
 TEST_F(SafePopupTest, EveryUserChoiceRaisesOneChange)

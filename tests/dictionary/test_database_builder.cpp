@@ -18,37 +18,62 @@ struct MappingCase {
 };
 
 const MappingCase kMapping[] = {
-    {"single sense", "犬 [いぬ] /(n) dog/(P)/", "犬", "dog", "いぬ", false},
+    {"single sense", "犬 [いぬ] /(n) dog/(P)/", "犬", "[いぬ] dog", "いぬ", false},
     {"several glosses one sense", "ＤＯＳ [ドス] /(n) (comp) disk operating system/DOS/(P)/", "ＤＯＳ",
-     "disk operating system; DOS", "ドス", false},
+     "[ドス] disk operating system; DOS", "ドス", false},
     {"several senses numbered",
      "〆 [しめ] /(n) (1) tie up/bind/(n) (2) sum/total amount/(n) (3) (MA) judo choking/", "〆",
-     "1. tie up; bind; 2. sum; total amount; 3. judo choking", "しめ", false},
+     "[しめ] 1. tie up; bind; 2. sum; total amount; 3. judo choking", "しめ", false},
     {"no reading", "ディストーション /(n) distortion/(P)/", "ディストーション", "distortion", "", false},
-    {"multiple readings and headwords", "漢字(P);漢じ [かんじ(P);かんし] /(n) kanji/EntL1234X/", "漢字", "kanji",
+    {"multiple readings and headwords", "漢字(P);漢じ [かんじ(P);かんし] /(n) kanji/EntL1234X/", "漢字", "[かんじ;かんし] kanji",
      "かんじ かんし 漢じ", false},
     {"expression", "１から [いちから] /(exp) from the beginning/from scratch/", "１から",
-     "from the beginning; from scratch", "いちから", true},
+     "[いちから] from the beginning; from scratch", "いちから", true},
     {"expression among codes", "こどもの日 [こどものひ] /(exp,n) Children's Day (national holiday; May 5)/",
-     "こどもの日", "Children's Day (national holiday; May 5)", "こどものひ", true},
+     "こどもの日", "[こどものひ] Children's Day (national holiday; May 5)", "こどものひ", true},
     {"exp only in a later sense is no expression", "上 [うえ] /(n) (1) above/(exp) (2) on top/", "上",
-     "1. above; 2. on top", "うえ", false},
+     "[うえ] 1. above; 2. on top", "うえ", false},
     {"parenthesised text with blanks is kept", "如是 [にょぜ] /(n) (1) (Buddh) (\"like this\"; sutra)/(n) (2) ten/",
-     "如是", "1. (\"like this\"; sutra); 2. ten", "にょぜ", false},
-    {"headword without glosses keeps its row", "４° [しど] /", "４°", "", "しど", false},
+     "如是", "[にょぜ] 1. (\"like this\"; sutra); 2. ten", "にょぜ", false},
+    {"annotated readings shown without their tags", "明白 [めいはく(P);あからさま(ok)] /(adj-na) obvious/",
+     "明白", "[めいはく;あからさま] obvious", "めいはく あからさま", false},
+    {"headword without glosses keeps its row", "４° [しど] /", "４°", "[しど]", "しど", false},
 };
+
+void expectMapping(const MappingCase& c, std::optional<EdictEntry> (*parse)(const QString&))
+{
+    SCOPED_TRACE(c.name);
+    const std::optional<EdictEntry> e = parse(QString::fromUtf8(c.line));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->original, QString::fromUtf8(c.original));
+    EXPECT_EQ(e->translated, QString::fromUtf8(c.translated));
+    EXPECT_EQ(e->searchAlt, QString::fromUtf8(c.searchAlt));
+    EXPECT_EQ(e->expression, c.expression);
+}
 
 TEST(DatabaseBuilder, EdictLineMapping)
 {
-    for (const MappingCase& c : kMapping) {
-        SCOPED_TRACE(c.name);
-        const std::optional<EdictEntry> e = DictionaryBuilder::parseEdictLine(QString::fromUtf8(c.line));
-        ASSERT_TRUE(e.has_value());
-        EXPECT_EQ(e->original, QString::fromUtf8(c.original));
-        EXPECT_EQ(e->translated, QString::fromUtf8(c.translated));
-        EXPECT_EQ(e->searchAlt, QString::fromUtf8(c.searchAlt));
-        EXPECT_EQ(e->expression, c.expression);
-    }
+    for (const MappingCase& c : kMapping)
+        expectMapping(c, &DictionaryBuilder::parseEdictLine);
+}
+
+TEST(DatabaseBuilder, KanjidicLineMapping)
+{
+    const MappingCase cases[] = {
+        {"on and kun readings, name readings left out",
+         "亜 3021 U4e9c B1 C7 G8 S7 XJ05033 F1509 Yya4 Wa ア つ.ぐ T1 や つぎ つぐ {Asia} {rank next} {come after} {-ous} ",
+         "亜", "[ア;つ.ぐ] Asia; rank next; come after; -ous", "ア つぐ", false},
+        {"affix hyphens and repeated bare forms", "水 3F65 U6c34 B85 G1 S4 スイ みず みず- {water}", "水",
+         "[スイ;みず;みず-] water", "スイ みず", false},
+        {"meanings with blanks and parentheses", "々 2159 U3005 S3 ノマ {repetition of kanji (sometimes voiced)}", "々",
+         "[ノマ] repetition of kanji (sometimes voiced)", "ノマ", false},
+        {"no readings", "丶 5C21 U4e36 B3 S1 {dot}", "丶", "dot", "", false},
+        {"no meanings", "乂 5C27 U4e42 B4 S2 ガイ ゲ か.る", "乂", "[ガイ;ゲ;か.る]", "ガイ ゲ かる", false},
+    };
+    for (const MappingCase& c : cases)
+        expectMapping(c, &DictionaryBuilder::parseKanjidicLine);
+    for (const char* l : {"# KANJIDIC JIS X 0208 Kanji Information File/Copyright/", "", "  "})
+        EXPECT_FALSE(DictionaryBuilder::parseKanjidicLine(QString::fromUtf8(l)).has_value()) << l;
 }
 
 TEST(DatabaseBuilder, HeaderBlankAndMalformedLinesGiveNoEntry)
@@ -140,30 +165,45 @@ TEST(DatabaseBuilder, BuildWritesBooksHeaderSkippedAndExpressionsToPhraseBook)
 {
     DictionaryBuilder::Book computing{QStringLiteral("Computing Dictionary"), QStringLiteral("compdic"),
                                       {QStringLiteral("１０進演算 [じっしんえんざん] /(n) decimal arithmetic/")}, {}};
+    DictionaryBuilder::Book kanji{QStringLiteral("Kanji Dictionary"), QStringLiteral("kanjidic"),
+                                  {QStringLiteral("# KANJIDIC JIS X 0208 Kanji Information File/"),
+                                   QStringLiteral("犬 3824 U72ac B94 G1 S4 ケン いぬ いぬ- {dog}")},
+                                  {}, DictionaryBuilder::Format::Kanjidic};
     auto fixture = FixtureDb::fromLines(
         {QString::fromUtf8("　？？？ /EDICT, EDICT_SUB(P)/Copyright/"), QStringLiteral("犬 [いぬ] /(n) dog/(P)/"),
          QStringLiteral("１から [いちから] /(exp) from the beginning/"), QStringLiteral("猫 [ねこ] /(n) cat/")},
-        {computing});
-    EXPECT_EQ(fixture->stats().entries, 4);
-    EXPECT_EQ(fixture->stats().skipped, 1);
+        {computing, kanji});
+    EXPECT_EQ(fixture->stats().entries, 5);
+    EXPECT_EQ(fixture->stats().skipped, 2);
     EXPECT_EQ(fixture->stats().phrases, 1);
     auto db = fixture->open();
-    EXPECT_EQ(db->dic->count(), 4);
+    EXPECT_EQ(db->dic->count(), 5);
 
     const Database::Rows books =
         db->database().select(QStringLiteral("SELECT RecID, bookName, fileName FROM books ORDER BY RecID"));
-    ASSERT_EQ(books.size(), 3u);
+    ASSERT_EQ(books.size(), 4u);
     EXPECT_EQ(books[0], Database::Row({"1", "Main Dictionary", "Main Dictionary"}));
     EXPECT_EQ(books[1], Database::Row({"2", "Phrase Book", "Phrase Book"}));
     EXPECT_EQ(books[2], Database::Row({"3", "Computing Dictionary", "compdic"}));
+    EXPECT_EQ(books[3], Database::Row({"4", "Kanji Dictionary", "kanjidic"}));
 
     const Database::Rows entries = db->database().select(
-        QStringLiteral("SELECT d.original, b.bookName FROM Dictionary d, books b WHERE d.myBook=b.RecID ORDER BY d.RecID"));
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0], Database::Row({"犬", "Main Dictionary"}));
-    EXPECT_EQ(entries[1], Database::Row({"１から", "Phrase Book"}));
-    EXPECT_EQ(entries[2], Database::Row({"猫", "Main Dictionary"}));
-    EXPECT_EQ(entries[3], Database::Row({"１０進演算", "Computing Dictionary"}));
+        QStringLiteral("SELECT d.original, b.bookName, d.translated, d.searchAlt FROM Dictionary d, books b "
+                       "WHERE d.myBook=b.RecID ORDER BY d.RecID"));
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0], Database::Row({"犬", "Main Dictionary", "[いぬ] dog", "いぬ"}));
+    EXPECT_EQ(entries[1], Database::Row({"１から", "Phrase Book", "[いちから] from the beginning", "いちから"}));
+    EXPECT_EQ(entries[2], Database::Row({"猫", "Main Dictionary", "[ねこ] cat", "ねこ"}));
+    EXPECT_EQ(entries[3], Database::Row({"１０進演算", "Computing Dictionary", "[じっしんえんざん] decimal arithmetic",
+                                         "じっしんえんざん"}));
+    EXPECT_EQ(entries[4], Database::Row({"犬", "Kanji Dictionary", "[ケン;いぬ;いぬ-] dog", "ケン いぬ"}));
+
+    // The chooser's list: the added books, not the two built-in ones.
+    QStringList names;
+    QList<int> ids;
+    db->booksT->getList(names, ids);
+    EXPECT_EQ(names, QStringList({"Computing Dictionary", "Kanji Dictionary"}));
+    EXPECT_EQ(ids, QList<int>({3, 4}));
 }
 
 TEST(DatabaseBuilder, AddRejectsAnUnknownBook)

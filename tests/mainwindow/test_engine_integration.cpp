@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "app/Catalogue.h"
 #include "app/Menu.h"
 #include "platform/DatabaseEngine.h"
 #include "windows/NotifyingMenuItem.h"
@@ -78,18 +79,23 @@ TEST_F(Integration, EngineThatDidNotStartIsNotStopped)
     EXPECT_EQ(stops, 0);
 }
 
-TEST_F(Integration, LinkLabelsShowNoPlaceholderLetters)
+TEST_F(Integration, LinkLabelsShowTheEditionsPagesNotPlaceholderLetters)
 {
     buildDatabase();
     ASSERT_TRUE(open());
     MainWindow* w = window();
+    // The first start writes the built-in pages (text pages 221 to 232) and the labels show them.
     for (int k = 1; k <= 12; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(w->linksPanel->link(k)->text().isEmpty());
-        EXPECT_TRUE(w->linksPanel->link(k)->toolTip().isEmpty());
+        const QStringList page = Catalogue::textPage(220 + k).split(QLatin1Char('\n'));
+        ASSERT_GE(page.size(), 3);
+        EXPECT_EQ(w->linksPanel->link(k)->text(), page.at(0));
+        EXPECT_NE(w->linksPanel->link(k)->text().size(), 1);   // not the design letter
+        EXPECT_TRUE(w->linksPanel->link(k)->toolTip().contains(page.at(2).toHtmlEscaped()));
     }
-    // No page yet: no template with an unfilled placeholder.
-    EXPECT_TRUE(w->statusLineText().isEmpty());
+    // Without a saved page the status line shows the edition's count of the default page.
+    EXPECT_TRUE(w->statusLineText().contains(QStringLiteral("32")));
+    EXPECT_EQ(w->FoundDisplayed, 32);
     EXPECT_TRUE(w->statusLine->styleSheet().contains(QStringLiteral("rgb(147,147,147)")));
 }
 

@@ -112,6 +112,27 @@ TEST(Chooser, RowForTheChoice)
         EXPECT_EQ(R::chooserRowFor(c.sel, rows, c.current), c.expected);
 }
 
+TEST(Chooser, SelectionKeptToTheListedBooks)
+{
+    const auto rows = sampleRows();
+    QList<int> many;
+    for (int i = 0; i < 1500; ++i)
+        many.append(100 + i);
+    struct Case { QList<int> sel; QList<int> expected; };
+    const Case cases[] = {
+        {{}, {}},
+        {{3, 5}, {3, 5}},
+        {{5, 9, 3, 5}, {5, 3}},   // unknown and repeated ids dropped, order kept
+        {{4}, {}},                // the divider's id is no book
+        {many, {}},               // 1,500 ids of books that do not exist
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::existingSelection(c.sel, rows), c.expected);
+    // Books not read: the chooser has only its fixed rows, the selection stays.
+    const auto fixedOnly = R::chooserRows(QStringLiteral("all"), QStringLiteral("some"), {}, {});
+    EXPECT_EQ(R::existingSelection({7, 8}, fixedOnly), QList<int>({7, 8}));
+}
+
 TEST(Chooser, ChoiceOfTheUser)
 {
     const auto rows = sampleRows();

@@ -1,5 +1,7 @@
 #include "StartupFixture.h"
 
+#include "app/startup/StartupHooks.h"
+#include "platform/RecordingSpeech.h"
 #include "settings/Locales.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@ using Toolbar = StartupFixture;
 TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
 {
     buildDatabase();
+    StartupHooks::createSpeech() = [](QObject* parent) { return new RecordingSpeechSynthesizer({{"A", "a", "en"}}, parent); };
     ASSERT_TRUE(open());
     const QList<QAction*> items = window()->historyBar->ToolbarDict->actions();
     struct Row
@@ -19,12 +22,12 @@ TEST_F(Toolbar, ItemsInOrderWithNamesCaptionsAndState)
         QString caption;
         bool enabled;
     };
-    // Speech is not there yet: its item stays disabled.
+    // With a speech synthesiser the Speak item is enabled.
     const Row rows[] = {
         {"RecentSx", Locales::kMainWDBackRecent(), false},
         {"RecentDx", Locales::kMainWDForwardRecent(), false},
         {"", QString(), true},
-        {"SpeakBTN", Locales::kMainWDSpeakHELPTAG(), false},
+        {"SpeakBTN", Locales::kMainWDSpeakHELPTAG(), true},
         {"", QString(), true},
         {"FindClipboardBTN", Locales::kMainWDFindClipboardHELPTAG(), true},
         {"", QString(), true},

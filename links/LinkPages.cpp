@@ -1,0 +1,158 @@
+#include "links/LinkPages.h"
+
+#include "platform/MacRoman.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const char* const kLinksFolder = "Links";
+const char* const kEnglish = "English";
+
+
+QList<LinkPages::BuiltIn> pagesFor(const QString& folder, const QList<int>& files, int firstId)
+{
+    QList<LinkPages::BuiltIn> out;
+    int id = firstId;
+    for (int f : files)
+        out.append({folder, LinkPages::fileName(f), id++});
+    return out;
+}
+
+} // namespace
+
+QString LinkPage::labelText() const
+{
+    if (!exists)
+        return QString();
+    return caption + QLatin1Char('\r') + QLatin1Char('\r') + address;
+}
+
+LinkPages::LinkPages(QString supportFolder, QString editionCode, PageSource pages)
+    : m_support(std::move(supportFolder)), m_edition(std::move(editionCode)), m_pages(std::move(pages))
+{
+}
+
+QString LinkPages::fileName(int label)
+{
+    return QStringLiteral("%1.txt").arg(label, 2, 10, QLatin1Char('0'));
+}
+
+QStringList LinkPages::languageFolders()
+{
+    return {QStringLiteral("English"), QStringLiteral("French"), QStringLiteral("German"),
+            QStringLiteral("Italian"), QStringLiteral("Japanese"), QStringLiteral("Spanish")};
+}
+
+QList<LinkPages::BuiltIn> LinkPages::builtInPages(const QString& editionCode)
+{
+    const QString pair = editionCode.left(2).toLower();
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const QList<int> eight{1, 2, 4, 5, 7, 8, 10, 11};
+    if (pair == QLatin1String("je"))
+        return pagesFor(QStringLiteral("English"), all, 221);
+    if (pair == QLatin1String("es"))
+        return pagesFor(QStringLiteral("English"), all, 185);
+    if (pair == QLatin1String("ei"))
+        return pagesFor(QStringLiteral("English"), all, 197) + pagesFor(QStringLiteral("Italian"), all, 209);
+    if (pair == QLatin1String("eg"))
+        return pagesFor(QStringLiteral("English"), eight, 169) + pagesFor(QStringLiteral("German"), eight, 169);
+    return {};
+}
+
+bool LinkPages::ensureTree(QString* error) const
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (m_support.isEmpty() || !QFileInfo(m_support).isDir())
+        return fail(QStringLiteral("no support folder"));
+    const QDir support(m_support);
+    const QString links = support.filePath(QString::fromLatin1(kLinksFolder));
+    if (QFileInfo::exists(links) || QFileInfo(links).isSymLink())
+        return true;
+    if (!support.mkdir(QString::fromLatin1(kLinksFolder)))
+        return fail(QStringLiteral("cannot make %1").arg(links));
+    const QDir linksDir(links);
+    for (const QString& language : languageFolders())
+        if (!linksDir.mkdir(language))
+            return fail(QStringLiteral("cannot make %1").arg(linksDir.filePath(language)));
+    for (const BuiltIn& page : builtInPages(m_edition)) {
+        const QByteArray bytes = MacRoman::encode(m_pages ? m_pages(page.id) : QString()) + '\n';
+        QString why;
+        if (!SafeFile::writeFile(linksDir.filePath(page.folder + QLatin1Char('/') + page.file), bytes, &why))
+            return fail(why);
+    }
+    return true;
+}
+
+bool LinkPages::isSafeFolderName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+QString LinkPages::chooseFolder(const QString& language) const
+{
+    if (m_support.isEmpty())
+        return QString();
+    const QDir links(QDir(m_support).filePath(QString::fromLatin1(kLinksFolder)));
+    if (isSafeFolderName(language)) {
+        const QString folder = links.filePath(language);
+        if (QFileInfo(folder).isDir() && !QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+            return folder;
+    }
+    return links.filePath(QString::fromLatin1(kEnglish));
+}
+
+LinkPage LinkPages::readPage(const QString& folder, int label)
+{
+    LinkPage page;
+    if (folder.isEmpty() || label < 1 || label > kLabels)
+        return page;
+    QByteArray bytes;
+    if (SafeFile::readRegularFile(QDir(folder).filePath(fileName(label)), kMaxPageBytes, &bytes) != SafeFile::ReadStatus::Ok)
+        return page;
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    const QList<QByteArray> lines = bytes.split('\n');
+    auto line = [&lines](int i) { return i < lines.size() ? MacRoman::decode(lines.at(i)) : QString(); };
+    page.exists = true;
+    page.caption = line(0);
+    page.address = line(1);
+    page.tooltip = line(2);
+    return page;
+}
+
+QList<LinkPage> LinkPages::loadLabels(const QString& language) const
+{
+    ensureTree();
+    const QString folder = chooseFolder(language);
+    QList<LinkPage> out;
+    for (int k = 1; k <= kLabels; ++k)
+        out.append(readPage(folder, k));
+    return out;
+}
+
+QString LinkPages::addressOf(const QString& labelText)
+{
+    return labelText.section(QLatin1Char('\r'), 2, 2);
+}
+
+bool LinkPages::isOpenableUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+std::optional<QUrl> LinkPages::openableAddress(const QString& labelText)
+{
+    const QUrl url(addressOf(labelText).trimmed(), QUrl::StrictMode);
+    if (!isOpenableUrl(url))
+        return std::nullopt;
+    return url;
+}

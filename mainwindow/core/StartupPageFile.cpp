@@ -1,0 +1,250 @@
+#include "mainwindow/core/StartupPageFile.h"
+
+#include "dictionary/style/CStyleData.h"
+#include "platform/SafeFile.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+namespace {
+
+const QByteArray kMagic("DictStartupPage\n1\n");
+const QByteArray kFound("Found");
+const QByteArray kText("MainFLD/text");
+const QByteArray kStyle("MainFLD/style");
+const QByteArray kItems("MainFLD/stylecP");
+
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString ignored = decoder.decode(bytes);
+    Q_UNUSED(ignored);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+QByteArray StartupPageFormat::entryBytes(const QByteArray& name, const QByteArray& data)
+{
+    QByteArray out;
+    char len[4];
+    qToBigEndian(quint16(name.size()), len);
+    out.append(len, 2);
+    out.append(name);
+    qToBigEndian(quint32(data.size()), len);
+    out.append(len, 4);
+    out.append(data);
+    return out;
+}
+
+QByteArray StartupPageFormat::encodeItems(const QStringList& items)
+{
+    QByteArray out;
+    for (const QString& item : items) {
+        const QByteArray utf8 = item.toUtf8();
+        for (char c : utf8) {
+            switch (c) {
+            case '\\': out.append("\\\\"); break;
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            default: out.append(c);
+            }
+        }
+        out.append('\n');
+    }
+    return out;
+}
+
+std::optional<QStringList> StartupPageFormat::decodeItems(const QByteArray& bytes)
+{
+    QStringList items;
+    if (bytes.isEmpty())
+        return items;
+    if (!bytes.endsWith('\n') || !isUtf8(bytes))
+        return std::nullopt;
+    QByteArray current;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\n') {
+            items.append(QString::fromUtf8(current));
+            current.clear();
+        } else if (c == '\r') {
+            return std::nullopt;
+        } else if (c == '\\') {
+            if (++i >= bytes.size())
+                return std::nullopt;
+            switch (bytes.at(i)) {
+            case '\\': current.append('\\'); break;
+            case 'n': current.append('\n'); break;
+            case 'r': current.append('\r'); break;
+            default: return std::nullopt;
+            }
+        } else {
+            current.append(c);
+        }
+    }
+    return items;
+}
+
+bool StartupPageFormat::isValidStyleText(const QByteArray& styleBase64, qsizetype textBytes)
+{
+    QByteArray compact;
+    compact.reserve(styleBase64.size());
+    for (char c : styleBase64) {
+        if (c == '\r' || c == '\n')
+            continue;
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                           || c == '/' || c == '=';
+        if (!alphabet)
+            return false;
+        compact.append(c);
+    }
+    if (compact.isEmpty())
+        return true;
+    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QByteArray& block = *decoded;
+    if (block.size() < 2)
+        return false;
+    const int count = qFromLittleEndian<qint16>(block.constData());
+    if (count < 0 || block.size() != 2 + qsizetype(count) * 20)
+        return false;
+    const QList<CStyleData::Element> elements = CStyleData::parseBinaryData(block);
+    if (elements.size() != count)
+        return false;
+    int previous = 0;
+    for (const CStyleData::Element& e : elements) {
+        if (e.start < previous || e.start > textBytes || e.size < 0)
+            return false;
+        previous = e.start;
+    }
+    return true;
+}
+
+QByteArray StartupPageFormat::encode(const StartupPage& page)
+{
+    QByteArray out = kMagic;
+    if (page.hasCounts) {
+        char counts[8];
+        qToBigEndian(page.displayed, counts);
+        qToBigEndian(page.total, counts + 4);
+        out += entryBytes(kFound, QByteArray(counts, 8));
+    }
+    if (page.hasPage) {
+        out += entryBytes(kText, page.text);
+        out += entryBytes(kStyle, page.styleBase64);
+        out += entryBytes(kItems, encodeItems(page.items));
+    }
+    return out;
+}
+
+std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(kMagic))
+        return std::nullopt;
+    StartupPage page;
+    std::optional<QByteArray> text, style, items;
+    qsizetype pos = kMagic.size();
+    bool seenFound = false;
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < 2)
+            return std::nullopt;
+        const quint16 nameLength = qFromBigEndian<quint16>(bytes.constData() + pos);
+        pos += 2;
+        if (bytes.size() - pos < qsizetype(nameLength) + 4)
+            return std::nullopt;
+        const QByteArray name = bytes.mid(pos, nameLength);
+        pos += nameLength;
+        const quint32 dataLength = qFromBigEndian<quint32>(bytes.constData() + pos);
+        pos += 4;
+        if (quint64(bytes.size() - pos) < dataLength)
+            return std::nullopt;
+        const QByteArray data = bytes.mid(pos, qsizetype(dataLength));
+        pos += qsizetype(dataLength);
+
+        if (name == kFound) {
+            if (seenFound || data.size() != 8)
+                return std::nullopt;
+            seenFound = true;
+            page.hasCounts = true;
+            page.displayed = qFromBigEndian<qint32>(data.constData());
+            page.total = qFromBigEndian<qint32>(data.constData() + 4);
+        } else if (name == kText && !text) {
+            text = data;
+        } else if (name == kStyle && !style) {
+            style = data;
+        } else if (name == kItems && !items) {
+            items = data;
+        } else {
+            return std::nullopt;   // unknown or repeated entry
+        }
+    }
+    const int parts = int(bool(text)) + int(bool(style)) + int(bool(items));
+    if (parts == 0)
+        return page;
+    if (parts != 3 || !isUtf8(*text) || !isValidStyleText(*style, text->size()))
+        return std::nullopt;
+    const std::optional<QStringList> list = decodeItems(*items);
+    if (!list)
+        return std::nullopt;
+    page.hasPage = true;
+    page.text = *text;
+    page.styleBase64 = *style;
+    page.items = *list;
+    return page;
+}
+
+bool StartupPageFile::write(const StartupPage& page, QString* error) const
+{
+    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error);
+}
+
+std::optional<StartupPage> StartupPageFile::readFile(const QString& path)
+{
+    QByteArray bytes;
+    if (SafeFile::readRegularFile(path, kMaxFileBytes, &bytes) != SafeFile::ReadStatus::Ok)
+        return std::nullopt;
+    return StartupPageFormat::decode(bytes);
+}
+
+std::optional<StartupPage> StartupPageFile::readSaved() const
+{
+    return readFile(m_saved);
+}
+
+StartupPageFile::Loaded StartupPageFile::load() const
+{
+    Loaded out;
+    if (const std::optional<StartupPage> saved = readSaved()) {
+        out.fromSaved = true;
+        if (saved->hasCounts) {
+            out.displayed = saved->displayed;
+            out.total = saved->total;
+        }
+        if (saved->hasPage)
+            out.page = saved;
+        return out;
+    }
+    out.displayed = m_defaultCount;
+    const std::optional<StartupPage> fallback = readFile(m_default);
+    if (fallback && fallback->hasPage) {
+        StartupPage page = *fallback;
+        page.hasCounts = false;
+        page.displayed = page.total = 0;
+        out.page = page;
+    }
+    return out;
+}
+
+int StartupPageFile::editionDefaultCount(const QString& editionCode)
+{
+    const QString pair = editionCode.left(2).toLower();
+    if (pair == QLatin1String("je"))
+        return 32;
+    if (pair == QLatin1String("ei"))
+        return 8;
+    if (pair == QLatin1String("eg") || pair == QLatin1String("es"))
+        return 6;
+    return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The page shown at start: the result page of the last close request, kept in one container
+// file of named entries:
+//   "Found"            8 bytes, displayed and total count (signed 32-bit, big-endian)
+//   "MainFLD/text"     the result text, UTF-8
+//   "MainFLD/style"    the style block as the history keeps it (Base64 in lines)
+//   "MainFLD/stylecP"  the entry list, one item per line, line breaks inside items escaped
+// The three "MainFLD" entries are there together, or none of them (empty result view).
+struct StartupPage
+{
+    bool hasCounts = false;
+    qint32 displayed = 0;
+    qint32 total = 0;
+
+    bool hasPage = false;
+    QByteArray text;          // UTF-8
+    QByteArray styleBase64;   // kept as stored; decode with PageRecord::decodeStyleBlock
+    QStringList items;        // the entry list's texts in order
+
+    bool operator==(const StartupPage&) const = default;
+};
+
+namespace StartupPageFormat {
+// The container begins with a header line and its version; then each entry: the name's
+// length (16-bit), the name, the data's length (32-bit), the data, lengths big-endian.
+QByteArray entryBytes(const QByteArray& name, const QByteArray& data);
+// Container bytes of a page.
+QByteArray encode(const StartupPage& page);
+// The page of container bytes; nothing when they are not a well-formed container: wrong
+// lengths, unknown or repeated entries, an incomplete "MainFLD", text that is not UTF-8, a
+// style block that is not Base64 of a style block fitting the text, a bad escape.
+std::optional<StartupPage> decode(const QByteArray& bytes);
+// Items to "stylecP" lines and back ("\" "\\", LF "\n", CR "\r").
+QByteArray encodeItems(const QStringList& items);
+std::optional<QStringList> decodeItems(const QByteArray& bytes);
+// Whether a Base64 style text decodes to a style block whose runs lie inside a text of
+// textBytes bytes, in order ("" is a page without runs).
+bool isValidStyleText(const QByteArray& styleBase64, qsizetype textBytes);
+}
+
+// The saved page file and the edition's default copy among the resources.
+class StartupPageFile
+{
+public:
+    // Larger files are not read (a page of 120 entries stays far below).
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+    // savedFile: the container in the per-edition support folder; defaultFile: the default
+    // copy; defaultCount: the edition's displayed count shown with the default page.
+    StartupPageFile(QString savedFile, QString defaultFile, int defaultCount)
+        : m_saved(std::move(savedFile)), m_default(std::move(defaultFile)), m_defaultCount(defaultCount) {}
+
+    // Replaces the saved file atomically; on failure the old file stays and false is returned.
+    bool write(const StartupPage& page, QString* error = nullptr) const;
+
+    // The saved page; nothing when the file is missing, not a regular file, too large or damaged.
+    std::optional<StartupPage> readSaved() const;
+
+    // What the window shows at open and at Undo. Without a readable saved file: the
+    // edition's count (total 0) and the default copy's page (its counts are not read).
+    // With one: its counts (0 and 0 when it has none) and its page, if it holds one.
+    struct Loaded
+    {
+        qint32 displayed = 0;
+        qint32 total = 0;
+        std::optional<StartupPage> page;   // hasPage set
+        bool fromSaved = false;
+    };
+    Loaded load() const;
+
+    // The edition's displayed count of the default page, by the edition code's first two
+    // letters: "je" 32, "ei" 8, "eg" and "es" 6; 0 for any other.
+    static int editionDefaultCount(const QString& editionCode);
+
+    static std::optional<StartupPage> readFile(const QString& path);
+
+private:
+    QString m_saved;
+    QString m_default;
+    int m_defaultCount;
+};

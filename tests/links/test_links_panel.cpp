@@ -1,0 +1,139 @@
+#include "links/LinkPages.h"
+#include "links/LinksPanelWidget.h"
+#include "platform/RecordingBrowser.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window of the lookup's layout: the result view fills what the panel leaves.
+class HostWindow : public QWidget, public LinksPanelHost
+{
+public:
+    HostWindow()
+    {
+        resultView = new QWidget(this);
+        panel = new LinksPanelWidget(this, this);
+        resize(680, 520);
+        layoutRows();
+    }
+    void CheckMinSize(bool open) override { calls.append(QStringLiteral("min %1 at %2").arg(open).arg(height())); }
+    int windowHeight() const override { return height(); }
+    void setWindowHeight(int h) override
+    {
+        calls.append(QStringLiteral("height %1").arg(h));
+        resize(width(), h);
+        layoutRows();
+    }
+    void CheckExpandCollapseStatus() override { calls.append(QStringLiteral("expand")); }
+    void setPanelOpenFlag(bool open) override { flag = open; }
+
+    void layoutRows()
+    {
+        const int below = panel->reservedHeight(panel->isOpen());
+        resultView->setGeometry(0, 60, width(), height() - 60 - below);
+        panel->setGeometry(0, height() - below, width(), below);
+    }
+
+    QWidget* resultView;
+    LinksPanelWidget* panel;
+    QStringList calls;
+    bool flag = true;
+};
+
+void press(QWidget* w)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(LinksPanel, HeightArithmetic)
+{
+    EXPECT_EQ(LinksPanelWidget::windowHeightAfter(520, true, 16, 16, 16), 568);
+    EXPECT_EQ(LinksPanelWidget::windowHeightAfter(568, false, 16, 16, 16), 520);
+    EXPECT_EQ(LinksPanelWidget::windowHeightAfter(400, true, 10, 20, 30), 460);
+}
+
+// The triangle grows and shrinks the window by the three rows (48), the result view keeps its
+// height, labels 1 to 12 follow, the status line stays, and the window hooks run in order.
+TEST(LinksPanel, TriangleResizesWindowAroundTheResultView)
+{
+    HostWindow w;
+    const int resultHeight = w.resultView->height();
+    EXPECT_EQ(w.panel->reservedHeight(true), 80);
+    EXPECT_EQ(w.panel->reservedHeight(false), 32);
+    w.panel->member(0)->setLinkText(QStringLiteral("Found: 32"));
+
+    w.panel->setOpen(false);
+    EXPECT_EQ(w.height(), 520 - 48);
+    EXPECT_EQ(w.resultView->height(), resultHeight);
+    EXPECT_EQ(w.calls, (QStringList{"min 0 at 520", "height 472", "expand"}));
+    EXPECT_FALSE(w.flag);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_TRUE(w.panel->member(k)->isHidden()) << k;
+    EXPECT_FALSE(w.panel->member(0)->isHidden());
+    EXPECT_EQ(w.panel->member(0)->text(), QStringLiteral("Found: 32"));
+
+    w.calls.clear();
+    w.panel->triangle()->click();   // a click does what setting the value does
+    EXPECT_TRUE(w.panel->isOpen());
+    EXPECT_EQ(w.height(), 520);
+    EXPECT_EQ(w.resultView->height(), resultHeight);
+    EXPECT_EQ(w.calls, (QStringList{"min 1 at 472", "height 520", "expand"}));
+    EXPECT_TRUE(w.flag);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_FALSE(w.panel->member(k)->isHidden()) << k;
+}
+
+// Labels sit in four columns of three, numbered down each column.
+TEST(LinksPanel, GridNumbersDownEachColumn)
+{
+    HostWindow w;
+    w.show();
+    for (int k = 1; k <= 12; ++k) {
+        const QRect r = w.panel->member(k)->geometry();
+        const QRect first = w.panel->member(1 + 3 * ((k - 1) / 3))->geometry();
+        EXPECT_EQ(r.left(), first.left()) << k;                      // same column as its first
+        EXPECT_EQ(r.top(), w.panel->member(1 + (k - 1) % 3)->geometry().top()) << k;   // same row as in column 1
+    }
+    EXPECT_LT(w.panel->member(1)->geometry().top(), w.panel->member(2)->geometry().top());
+    EXPECT_LT(w.panel->member(1)->geometry().left(), w.panel->member(4)->geometry().left());
+}
+
+// A press opens the label's own http(s) address and nothing else; captions and help tags are plain text.
+TEST(LinksPanel, PressOpensOnlyWebAddresses)
+{
+    RecordingBrowser browser;
+    Browser* previous = Browser::setInstance(&browser);
+    HostWindow w;
+    QList<LinkPage> pages(12);
+    pages[0] = {true, QStringLiteral("<b>Jisho</b>"), QStringLiteral("https://jisho.org/"), QStringLiteral("<img src=x>tip & more")};
+    pages[1] = {true, QStringLiteral("Local"), QStringLiteral("file:///etc/passwd"), QString()};
+    pages[2] = {true, QStringLiteral("Script"), QStringLiteral("javascript:alert(1)"), QString()};
+    pages[3] = {true, QString(), QString(), QString()};   // empty page: text of two CRs
+    w.panel->setPages(pages);
+    w.panel->member(0)->setLinkText(QStringLiteral("https://example.org/"));
+
+    for (int k : {0, 1, 2, 3, 4, 5})
+        press(w.panel->member(k));
+    EXPECT_EQ(browser.urls, (QList<QUrl>{QUrl(QStringLiteral("https://jisho.org/"))}));
+
+    EXPECT_EQ(w.panel->member(1)->text(), QStringLiteral("<b>Jisho</b>"));
+    EXPECT_EQ(w.panel->member(1)->textFormat(), Qt::PlainText);
+    QTextDocument shown;
+    shown.setHtml(w.panel->member(1)->toolTip());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("<img src=x>tip & more"));
+    EXPECT_TRUE(w.panel->member(4)->holdsLink());    // two CRs are not an empty text
+    EXPECT_FALSE(w.panel->member(5)->holdsLink());   // no page
+    EXPECT_FALSE(w.panel->member(0)->holdsLink());   // the status line
+    EXPECT_EQ(w.panel->member(1)->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(w.panel->member(5)->cursor().shape(), Qt::ArrowCursor);
+    Browser::setInstance(previous);
+}

@@ -1,0 +1,236 @@
+#include "dictionary/style/CStyleData.h"
+#include "dictionary/EntryList.h"
+#include "dictionary/PageHistory.h"
+#include "mainwindow/core/StartupPageFile.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A style block of runs at the given byte starts.
+QByteArray styleText(const QList<int>& starts)
+{
+    CStyleData data;
+    for (int i = 0; i < starts.size(); ++i) {
+        CStyleRun run(starts.at(i), 1);
+        run.TextSize = 16;
+        run.TextColor = i % 2 ? QColor(146, 146, 147) : QColor(Qt::black);
+        data.append(run);
+    }
+    return PageRecord::encodeStyleBlock(data.BinaryData());
+}
+
+StartupPage twoEntryPage()
+{
+    StartupPage page;
+    page.hasCounts = true;
+    page.displayed = 120;
+    page.total = 345;
+    page.hasPage = true;
+    page.text = QStringLiteral("\r  日本\r\t    Japan\r\r  日本語\r\t    Japanese language\r").toUtf8();
+    page.styleBase64 = styleText({1, 9, 20});
+    EntryList list;
+    list.addEntry("日本", "Japan", "にほん", "Main Dictionary");
+    list.addEntry("日本語", "Japanese language", "", "Phrase Book");
+    list.addQuery("日本");
+    page.items = list.values();
+    return page;
+}
+
+struct StoreFixture : ::testing::Test
+{
+    QTemporaryDir dir;
+    QString saved() const { return dir.filePath("Application Startup Settings Intel"); }
+    QString fallback() const { return dir.filePath("default"); }
+    StartupPageFile store() const { return StartupPageFile(saved(), fallback(), 32); }
+    void writeRaw(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(SafeFile::writeFile(path, bytes)); }
+};
+
+QByteArray entry(const QByteArray& name, const QByteArray& data)
+{
+    return StartupPageFormat::entryBytes(name, data);
+}
+
+} // namespace
+
+// Two entries, Japanese text and every count come back byte for byte; the counts are stored
+// big-endian.
+TEST_F(StoreFixture, RoundTripOfAPage)
+{
+    const StartupPage page = twoEntryPage();
+    ASSERT_TRUE(store().write(page));
+    const std::optional<StartupPage> back = store().readSaved();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, page);
+    EXPECT_EQ(back->items.size(), 9);
+    EXPECT_EQ(back->items.last(), QStringLiteral("日本"));
+
+    QFile f(saved());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(QByteArray::fromHex("0005") + "Found" + QByteArray::fromHex("000000080000007800000159")));
+
+    const StartupPageFile::Loaded loaded = store().load();
+    EXPECT_TRUE(loaded.fromSaved);
+    EXPECT_EQ(loaded.displayed, 120);
+    EXPECT_EQ(loaded.total, 345);
+    ASSERT_TRUE(loaded.page);
+    EXPECT_EQ(loaded.page->text, page.text);
+    EXPECT_EQ(loaded.page->styleBase64, page.styleBase64);
+}
+
+// An item holding line breaks (and the escape character) stays one item.
+TEST_F(StoreFixture, LineBreaksInsideItemsKeepTheListInStep)
+{
+    StartupPage page = twoEntryPage();
+    page.items[1] = QStringLiteral("first line\nsecond\r\nthird\\n not an escape\\");
+    ASSERT_TRUE(store().write(page));
+    const std::optional<StartupPage> back = store().readSaved();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->items, page.items);
+    EXPECT_EQ(EntryList::fromValues(back->items).key(9), EntryList::fromValues(page.items).key(9));
+}
+
+// An empty result view saves the counts alone; loading it gives the counts and no page.
+TEST_F(StoreFixture, EmptyViewSavesCountsOnly)
+{
+    StartupPage page;
+    page.hasCounts = true;
+    page.displayed = 3;
+    ASSERT_TRUE(store().write(page));
+    const StartupPageFile::Loaded loaded = store().load();
+    EXPECT_TRUE(loaded.fromSaved);
+    EXPECT_EQ(loaded.displayed, 3);
+    EXPECT_EQ(loaded.total, 0);
+    EXPECT_FALSE(loaded.page);
+}
+
+// The loader's cases: no file, a file without counts, counts only, and damaged files of many
+// kinds, which count as no file (the default page with the edition's count).
+TEST_F(StoreFixture, LoaderTable)
+{
+    StartupPage fallbackPage = twoEntryPage();
+    fallbackPage.displayed = 77;   // the default copy's counts are never read
+    writeRaw(fallback(), StartupPageFormat::encode(fallbackPage));
+    const QByteArray good = StartupPageFormat::encode(twoEntryPage());
+    StartupPage noCounts = twoEntryPage();
+    noCounts.hasCounts = false;
+    const QByteArray magic = good.left(good.indexOf(entry("Found", {}).left(7)));
+    const QByteArray text = twoEntryPage().text;
+    const QByteArray items = StartupPageFormat::encodeItems(twoEntryPage().items);
+
+    struct Case { const char* name; std::optional<QByteArray> bytes; bool fromSaved; int displayed; int total; bool page; };
+    const Case cases[] = {
+        {"no file", std::nullopt, false, 32, 0, true},
+        {"no counts", StartupPageFormat::encode(noCounts), true, 0, 0, true},
+        {"counts only", magic + entry("Found", QByteArray::fromHex("0000000500000009")), true, 5, 9, false},
+        {"whole page", good, true, 120, 345, true},
+        {"garbage", QByteArray("\x00\x01garbage bytes\xff", 16), false, 32, 0, true},
+        {"empty file", QByteArray(), false, 32, 0, true},
+        {"truncated", good.left(good.size() - 3), false, 32, 0, true},
+        {"trailing bytes", good + "x", false, 32, 0, true},
+        {"length past the end", magic + entry("Found", QByteArray(8, 0)).left(9) + QByteArray::fromHex("7fffffff"), false, 32, 0, true},
+        {"short counts", magic + entry("Found", QByteArray(7, 0)), false, 32, 0, true},
+        {"unknown entry", good + entry("Other", "x"), false, 32, 0, true},
+        {"repeated entry", good + entry("Found", QByteArray(8, 0)), false, 32, 0, true},
+        {"page without style", magic + entry("MainFLD/text", text) + entry("MainFLD/stylecP", items), false, 32, 0, true},
+        {"style not Base64", magic + entry("MainFLD/text", text) + entry("MainFLD/style", "@@@@") + entry("MainFLD/stylecP", items), false, 32, 0, true},
+        {"style of wrong length", magic + entry("MainFLD/text", text) + entry("MainFLD/style", QByteArray::fromHex("0500616263").toBase64()) + entry("MainFLD/stylecP", items), false, 32, 0, true},
+        {"style past the text", magic + entry("MainFLD/text", "ab") + entry("MainFLD/style", styleText({0, 40})) + entry("MainFLD/stylecP", items), false, 32, 0, true},
+        {"style out of order", magic + entry("MainFLD/text", text) + entry("MainFLD/style", styleText({9, 1})) + entry("MainFLD/stylecP", items), false, 32, 0, true},
+        {"text not UTF-8", magic + entry("MainFLD/text", "\xff\xfe") + entry("MainFLD/style", "") + entry("MainFLD/stylecP", items), false, 32, 0, true},
+        {"bad escape", magic + entry("MainFLD/text", text) + entry("MainFLD/style", "") + entry("MainFLD/stylecP", "a\\x\n"), false, 32, 0, true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(saved());
+        if (c.bytes)
+            writeRaw(saved(), *c.bytes);
+        const StartupPageFile::Loaded loaded = store().load();
+        EXPECT_EQ(loaded.fromSaved, c.fromSaved) << c.name;
+        EXPECT_EQ(loaded.displayed, c.displayed) << c.name;
+        EXPECT_EQ(loaded.total, c.total) << c.name;
+        EXPECT_EQ(bool(loaded.page), c.page) << c.name;
+        if (loaded.page)
+            EXPECT_EQ(loaded.page->items.size(), 9) << c.name;
+    }
+}
+
+// A FIFO or an oversized file in place of the saved page is not read: no blocking, default page.
+TEST_F(StoreFixture, SpecialAndHugeFilesCountAsMissing)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(saved()).constData(), 0600), 0);
+    StartupPageFile::Loaded loaded = store().load();
+    EXPECT_FALSE(loaded.fromSaved);
+    EXPECT_EQ(loaded.displayed, 32);
+    ASSERT_TRUE(QFile::remove(saved()));
+
+    QFile huge(saved());
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(StartupPageFile::kMaxFileBytes + 1));
+    huge.close();
+    loaded = store().load();
+    EXPECT_FALSE(loaded.fromSaved);
+    EXPECT_FALSE(loaded.page);   // no default copy in this folder either
+}
+
+// A write that cannot happen leaves the previous page in place.
+TEST_F(StoreFixture, FailedWriteKeepsTheOldPage)
+{
+    ASSERT_TRUE(store().write(twoEntryPage()));
+    // The new file cannot replace a folder... nor can it be written where no folder exists.
+    StartupPageFile nowhere(dir.filePath("missing/page"), fallback(), 32);
+    EXPECT_FALSE(nowhere.write(twoEntryPage()));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    StartupPage other;
+    other.hasCounts = true;
+    const bool written = store().write(other);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::optional<StartupPage> back = store().readSaved();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, written ? other : twoEntryPage());   // root may write anyway; never half
+}
+
+TEST(StartupPageFile, EditionCounts)
+{
+    struct Case { const char* edition; int count; };
+    const Case cases[] = {{"je902", 32}, {"eg100", 6}, {"es100", 6}, {"ei100", 8}, {"xx100", 0}, {"", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StartupPageFile::editionDefaultCount(c.edition), c.count) << c.edition;
+}
+
+// The bundled default page: 32 entries of the lookup's layout, each with a modify-entry link
+// ("] S" marker, text in the modify-link colour), and a style block that fits the text.
+TEST(StartupPageFile, BundledDefaultPageCarriesModifyLinks)
+{
+    const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/Application Startup Settings Intel");
+    const std::optional<StartupPage> page = StartupPageFile::readFile(path);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->hasCounts);
+    ASSERT_TRUE(page->hasPage);
+    ASSERT_EQ(page->items.size(), 4 * 32 + 1);
+    EXPECT_EQ(page->text.count("] G"), 32);
+    EXPECT_EQ(page->text.count("] S"), 32);
+
+    const QList<CStyleData::Element> elements = CStyleData::parseBinaryData(PageRecord::decodeStyleBlock(page->styleBase64));
+    // Each "] S" is followed by a run reading "&h929292" (147 * 256 per component / 257).
+    int modifyRuns = 0;
+    qsizetype from = 0;
+    while ((from = page->text.indexOf("] S", from)) >= 0) {
+        const int linkStart = int(from + 2);
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            const int end = i + 1 < elements.size() ? elements.at(i + 1).start : int(page->text.size());
+            if (elements.at(i).start <= linkStart && linkStart < end && elements.at(i).color() == QColor(146, 146, 146))
+                ++modifyRuns;
+        }
+        from += 3;
+    }
+    EXPECT_EQ(modifyRuns, 32);
+    // Entry 1's headword is the first headword of the text.
+    EXPECT_TRUE(page->text.startsWith("\r  " + page->items.at(0).toUtf8() + "\r"));
+}

@@ -1,0 +1,354 @@
+#include "StartupFixture.h"
+
+#include "app/FileTypes.h"
+#include "mainwindow/SelectDictionariesWD.h"
+#include "platform/widgets/WidgetAlertSink.h"
+#include "settings/PrefsIntArray.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+
+#include <functional>
+
+namespace {
+
+// The lookup window in front, as the user meets it.
+class KeyboardWindow : public StartupFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        buildDatabase();
+        ASSERT_TRUE(open());
+        MainWindow* w = window();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override
+    {
+        if (SelectDictionariesWD* sheet = SelectDictionariesWD::existing())
+            sheet->CancelBTN_Action();
+        StartupFixture::TearDown();
+    }
+
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    SelectAllEditField* field() const { return window()->lookupForm->FindWordFLD; }
+    SafePopupMenu* chooserPopup() const { return window()->chooser->chooseDictFilePOP; }
+
+    // Runs start and waits for the lookup it starts to end.
+    bool lookupEnds(const std::function<void()>& start)
+    {
+        QSignalSpy done(window()->lookupTask, &LookupTask::lookupFinished);
+        start();
+        return done.count() > 0 || done.wait(5000);
+    }
+    // Presses Return in widget; true when exactly one Find followed and its lookup ended.
+    bool returnPressesFind(QWidget* widget)
+    {
+        QSignalSpy finds(window()->lookupForm, &LookupForm::findRequested);
+        QSignalSpy done(window()->lookupTask, &LookupTask::lookupFinished);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        if (finds.count() == 0 && !finds.wait(5000))
+            return false;
+        if (done.count() == 0 && !done.wait(5000))
+            return false;
+        QCoreApplication::processEvents();
+        return finds.count() == 1;
+    }
+    // Viewport point of the middle of the first occurrence of word in the result view.
+    QPoint pointOf(const QString& word) const
+    {
+        Select_Clicked_Word* view = window()->MainFLD;
+        const int at = view->toPlainText().indexOf(word);
+        EXPECT_GE(at, 0) << word.toStdString();
+        QTextCursor c(view->document());
+        c.setPosition(at + word.size() / 2);
+        return view->cursorRect(c).center();
+    }
+};
+
+} // namespace
+
+// Whatever starts a lookup (found or not), the search field ends with the focus and its text
+// selected, so the next word typed replaces the query.
+TEST_F(KeyboardWindow, SearchFieldHasTheFocusAfterEveryLookup)
+{
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    struct Case
+    {
+        const char* name;
+        QString expected;
+        std::function<void()> start;
+    };
+    const QList<Case> cases = {
+        {"double click on a word of the page", QStringLiteral("red"),
+         [&] {
+             w->MainFLD->setFocus();
+             QTest::mouseDClick(w->MainFLD->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("red")));
+         }},
+        {"Find button", QStringLiteral("cat"),
+         [&] {
+             field()->setText(QStringLiteral("cat"));
+             w->MainFLD->setFocus();
+             QTest::mouseClick(w->lookupForm->FindBTN, Qt::LeftButton);
+         }},
+        {"double click on a translation", QStringLiteral("neko"),
+         [&] {
+             w->MainFLD->setFocus();
+             QTest::mouseDClick(w->MainFLD->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("neko")));
+         }},
+        {"Return in the search field", QStringLiteral("apple"),
+         [&] {
+             field()->setText(QStringLiteral("apple"));
+             field()->setFocus();
+             field()->deselect();
+             QTest::keyClick(field(), Qt::Key_Return);
+         }},
+        {"Find Clipboard", QStringLiteral("red"),
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("red"));
+             w->MainFLD->setFocus();
+             w->findClipboardMenuAction();
+         }},
+        {"Find finding nothing", QStringLiteral("zzz"),
+         [&] {
+             field()->setText(QStringLiteral("zzz"));
+             w->MainFLD->setFocus();
+             QTest::mouseClick(w->lookupForm->FindBTN, Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        alerts.beeps = 0;
+        ASSERT_TRUE(lookupEnds(c.start)) << c.name;
+        EXPECT_EQ(alerts.beeps, c.expected == QLatin1String("zzz") ? 1 : 0) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focused(), field()) << c.name;
+        EXPECT_EQ(field()->text(), c.expected) << c.name;
+        EXPECT_EQ(field()->selectedText(), c.expected) << c.name;
+    }
+}
+
+// Find is the window's default button: Return pressed in any control of the window looks up
+// the search field's text, once.
+TEST_F(KeyboardWindow, ReturnAnywhereInTheWindowPressesFind)
+{
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    const QList<std::pair<const char*, QWidget*>> controls = {
+        {"kind of match", w->lookupForm->kindOfSearchPOP},
+        {"dictionary chooser", chooserPopup()},
+        {"result view", w->MainFLD},
+        {"search field", field()},
+        {"Find", w->lookupForm->FindBTN},
+    };
+    const QStringList queries = {QStringLiteral("cat"), QStringLiteral("apple"), QStringLiteral("red"),
+                                 QStringLiteral("many"), QStringLiteral("cat")};
+    for (int i = 0; i < controls.size(); ++i) {
+        const int pages = w->history().count();
+        field()->setText(queries[i]);
+        ASSERT_TRUE(returnPressesFind(controls[i].second)) << controls[i].first;
+        EXPECT_EQ(w->history().count(), pages + 1) << controls[i].first;
+        EXPECT_EQ(w->searchedString, queries[i]) << controls[i].first;
+        EXPECT_EQ(SelectDictionariesWD::existing(), nullptr) << controls[i].first;
+    }
+}
+
+// Tab walks the window as it reads: chooser, kind of match, search field, Find, result view;
+// Find shows that it has the focus.
+TEST_F(KeyboardWindow, TabOrderFollowsTheWindowAndFindShowsTheFocus)
+{
+    MainWindow* w = window();
+    QPushButton* find = w->lookupForm->FindBTN;
+    const QImage unfocused = find->grab().toImage();
+
+    chooserPopup()->setFocus();
+    ASSERT_EQ(focused(), chooserPopup());
+    const QList<QWidget*> expected = {w->lookupForm->kindOfSearchPOP, field(), find, w->MainFLD};
+    for (QWidget* next : expected) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), next) << (focused() ? focused()->objectName().toStdString() : "none");
+        if (next == find)
+            EXPECT_NE(find->grab().toImage(), unfocused) << "Find draws no focus mark";
+    }
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), find);
+}
+
+// Down on the closed chooser shows "some dictionaries" without opening the sheet; Return then
+// opens it. A step onto a dictionary chooses it; leaving a pending step shows the choice again.
+TEST_F(KeyboardWindow, ChooserDownOpensTheSheetOnlyOnReturn)
+{
+    MainWindow* w = window();
+    SafePopupMenu* pop = chooserPopup();
+    ASSERT_EQ(pop->currentIndex(), 0);
+    QSignalSpy finds(w->lookupForm, &LookupForm::findRequested);
+
+    pop->setFocus();
+    QTest::keyClick(pop, Qt::Key_Down);
+    EXPECT_EQ(pop->currentIndex(), 2);
+    EXPECT_EQ(SelectDictionariesWD::existing(), nullptr);
+    EXPECT_TRUE(w->chooser->sheetPending());
+    EXPECT_TRUE(Globals::seldict2->arr.isEmpty());
+
+    // Leaving the chooser shows the choice that holds.
+    QTest::keyClick(pop, Qt::Key_Tab);
+    EXPECT_EQ(pop->currentIndex(), 0);
+    EXPECT_FALSE(w->chooser->sheetPending());
+
+    pop->setFocus();
+    QTest::keyClick(pop, Qt::Key_Down);
+    QTest::keyClick(pop, Qt::Key_Return);
+    ASSERT_NE(SelectDictionariesWD::existing(), nullptr);
+    EXPECT_TRUE(SelectDictionariesWD::existing()->isVisible());
+    SelectDictionariesWD::existing()->CancelBTN_Action();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pop->currentIndex(), 0);
+
+    // A step onto a dictionary row chooses it at once.
+    pop->setFocus();
+    QTest::keyClick(pop, Qt::Key_Down);
+    QTest::keyClick(pop, Qt::Key_Down);
+    EXPECT_EQ(pop->currentIndex(), 4);
+    EXPECT_EQ(Globals::seldict2->arr, QList<int>({3}));
+    EXPECT_EQ(SelectDictionariesWD::existing(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finds.count(), 0);
+}
+
+// Space toggles the current row of the selection sheet as a click does; dividers stay empty.
+TEST_F(KeyboardWindow, SpaceTogglesTheCurrentRowOfTheSheet)
+{
+    MainWindow* w = window();
+    SelectDictionariesWD::instance()->prompt(w);
+    SelectDictionariesWD* sheet = SelectDictionariesWD::existing();
+    ASSERT_NE(sheet, nullptr);
+    QListWidget* list = sheet->DictionariesLIST;
+    QApplication::setActiveWindow(sheet);
+    list->setFocus();
+    ASSERT_EQ(list->currentRow(), 0);
+    auto checks = [&] {
+        QList<int> out;
+        for (int i = 0; i < list->count(); ++i)
+            out.append(list->item(i)->data(Qt::CheckStateRole).isValid() ? int(list->item(i)->checkState()) : -1);
+        return out;
+    };
+    ASSERT_EQ(checks(), QList<int>({Qt::Checked, -1, Qt::Checked}));
+
+    QTest::keyClick(list, Qt::Key_Space);                        // A off
+    EXPECT_EQ(checks(), QList<int>({Qt::Unchecked, -1, Qt::Checked}));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);                        // the divider: nothing
+    EXPECT_EQ(checks(), QList<int>({Qt::Unchecked, -1, Qt::Checked}));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);                        // B off: nothing left to store
+    EXPECT_EQ(checks(), QList<int>({Qt::Unchecked, -1, Qt::Unchecked}));
+    EXPECT_FALSE(sheet->OkBTN->isEnabled());
+    QTest::keyClick(list, Qt::Key_Space);                        // B on again
+    EXPECT_TRUE(sheet->OkBTN->isEnabled());
+    QTest::keyClick(list, Qt::Key_Return);                       // OK
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Globals::seldict2->arr, QList<int>({5}));
+    EXPECT_EQ(chooserPopup()->currentIndex(), 6);
+}
+
+// Every beep is seen as well as heard: one flash of the window per nothing-found lookup.
+TEST_F(KeyboardWindow, OneVisualBellPerNothingFoundLookup)
+{
+    MainWindow* w = window();
+    int sounds = 0;
+    WidgetAlertSink sink([&] { ++sounds; }, [&]() -> QWidget* { return QApplication::activeWindow(); });
+    Alerts::setSink(&sink);
+
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    EXPECT_EQ(sink.visualBell().flashes(), 0);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(lookUp(QStringLiteral("nothing%1").arg(n)));
+        EXPECT_EQ(sounds, n);
+        EXPECT_EQ(sink.visualBell().flashes(), n);
+        EXPECT_TRUE(w->MainFLD->toPlainText().contains(QStringLiteral("rosso")));   // the page stays
+    }
+    QWidget* flash = w->contentArea()->findChild<QWidget*>(QStringLiteral("visualBell"));
+    ASSERT_NE(flash, nullptr);
+    EXPECT_TRUE(flash->isVisible());
+    EXPECT_EQ(flash->geometry(), w->contentArea()->rect());
+    // The flash goes by itself.
+    QSignalSpy gone(flash, &QObject::destroyed);
+    EXPECT_TRUE(gone.wait(5000));
+
+    ASSERT_TRUE(lookUp(QStringLiteral("cat")));
+    EXPECT_EQ(sink.visualBell().flashes(), 3);
+    Alerts::setSink(&alerts);
+}
+
+// The file types are declared while the application object lives, and only then.
+TEST_F(KeyboardWindow, FileTypesLiveWithTheApplicationObject)
+{
+    EXPECT_EQ(FileTypes::all().size(), 4);
+    EXPECT_EQ(FileTypes::byName(QStringLiteral("Dictionary/StartupData")), FileTypes::pDictionaryStartupData);
+    quitApp();
+    EXPECT_TRUE(FileTypes::all().isEmpty());
+    EXPECT_EQ(FileTypes::pVirtualvolumeData, nullptr);
+    makeApp();
+    EXPECT_EQ(FileTypes::all().size(), 4);
+}
+
+// A page taken off the view takes its words with it: a double click reads nothing of it.
+TEST_F(KeyboardWindow, ClearedResultViewKeepsNoPage)
+{
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    ASSERT_FALSE(w->MainFLD->page().text().isEmpty());
+    w->clearResultView();
+    EXPECT_TRUE(w->resultViewIsEmpty());
+    EXPECT_TRUE(w->MainFLD->page().text().isEmpty());
+    QSignalSpy asked(w->MainFLD, &Select_Clicked_Word::wordLookupRequested);
+    w->MainFLD->doubleClickAt(2);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), QString());
+}
+
+// A second start brings back a minimised window.
+TEST_F(KeyboardWindow, ReopenRestoresAMinimisedWindow)
+{
+    MainWindow* w = window();
+    w->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->isMinimized());
+    app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+}
+
+// When the dictionary list cannot be read, the chooser still offers its fixed rows.
+TEST_F(KeyboardWindow, ChooserKeepsItsFixedRowsWhenTheBooksCannotBeRead)
+{
+    MainWindow* w = window();
+    const QString broken = tmp.filePath(QStringLiteral("nobooks.vdb"));
+    {
+        EIdb db(broken);
+        db.database().exec(QStringLiteral("ALTER TABLE books RENAME COLUMN bookName TO title"));
+    }
+    auto unreadable = std::make_unique<EIdb>();
+    unreadable->Open(broken);
+    std::swap(w->theDatabase, unreadable);
+    EXPECT_THROW(w->updateChooseDictFilePOP(), DatabaseError);
+    std::swap(w->theDatabase, unreadable);
+
+    SafePopupMenu* pop = chooserPopup();
+    ASSERT_EQ(pop->count(), 4);
+    EXPECT_EQ(pop->itemText(0), QStringLiteral("all the dictionaries"));
+    EXPECT_EQ(pop->itemText(2), QStringLiteral("some dictionaries"));
+    EXPECT_EQ(pop->currentIndex(), 0);
+}

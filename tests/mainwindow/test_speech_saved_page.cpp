@@ -1,0 +1,125 @@
+#include "StartupFixture.h"
+
+#include "app/Menu.h"
+#include "app/startup/StartupHooks.h"
+#include "controls/Select_Clicked_Word.h"
+#include "mainwindow/core/StartupPageFile.h"
+#include "platform/RecordingAlertSink.h"
+#include "platform/RecordingSpeech.h"
+
+#include <QAction>
+#include <QTextCursor>
+
+namespace {
+
+class SpeechAndSavedPage : public StartupFixture
+{
+protected:
+    RecordingSpeechSynthesizer* synth = nullptr;
+    void useFakeSpeech()
+    {
+        StartupHooks::createSpeech() = [this](QObject* parent) {
+            synth = new RecordingSpeechSynthesizer({{"A", "a", "en"}, {"B", "b", "ja"}}, parent);
+            return synth;
+        };
+    }
+    QString savedFile() const
+    {
+        return supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
+    }
+    bool speakEnabled() const
+    {
+        Menu::instance()->refresh();
+        QAction* item = Menu::instance()->item(QStringLiteral("MENUEditSpeak"));
+        return item && item->isEnabled();
+    }
+};
+
+} // namespace
+
+// The first run makes a channel of the default voice and stores it; Speak speaks the
+// selection, else the query, through the toolbar item and Edit > Speak alike.
+TEST_F(SpeechAndSavedPage, SpeakThroughTheWindowsChannel)
+{
+    buildDatabase();
+    useFakeSpeech();
+    ASSERT_TRUE(open());
+    MainWindow* w = window();
+    ASSERT_NE(w->SpeechVoice(), nullptr);
+    EXPECT_EQ(w->SpeechVoice()->voice().name, QStringLiteral("A"));
+    EXPECT_EQ(readPrefs()->getIntValue(QStringLiteral("VOICEindex")), 1);
+    EXPECT_TRUE(w->historyBar->toolbarItem(QStringLiteral("SpeakBTN"))->isEnabled());
+    EXPECT_TRUE(speakEnabled());
+
+    ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+    w->historyBar->toolbarItem(QStringLiteral("SpeakBTN"))->trigger();
+    QTextCursor c = w->MainFLD->textCursor();
+    const int at = w->MainFLD->toPlainText().indexOf(QStringLiteral("fruit"));
+    ASSERT_GE(at, 0);
+    c.setPosition(at);
+    c.setPosition(at + 5, QTextCursor::KeepAnchor);
+    w->MainFLD->setTextCursor(c);
+    ASSERT_TRUE(Menu::instance()->item(QStringLiteral("MENUEditSpeak")));
+    Menu::instance()->item(QStringLiteral("MENUEditSpeak"))->trigger();
+    EXPECT_EQ(synth->record.spoken, (QStringList{"apple", "fruit"}));
+    EXPECT_EQ(synth->record.stops, 1);   // the first speech was still running
+}
+
+// Without speech the Speak item and Edit > Speak stay disabled.
+TEST_F(SpeechAndSavedPage, NoSpeechLeavesSpeakDisabled)
+{
+    buildDatabase();
+    StartupHooks::createSpeech() = [](QObject*) { return nullptr; };
+    ASSERT_TRUE(open());
+    EXPECT_EQ(window()->SpeechVoice(), nullptr);
+    EXPECT_FALSE(window()->historyBar->toolbarItem(QStringLiteral("SpeakBTN"))->isEnabled());
+    EXPECT_FALSE(speakEnabled());
+}
+
+// A close request after a successful lookup saves the page; the next start shows it as its
+// first page, with its counts; Undo shows it again as a new page.
+TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    MainWindow* w = window();
+    w->Event_CancelClose(false);   // no lookup yet: nothing is written
+    EXPECT_FALSE(QFileInfo::exists(savedFile()));
+
+    ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+    const QString shownText = w->MainFLD->toPlainText();
+    const EntryList entries = w->cParallela();
+    const QString status = w->statusLineText();
+    ASSERT_EQ(entries.count(), 9);
+    w->Event_CancelClose(false);
+    ASSERT_TRUE(QFileInfo::exists(savedFile()));
+    quitApp();
+
+    makeApp();
+    ASSERT_TRUE(open());
+    w = window();
+    EXPECT_EQ(w->MainFLD->toPlainText(), shownText);
+    EXPECT_EQ(w->cParallela().values(), entries.values());
+    EXPECT_EQ(w->searchFieldText(), QStringLiteral("apple"));
+    EXPECT_EQ(w->statusLineText(), status);
+    EXPECT_EQ(w->history().count(), 1);
+
+    w->MenuEditUndoAction();
+    EXPECT_TRUE(w->undoDone);
+    EXPECT_EQ(w->history().count(), 2);
+    EXPECT_EQ(w->MainFLD->toPlainText(), shownText);
+}
+
+// A damaged saved page is treated as missing: the edition's count, no crash.
+TEST_F(SpeechAndSavedPage, DamagedSavedPageIsIgnored)
+{
+    buildDatabase();
+    QDir().mkpath(QFileInfo(savedFile()).path());
+    QFile f(savedFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(StartupPageFormat::entryBytes("Found", QByteArray(3, 'x')).prepend("DictStartupPage\n1\n"));
+    f.close();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(window()->FoundDisplayed, 32);
+    EXPECT_EQ(window()->FoundReally, 0);
+}

@@ -480,7 +480,6 @@ void PreferencesWD::UpdateCheck_CallUpdateAvailable()
     const PreferencesServices& s = services();
     s.updateChecks->stampLastCheck();
     setChecking(false);
-    QPointer<PreferencesWD> self(this);
     const QString url = m_updateCheck->updateURL, title = m_updateCheck->updateTitle, text = m_updateCheck->updateText;
     if (s.showUpdate)
         s.showUpdate(url, title, text);

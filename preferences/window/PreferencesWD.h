@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <functional>
 #include <memory>
 

@@ -370,21 +370,21 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
     const qreal dx = horizontalScrollBar()->value();
     const qreal dy = verticalScrollBar()->value();
     const qreal right = viewport()->width() - margin;
-    // Dividers in page order, up to the first one below the view: asking for the place of a
-    // block further down would lay out the rest of the page from inside the paint event. (Hit
-    // tests cannot pick the range: while a page set before the view was shown is still laid
-    // out in steps, they answer with blocks far down.)
+    // Only dividers whose block is laid out: the view lays out what it draws before the
+    // rules are painted, and asking for the place of a block further down would lay out the
+    // page up to it from inside the paint event. (A hit test of the view's top is no guide
+    // while the layout is still being built in steps: it can answer a block far below.)
     for (const Ruler& r : m_rulers) {
         const QTextBlock b = doc->findBlockByNumber(r.block);
         if (!b.isValid() || !isRulerLine(b.text()))
             continue;   // the text has changed since
+        const QTextLayout* layout = b.layout();
+        if (!layout || layout->lineCount() == 0)
+            continue;
         // The line's slot: the block's layout position and the fixed line height (the tiny
         // glyphs themselves sit low in it).
-        doc->documentLayout()->blockBoundingRect(b); // makes sure the block is laid out
-        const QRectF box = QRectF(b.layout()->position(), QSizeF(0, r.height)).translated(-dx, -dy);
-        if (box.top() > viewport()->height())
-            break;
-        if (box.bottom() < 0)
+        const QRectF box = QRectF(layout->position(), QSizeF(0, r.height)).translated(-dx, -dy);
+        if (box.bottom() < 0 || box.top() > viewport()->height())
             continue;
         const qreal x0 = box.left() + r.indent;
         const qreal x1 = qMin(x0 + r.width, right);

@@ -171,9 +171,14 @@ void MainWindow::AddMenuHandlers()
         return false;
     });
     menu->addHandler(this, QStringLiteral("MenuFileVisitUs"), [] {
-        Browser::openUrl(QUrl(Locales::OurSiteURL()));
+        // The address comes from a translation: only a web address is opened.
+        const QUrl site(Locales::OurSiteURL());
+        if (LinkPages::isOpenableUrl(site))
+            Browser::openUrl(site);
         return false;
     });
+    menu->addHandler(this, QStringLiteral("MenuEditFind"), [this] { return MenuEditFindAction(); });
+    menu->addHandler(this, QStringLiteral("MenuEditFindAgain"), [this] { return MenuEditFindAgainAction(); });
     menu->addHandler(this, QStringLiteral("MENUEditSpeak"), [this] {
         doSpeakText();
         return false;
@@ -184,6 +189,8 @@ void MainWindow::AddMenuHandlers()
         menu->setItemEnabled(QStringLiteral("MenuEditUndo"), !undoDone);
         menu->setItemEnabled(QStringLiteral("MENUEditFindClipboard"), true);
         menu->setItemEnabled(QStringLiteral("MenuFileClose"), true);
+        menu->setItemEnabled(QStringLiteral("MenuEditFind"), true);
+        menu->setItemEnabled(QStringLiteral("MenuEditFindAgain"), true);
         menu->setItemEnabled(QStringLiteral("MenuFileVisitUs"), true);
     });
 }

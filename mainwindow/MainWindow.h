@@ -95,6 +95,18 @@ public:
     // Edit > Undo: the saved page again.
     bool MenuEditUndoAction();
 
+    // --- Find in the result text (MainWindowFind.cpp) ------------------------------------
+    // Edit > Find in Field: caret to the start of the result text, then the find dialog; a
+    // beep and no dialog when the result view is empty.
+    void openFindFieldWindow();
+    // The dialog's Find: selects the first occurrence of text from the character before the
+    // selection, or beeps.
+    void findField(const QString& text);
+    bool MenuEditFindAction();
+    // Edit > Find Again: the next occurrence of searchedString after the selection (no wrap),
+    // or the dialog when there is no search word.
+    bool MenuEditFindAgainAction();
+
     // --- Links panel -----------------------------------------------------------------------
     // Turns the triangle: opens or closes the links panel and moves the window's height by
     // the three link rows, as a click does.
@@ -165,6 +177,7 @@ protected:
 
 private:
     friend class SingleInstanceWindow<MainWindow>;
+    void showFindFieldWindow();
     MainWindow();
     void Layout();
     void createControls();

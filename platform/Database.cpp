@@ -1,13 +1,13 @@
 #include "platform/Database.h"
+#include "platform/TextScanner.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #ifndef DICT_DB_KEY_DEFAULT
 #define DICT_DB_KEY_DEFAULT ""
@@ -21,48 +21,19 @@ DatabaseError::DatabaseError(const QString& message, int code)
 namespace {
 
 // ---- REGEXP(pattern, subject) backed by PCRE2 ----------------------------------------
+// The same compiled pattern as the in-memory scan, so both find the same text.
 
-struct CompiledPattern {
-    pcre2_code* code = nullptr;
-    pcre2_match_data* match = nullptr;
-    bool jit = false;
-    ~CompiledPattern()
-    {
-        if (match) pcre2_match_data_free(match);
-        if (code) pcre2_code_free(code);
-    }
-};
+void freePattern(void* p) { delete static_cast<TextScanner*>(p); }
 
-void freePattern(void* p) { delete static_cast<CompiledPattern*>(p); }
-
-CompiledPattern* compilePattern(sqlite3_context* ctx, sqlite3_value* value)
+TextScanner* compilePattern(sqlite3_context* ctx, sqlite3_value* value)
 {
-    const auto* pattern = reinterpret_cast<PCRE2_SPTR>(sqlite3_value_text(value));
-    const PCRE2_SIZE length = static_cast<PCRE2_SIZE>(sqlite3_value_bytes(value));
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(pattern, length,
-                                     PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF,
-                                     &errorCode, &errorOffset, nullptr);
-    if (!code) {
-        PCRE2_UCHAR buffer[256];
-        pcre2_get_error_message(errorCode, buffer, sizeof buffer);
-        const QString message = QStringLiteral("REGEXP: invalid pattern at offset %1: %2")
-                                    .arg(errorOffset)
-                                    .arg(QString::fromUtf8(reinterpret_cast<const char*>(buffer)));
-        sqlite3_result_error(ctx, message.toUtf8().constData(), -1);
+    auto scanner = std::make_unique<TextScanner>();
+    const QByteArray pattern(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    if (!scanner->compile(pattern)) {
+        sqlite3_result_error(ctx, ("REGEXP: " + scanner->errorString()).toUtf8().constData(), -1);
         return nullptr;
     }
-    auto* compiled = new CompiledPattern;
-    compiled->code = code;
-    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-    compiled->match = pcre2_match_data_create(1, nullptr);
-    if (!compiled->match) {
-        delete compiled;
-        sqlite3_result_error_nomem(ctx);
-        return nullptr;
-    }
-    return compiled;
+    return scanner.release();
 }
 
 void regexpFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -71,27 +42,19 @@ void regexpFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    auto* compiled = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
+    auto* compiled = static_cast<TextScanner*>(sqlite3_get_auxdata(ctx, 0));
     const bool cached = compiled != nullptr;
     if (!cached) {
         compiled = compilePattern(ctx, argv[0]);
         if (!compiled) return;
     }
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(sqlite3_value_text(argv[1]));
-    const PCRE2_SIZE length = static_cast<PCRE2_SIZE>(sqlite3_value_bytes(argv[1]));
-    int rc = compiled->jit
-        ? pcre2_jit_match(compiled->code, subject, length, 0, 0, compiled->match, nullptr)
-        : pcre2_match(compiled->code, subject, length, 0, 0, compiled->match, nullptr);
-    // A pattern too deep for the JIT stack runs again in the interpreter.
-    if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-        rc = pcre2_match(compiled->code, subject, length, 0, PCRE2_NO_JIT, compiled->match, nullptr);
-    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
-        sqlite3_result_int(ctx, rc >= 0 ? 1 : 0);
-    } else {
-        PCRE2_UCHAR buffer[256];
-        pcre2_get_error_message(rc, buffer, sizeof buffer);
-        sqlite3_result_error(ctx, reinterpret_cast<const char*>(buffer), -1);
-    }
+    const auto* subject = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const qsizetype length = sqlite3_value_bytes(argv[1]);
+    const qsizetype at = compiled->find(subject ? subject : "", subject ? length : 0, 0);
+    if (at >= -1)
+        sqlite3_result_int(ctx, at >= 0 ? 1 : 0);
+    else
+        sqlite3_result_error(ctx, compiled->errorString().toUtf8().constData(), -1);
     // SQLite may free the data at once, so this comes last.
     if (!cached) sqlite3_set_auxdata(ctx, 0, compiled, freePattern);
 }

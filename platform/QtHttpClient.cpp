@@ -59,13 +59,14 @@ HttpOutcome outcomeOfError(QNetworkReply::NetworkError error, bool hasStatus)
     }
 }
 
-// One request in flight: the reply, the two timers and the completion, deleted when settled.
+// One request in flight: the reply, the two timers and the completion, deleted when settled
+// (a child of the manager, so one still waiting for its deferred delete goes with it).
 class Transfer : public QObject
 {
 public:
     Transfer(QNetworkAccessManager& manager, const HttpRequest& request, QObject* context,
              HttpClient::Completion done)
-        : m_request(request), m_context(context), m_hasContext(context != nullptr), m_done(std::move(done))
+        : QObject(&manager), m_request(request), m_context(context), m_hasContext(context != nullptr), m_done(std::move(done))
     {
         if (context)
             connect(context, &QObject::destroyed, this, [this] { cancelSilently(); });

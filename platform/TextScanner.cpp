@@ -40,7 +40,7 @@ bool TextScanner::compile(const QByteArray& utf8Pattern)
                                      PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF, &errorCode, &errorOffset,
                                      nullptr);
     if (!code) {
-        m_error = errorText(errorCode);
+        m_error = QStringLiteral("invalid pattern at offset %1: %2").arg(errorOffset).arg(errorText(errorCode));
         return false;
     }
     auto c = std::make_unique<Code>();

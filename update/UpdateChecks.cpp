@@ -26,7 +26,7 @@ VersionCheckClass* UpdateChecks::newChecker(const QString& localization, QObject
     return checker;
 }
 
-void UpdateChecks::stamp() const
+void UpdateChecks::stampLastCheck() const
 {
     if (m_context.prefs)
         m_context.prefs->setValue(QString::fromLatin1(PrefKeys::LastUpdateCheck), PrefDate::fromDateTime(m_context.clock->now()));
@@ -34,7 +34,7 @@ void UpdateChecks::stamp() const
 
 void UpdateChecks::settle() const
 {
-    stamp();
+    stampLastCheck();
     if (m_context.inProgress)
         *m_context.inProgress = false;
 }
@@ -51,7 +51,7 @@ void UpdateChecks::startChecker(VersionCheckClass* checker, bool reportErrors)
     });
     connect(checker, &VersionCheckClass::CallUpdateAvailable, this, [this, checker] {
         // The flag stays set while the window is open, so no second check starts meanwhile.
-        stamp();
+        stampLastCheck();
         const QString url = checker->updateURL, title = checker->updateTitle, text = checker->updateText;
         checker->deleteLater();
         if (m_context.showUpdate)

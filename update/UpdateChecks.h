@@ -58,9 +58,10 @@ public:
 
     // The result handler's common step: LastUpdateCheck := now, flag cleared.
     void settle() const;
+    // LastUpdateCheck := now (every result of every check, failures included).
+    void stampLastCheck() const;
 
 private:
-    void stamp() const;
     void startChecker(VersionCheckClass* checker, bool reportErrors);
 
     UpdateContext m_context;

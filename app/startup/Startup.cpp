@@ -19,6 +19,7 @@
 #include "platform/Browser.h"
 #include "platform/Folders.h"
 #include "platform/Localizer.h"
+#include "preferences/window/PreferencesWD.h"
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefDate.h"
@@ -150,6 +151,31 @@ void bindSecondaryWindows(App* app)
                                                                   : QString();
     WindowServices::set(services);
     WindowMenuItem::setIconizeFunction(&IconizeWindow::iconize);
+}
+
+// Hands the preferences window the store, the update checks and timer and the main window's
+// speech channel; Disable Checking in the update window opens it on its Update pane.
+void bindPreferencesWindow(App* app)
+{
+    PreferencesServices s;
+    s.prefs = app->prefs;
+    s.applicationName = app->AppType ? app->AppType->ApplicationName : QString();
+    s.interfaceLanguage = Locales::kLangCurrent();
+    s.checkTimer = app->CheckTimer;
+    s.updateChecks = app->updateChecks;
+    s.updateCheckInProgress = &app->updateCheckInProgress;
+    s.showUpdate = &VersionCheckResultsWD::present;
+    s.speech = app->theSpeech;
+    s.mainChannel = []() -> SpeechChannel* {
+        MainWindow* w = MainWindow::existing();
+        return w ? w->SpeechVoice() : nullptr;
+    };
+    s.setMainChannel = [](std::unique_ptr<SpeechChannel> channel) {
+        if (MainWindow* w = MainWindow::existing())
+            w->setSpeechVoice(std::move(channel));
+    };
+    PreferencesWD::setServices(std::move(s));
+    VersionCheckResultsWD::setPreferencesOpener(&PreferencesWD::showUpdatePane);
 }
 
 } // namespace
@@ -317,8 +343,7 @@ bool App::Event_Open()
     // 15. Launch step: fills the dictionary chooser once the event loop runs.
     QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
 
-    // 16. Update timer and the daily check. Disable Checking in the update window opens the
-    // preferences window once that window exists (VersionCheckResultsWD::setPreferencesOpener).
+    // 16. Update timer and the daily check.
     if (!updateChecks) {
         UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
                         UpdateSite::publisher(),
@@ -329,12 +354,16 @@ bool App::Event_Open()
         updateChecks->attachTimer(CheckTimer);
     }
     CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
+    bindPreferencesWindow(this);
     return true;
 }
 
 void App::Event_Close()
 {
     // The windows close first (the mini window keeps its place).
+    PreferencesWD::destroyInstance();
+    PreferencesWD::setServices(PreferencesServices());
+    VersionCheckResultsWD::setPreferencesOpener({});
     if (IconizeWindow* mini = IconizeWindow::existing())
         mini->close();
     if (CreditsWindow* credits = CreditsWindow::existing())
@@ -369,8 +398,7 @@ void App::Event_EnableMenuItems()
     menu->setItemEnabled(QStringLiteral("EditPaste"), true);
     menu->setItemEnabled(QStringLiteral("MENUFileChiudiProgramma"), true);
     menu->setItemEnabled(QStringLiteral("MENUAppleAboutThisApplication"), true);
-    // Preferences stays disabled until its window exists.
-    menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), false);
+    menu->setItemEnabled(QStringLiteral("MENUEditPreferences"), prefs != nullptr);
     menu->setItemEnabled(QStringLiteral("MenuFileCheckUpdates"), updateChecks && !updateCheckInProgress);
 }
 
@@ -401,6 +429,8 @@ bool App::aboutMenuAction()
 
 bool App::preferencesMenuAction()
 {
+    if (prefs)
+        PreferencesWD::showPreferences();
     return false;
 }
 

@@ -309,3 +309,33 @@ TEST(ResultViewLayout, WrappedEntryLinesStartAtTheirIndent)
         EXPECT_EQ(tabbed, 2) << width;
     }
 }
+
+// A long page put into the view before it is shown (the start-up page) is laid out in steps
+// once the view shows; the dividers on screen are drawn from the first paint on.
+TEST(ResultViewLayout, DividersOfAPageSetBeforeShowingAreDrawn)
+{
+    QList<ResultRow> rows;
+    for (int i = 0; i < 32; ++i)
+        rows.append({QStringLiteral("日本%1").arg(i), QStringLiteral("[にほん] Japan"), QStringLiteral("Main Dictionary"), QString()});
+    const ResultPage page = composeResultPage(rows, QStringLiteral("日本"), 0, ResultPageTexts(), QStringLiteral("Baskerville"), 16);
+
+    Select_Clicked_Word view;
+    view.setFont(QFont(QStringLiteral("Baskerville"), 16));
+    view.resize(200, 100);
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    view.resize(665, 391);
+    view.show();
+    // The first paint, before the layout's later steps have run.
+    const QImage shot = view.viewport()->grab().toImage();
+    const QList<QLineF> lines = view.ruleLines();
+    ASSERT_FALSE(lines.isEmpty());
+    const QLineF first = lines.first();
+    ASSERT_LT(first.y1(), shot.height());
+    int dark = 0;
+    const int y = int(first.y1());
+    for (int x = int(first.x1()); x < int(first.x2()); ++x)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (y + dy >= 0 && y + dy < shot.height() && qGray(shot.pixel(x, y + dy)) < 128)
+                ++dark;
+    EXPECT_GT(dark, int(first.length() / 2)) << "the rule is drawn";
+}

@@ -67,7 +67,7 @@ TEST_F(AboutWindows, VersionLineWithNothingAfterIt)
 TEST_F(AboutWindows, TheAttributionNamesTheBundledDataAndItsLicence)
 {
     const QString text = Locales::kAboutBoxWDCopryrightTEXT();
-    for (const char* part : {"EDICT", "COMPDIC", "Electronic Dictionary Research and Development Group",
+    for (const char* part : {"EDICT", "COMPDIC", "KANJIDIC", "Electronic Dictionary Research and Development Group",
                              "Creative Commons Attribution-ShareAlike 3.0"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
 }

@@ -1,0 +1,587 @@
+#include "preferences/window/PreferencesWD.h"
+#include "app/Catalogue.h"
+#include "controls/AccKeyActionStaticText.h"
+#include "controls/AppearanceModule.h"
+#include "controls/LabelForFocusObjBind.h"
+#include "controls/Select_Clicked_Word.h"
+#include "platform/Alerts.h"
+#include "platform/RepeatingTimer.h"
+#include "platform/Speech.h"
+#include "preferences/PreferencesLogic.h"
+#include "settings/Locales.h"
+#include "settings/NuvrikPrefs.h"
+#include "settings/PrefKeys.h"
+#include "update/UpdateChecks.h"
+#include "update/VersionCheckClass.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace PL = PreferencesLogic;
+
+namespace {
+
+PreferencesServices& serviceSlot()
+{
+    static PreferencesServices s;
+    return s;
+}
+
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+
+// The tick marks under the rate slider: 13 lines cutting its span into 12 parts.
+class NotchCanvas : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        g.setPen(palette().color(QPalette::Dark));
+        const int step = int(double(width() - 14) / 12);
+        if (step <= 0)
+            return;
+        for (int x = 7; x <= width() - 7; x += step)
+            g.drawLine(x, 0, x, height());
+    }
+};
+
+QLabel* smallText(const QString& text, QWidget* parent, int pointSize = 0)
+{
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSize(pointSize > 0 ? pointSize : qMax(8, f.pointSize() - 2));
+    label->setFont(f);
+    return label;
+}
+
+// A toolbar icon from a picture and its mask (black shows, white is transparent).
+QIcon maskedIcon(QPixmap* picture, QPixmap* mask)
+{
+    if (!picture)
+        return QIcon();
+    QPixmap p = *picture;
+    Catalogue::applyMask(&p, mask);
+    return QIcon(p);
+}
+
+} // namespace
+
+void PreferencesWD::setServices(PreferencesServices services)
+{
+    serviceSlot() = std::move(services);
+}
+
+const PreferencesServices& PreferencesWD::services()
+{
+    return serviceSlot();
+}
+
+void PreferencesWD::showPreferences()
+{
+    PreferencesWD* w = instance();
+    if (w->isVisible()) {
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    w->exec();
+}
+
+void PreferencesWD::showUpdatePane()
+{
+    PreferencesWD* w = instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    w->setPage(PL::Update);
+}
+
+PreferencesWD::PreferencesWD()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(Locales::kPreferencesWDTitle());
+    buildControls();
+    PrefToolbar_Open();
+    setPage(PL::General);   // Panel_Open
+    RestoreButton_Open();
+    SetupBindings();
+    Event_Open();
+}
+
+PreferencesWD::~PreferencesWD()
+{
+    // Deleted mid-check (the run ends): the exchange is cancelled, so its result never clears
+    // the shared flag; clear it here.
+    if (m_checking && services().updateCheckInProgress)
+        *services().updateCheckInProgress = false;
+    releaseInstance(this);
+}
+
+void PreferencesWD::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    PrefToolbar = new QToolBar(this);
+    PrefToolbar->setObjectName(QStringLiteral("PrefToolbar"));
+    PrefToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    outer->addWidget(PrefToolbar);
+    auto* content = new QWidget(this);
+    content->setFixedSize(kWidth, kHeight);
+    outer->addWidget(content);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    Panel = new QStackedWidget(content);
+    Panel->setGeometry(0, 0, 642, 250);
+    QWidget* pages[3];
+    for (QWidget*& p : pages) {
+        p = new QWidget;
+        Panel->addWidget(p);
+    }
+
+    // Update pane (and the buttons along the bottom).
+    CheckBTN = new QPushButton(Locales::kPrefWDCheckBTN(), pages[PL::Update]);
+    CheckBTN->setGeometry(128, 141, 153, 29);
+    RestoreButton = new QPushButton(Locales::kVersChecResWDrestoreBTN(), content);
+    RestoreButton->setGeometry(20, 273, 190, 20);
+    CancelBTN = new QPushButton(Locales::kPrefWDCancelBTN(), content);
+    CancelBTN->setGeometry(440, 273, 90, 20);
+    SaveBTN = new QPushButton(Locales::kPrefWDSaveBTN(), content);
+    SaveBTN->setGeometry(542, 273, 80, 20);
+    SaveBTN->setDefault(true);
+    SaveBTN->setAutoDefault(true);
+    LastCheckTEXT = smallText(QString(), pages[PL::Update], 11);
+    LastCheckTEXT->setGeometry(300, 141, 210, 51);
+    LastCheckTEXT->setWordWrap(true);
+    LastCheckTEXT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ChasingArrows1 = new QProgressBar(pages[PL::Update]);
+    ChasingArrows1->setGeometry(265, 182, 16, 16);
+    ChasingArrows1->setRange(0, 0);
+    ChasingArrows1->setTextVisible(false);
+    ChasingArrows1->hide();
+    AllowCHK = new QCheckBox(Locales::kPrefWDAllowCHK(), pages[PL::Update]);
+    AllowCHK->setGeometry(128, 28, 304, 20);
+    QLabel* describe = smallText(Locales::kPrefWDDescriptTEXT(), pages[PL::Update]);
+    describe->setGeometry(149, 56, 356, 73);
+    describe->setWordWrap(true);
+    describe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Speech pane.
+    SpeechVoicesLIST = new QListWidget(pages[PL::Speech]);
+    SpeechVoicesLIST->setGeometry(67, 40, 239, 143);
+    SpeechVoicesLIST->setSelectionMode(QAbstractItemView::SingleSelection);
+    SpeechVoicesLIST->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFont listFont = SpeechVoicesLIST->font();
+    listFont.setPointSize(12);
+    SpeechVoicesLIST->setFont(listFont);
+    smallText(Locales::kPrefWDVoiceLABEL(), pages[PL::Speech])->setGeometry(67, 17, 239, 20);
+    SpeechSpeedSLIDE = new QSlider(Qt::Horizontal, pages[PL::Speech]);
+    SpeechSpeedSLIDE->setGeometry(321, 117, 230, 16);
+    SpeechSpeedSLIDE->setRange(PL::kMinRate, PL::kMaxRate);
+    SpeechSpeedSLIDE->setValue(PL::kInitialRate);
+    SpeechSpeedSLIDE->setSingleStep(1);
+    SpeechSpeedSLIDE->setPageStep(20);
+    SpeechSpeedSLIDE->setTracking(false);
+    smallText(Locales::kPrefWDSpeedLABEL(), pages[PL::Speech])->setGeometry(321, 85, 230, 20);
+    SpeechSpeedNOTCH = new NotchCanvas(pages[PL::Speech]);
+    SpeechSpeedNOTCH->setGeometry(321, 141, 230, 8);
+    SpeechSpeedNOTCH->setFocusPolicy(Qt::NoFocus);
+    auto* separator = new QFrame(content);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setGeometry(5, 257, 632, 4);
+    TryBTN = new QPushButton(Locales::kPrefWDTryBTN(), pages[PL::Speech]);
+    TryBTN->setGeometry(466, 161, 85, 22);
+
+    // General pane.
+    FontsPOPUP = new QComboBox(pages[PL::General]);
+    FontsPOPUP->setGeometry(273, 34, 131, 19);
+    SizePOPUP = new QComboBox(pages[PL::General]);
+    SizePOPUP->setGeometry(273, 66, 76, 20);
+    SizePOPUP->addItems(PL::sizeRows());
+    SizePOPUP->setCurrentIndex(-1);
+    auto* previewFrame = new QFrame(pages[PL::General]);   // PreviewRECT(0): a recessed white box
+    previewFrame->setGeometry(152, 114, 239, 30);
+    previewFrame->setFrameShape(QFrame::Box);
+    previewFrame->setFrameShadow(QFrame::Sunken);
+    previewFrame->setLineWidth(1);
+    previewFrame->setAutoFillBackground(true);
+    QPalette white = previewFrame->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    previewFrame->setPalette(white);
+    PreviewTEXT = new QLabel(pages[PL::General]);
+    PreviewTEXT->setGeometry(152, 114, 239, 31);
+    PreviewTEXT->setAlignment(Qt::AlignCenter);
+    for (const QString& text : {Locales::kPrefWDShowTextAsTEXT(), Locales::kPrefWDShowTextSizeTEXT()}) {
+        auto* label = new AccKeyActionStaticText(text, pages[PL::General]);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f = label->font();
+        f.setPointSize(13);
+        label->setFont(f);
+        AccKeyTEXT.append(label);
+    }
+    AccKeyTEXT[0]->setGeometry(110, 33, 149, 21);
+    AccKeyTEXT[1]->setGeometry(110, 66, 149, 20);
+
+    connect(PrefToolbar, &QToolBar::actionTriggered, this, &PreferencesWD::PrefToolbar_Action);
+    connect(Panel, &QStackedWidget::currentChanged, this, [this] { Panel_Change(); });
+    connect(FontsPOPUP, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
+    connect(SizePOPUP, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
+    connect(TryBTN, &QPushButton::clicked, this, [this] { TryBTN_Action(); });
+    connect(CheckBTN, &QPushButton::clicked, this, [this] { CheckBTN_Action(); });
+    connect(RestoreButton, &QPushButton::clicked, this, [this] { RestoreButton_Action(); });
+    connect(CancelBTN, &QPushButton::clicked, this, [this] { CancelBTN_Action(); });
+    connect(SaveBTN, &QPushButton::clicked, this, [this] { SaveBTN_Action(); });
+}
+
+void PreferencesWD::PrefToolbar_Open()
+{
+    struct Button
+    {
+        const char* name;
+        QString caption;
+        QPixmap* icon;
+        QPixmap* mask;
+    };
+    const Button buttons[] = {
+        {"General", Locales::kPrefWDTextOptionsGRP(), Catalogue::PrefsGeneralIcon(), Catalogue::PrefsGeneralMask()},
+        {"Speech", Locales::kPrefWDSpeechGRP(), Catalogue::SpeakerPict(), Catalogue::SpeakerMask()},
+        {"Update", Locales::kPrefWDVersionGRP(), Catalogue::UpdatePrefIcon(), Catalogue::UpdatePrefMask()},
+    };
+    for (const Button& b : buttons) {
+        QAction* a = PrefToolbar->addAction(maskedIcon(b.icon, b.mask), b.caption);
+        a->setObjectName(QString::fromLatin1(b.name));
+        a->setCheckable(true);
+        toolbarButtons.append(a);
+    }
+    const NuvrikPrefs* prefs = services().prefs;
+    const int stored = prefs ? prefs->getIntValue(key(PrefKeys::LastPanel)) : 0;
+    if (stored >= 0 && stored < toolbarButtons.size())
+        toolbarButtons[stored]->setChecked(true);
+}
+
+void PreferencesWD::PrefToolbar_Action(QAction* button)
+{
+    static const char* const names[] = {"General", "Speech", "Update"};
+    for (int i = 0; i < 3; ++i) {
+        if (button->objectName() == QLatin1String(names[i])) {
+            setPage(i);
+            break;
+        }
+    }
+    // Only the button pushed at opening, and the one clicked, show as pushed.
+    for (QAction* a : toolbarButtons)
+        a->setChecked(a == button);
+}
+
+void PreferencesWD::RestoreButton_Open()
+{
+    if (Locales::kLangCurrent() == QLatin1String("German"))
+        RestoreButton->resize(314, RestoreButton->height());
+}
+
+void PreferencesWD::SetupBindings()
+{
+    (new LabelForFocusObjBind)->bind(AccKeyTEXT[0], FontsPOPUP);
+    (new LabelForFocusObjBind)->bind(AccKeyTEXT[1], SizePOPUP);
+}
+
+void PreferencesWD::Event_Open()
+{
+    QString title = Locales::kPreferencesWDTitle();
+    const qsizetype at = title.indexOf(QLatin1String("%a"));
+    if (at >= 0)
+        title.replace(at, 2, services().applicationName);
+    setWindowTitle(title);
+    LoadInitialSpeechPref();
+    const NuvrikPrefs* prefs = services().prefs;
+    setPage(PL::pageToShow(prefs ? prefs->getIntValue(key(PrefKeys::LastPanel)) : 0));
+    // The panel reports real changes only: opening on General fills the font list here.
+    Panel_Change();
+    RefreshControls();
+}
+
+int PreferencesWD::page() const
+{
+    return Panel->currentIndex();
+}
+
+void PreferencesWD::setPage(int page)
+{
+    if (page >= 0 && page < Panel->count())
+        Panel->setCurrentIndex(page);
+}
+
+void PreferencesWD::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshControls();
+}
+
+// --- General pane --------------------------------------------------------------------------
+
+QString PreferencesWD::resolvedFamily(const QString& fontName)
+{
+    QFont f;
+    f.setFamilies(Select_Clicked_Word::fontFamiliesFor(fontName, QString()));
+    return QFontInfo(f).family();
+}
+
+void PreferencesWD::Panel_Change()
+{
+    if (page() != PL::General || FontsPOPUP->count() > 0)
+        return;
+    const QStringList rows = PL::fontRows(QFontDatabase::families());
+    if (rows.isEmpty())
+        return;
+    {
+        const QSignalBlocker quiet(FontsPOPUP);
+        FontsPOPUP->addItems(rows);
+        FontsPOPUP->setCurrentIndex(-1);
+    }
+    const NuvrikPrefs* prefs = services().prefs;
+    const QString stored = prefs ? prefs->getStrValue(key(PrefKeys::MainWDTextFont)) : QString();
+    const QString initial = QString::fromLatin1(PL::kInitialFont);
+    // Neither font installed: the list shows what the result view really draws with.
+    FontsPOPUP->setCurrentIndex(PL::fontRow(rows, stored, initial, resolvedFamily(stored.isEmpty() ? initial : stored)));
+    const int size = prefs ? prefs->getIntValue(key(PrefKeys::MainWDTextSize)) : 0;
+    SizePOPUP->setCurrentIndex(PL::sizeRow(QString::number(size)));
+}
+
+void PreferencesWD::UpdateTextPreview()
+{
+    QFont f = PreviewTEXT->font();
+    f.setFamily(FontsPOPUP->currentText());
+    bool ok = false;
+    const int size = SizePOPUP->currentText().toInt(&ok);
+    f.setPointSize(ok && size > 0 ? size : font().pointSize());
+    PreviewTEXT->setFont(f);
+    PreviewTEXT->setText(QFontInfo(f).family());
+}
+
+// --- Speech pane ---------------------------------------------------------------------------
+
+void PreferencesWD::LoadInitialSpeechPref()
+{
+    const PreferencesServices& s = services();
+    SpeechChannel* channel = s.mainChannel ? s.mainChannel() : nullptr;
+    if (!channel || !s.speech)
+        return;
+    const QList<SpeechVoice> voices = s.speech->voices();
+    for (const SpeechVoice& v : voices)
+        SpeechVoicesLIST->addItem(v.name);
+    const int row = (s.prefs ? s.prefs->getIntValue(key(PrefKeys::VOICEindex)) : 0) - 1;
+    if (row >= 0 && row < SpeechVoicesLIST->count()) {
+        SpeechVoicesLIST->setCurrentRow(row);
+        SpeechVoicesLIST->scrollToItem(SpeechVoicesLIST->item(row), QAbstractItemView::PositionAtTop);
+    } else {
+        SpeechVoicesLIST->setCurrentRow(-1);
+    }
+    SpeechSpeedSLIDE->setValue(PL::sliderRate(channel->rate()));
+}
+
+void PreferencesWD::TryBTN_Action()
+{
+    SpeechSynthesizer* speech = services().speech;
+    const int row = SpeechVoicesLIST->currentRow();
+    if (!speech || row < 0) {
+        Alerts::beep();
+        return;
+    }
+    m_testVoice = speech->newChannel(row);
+    if (!m_testVoice) {
+        Alerts::beep();
+        return;
+    }
+    m_testVoice->setRate(SpeechSpeedSLIDE->value());
+    if (!m_testVoice->speak(PL::tryText(SpeechVoicesLIST->item(row)->text()))) {
+        Alerts::messageBox(Locales::kMainWindowSpeakErrorTEXT(), QString(), 0, QString());
+        m_testVoice.reset();
+    }
+}
+
+// --- Update pane ---------------------------------------------------------------------------
+
+void PreferencesWD::RefreshControls()
+{
+    const NuvrikPrefs* prefs = services().prefs;
+    if (!prefs)
+        return;
+    if (!m_checking)
+        AllowCHK->setChecked(PL::autoCheckShown(*prefs, QFileInfo(prefs->getFolderItem()).isFile()));
+    try {
+        LastCheckTEXT->setText(PL::lastCheckLine(*prefs));
+    } catch (const PrefsError&) {
+        LastCheckTEXT->setText(Locales::kPrefWDStatusTEXT() + Locales::kPrefWDNeverUpdatedTEXT());
+    }
+}
+
+void PreferencesWD::setChecking(bool on)
+{
+    m_checking = on;
+    for (QWidget* w : {static_cast<QWidget*>(CheckBTN), static_cast<QWidget*>(AllowCHK), static_cast<QWidget*>(SaveBTN),
+                       static_cast<QWidget*>(CancelBTN)})
+        w->setEnabled(!on);
+    ChasingArrows1->setVisible(on);
+}
+
+void PreferencesWD::CheckBTN_Action()
+{
+    const PreferencesServices& s = services();
+    if (m_checking || !s.updateChecks)
+        return;
+    if (!m_updateCheck) {
+        m_updateCheck = s.updateChecks->newChecker(s.interfaceLanguage.toLower(), this);
+        connect(m_updateCheck, &VersionCheckClass::CallError, this, &PreferencesWD::UpdateCheck_CallError);
+        connect(m_updateCheck, &VersionCheckClass::CallUpdateAvailable, this, &PreferencesWD::UpdateCheck_CallUpdateAvailable);
+    }
+    setChecking(true);
+    if (s.updateCheckInProgress)
+        *s.updateCheckInProgress = true;
+    m_updateCheck->CallCheckForUpdate();
+}
+
+void PreferencesWD::UpdateCheck_CallError(int code)
+{
+    const PreferencesServices& s = services();
+    s.updateChecks->stampLastCheck();
+    setChecking(false);
+    if (s.updateCheckInProgress)
+        *s.updateCheckInProgress = false;
+    Alerts::beep();
+    LastCheckTEXT->setText(PL::resultLine(code));
+}
+
+void PreferencesWD::UpdateCheck_CallUpdateAvailable()
+{
+    const PreferencesServices& s = services();
+    s.updateChecks->stampLastCheck();
+    setChecking(false);
+    const QString url = m_updateCheck->updateURL, title = m_updateCheck->updateTitle, text = m_updateCheck->updateText;
+    if (s.showUpdate)
+        s.showUpdate(url, title, text);
+    if (s.updateCheckInProgress)
+        *s.updateCheckInProgress = false;
+}
+
+// --- The bottom row ------------------------------------------------------------------------
+
+void PreferencesWD::RestoreButton_Action()
+{
+    switch (page()) {
+    case PL::General:
+        AppearanceModule::SetThemeProperties(QString());
+        if (FontsPOPUP->count() > 0) {
+            const QString initial = QString::fromLatin1(PL::kInitialFont);
+            QStringList rows;
+            for (int i = 0; i < FontsPOPUP->count(); ++i)
+                rows.append(FontsPOPUP->itemText(i));
+            FontsPOPUP->setCurrentIndex(PL::fontRow(rows, initial, QString(), resolvedFamily(initial)));
+        }
+        SizePOPUP->setCurrentIndex(PL::sizeRow(QString::fromLatin1(PL::kInitialSize)));
+        setPage(PL::General);
+        break;
+    case PL::Speech:
+        if (SpeechVoicesLIST->count() > 0) {
+            SpeechVoicesLIST->setCurrentRow(0);
+            SpeechVoicesLIST->scrollToItem(SpeechVoicesLIST->item(0), QAbstractItemView::PositionAtTop);
+        }
+        SpeechSpeedSLIDE->setValue(PL::kInitialRate);
+        break;
+    case PL::Update:
+        AllowCHK->setChecked(true);
+        if (RepeatingTimer* timer = services().checkTimer) {
+            timer->setMode(PL::timerMode(true));
+            m_timerChanged = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PreferencesWD::putBackTimer()
+{
+    // Closed without OK: the timer runs as the stored setting says.
+    const PreferencesServices& s = services();
+    if (m_timerChanged && s.checkTimer && s.prefs)
+        s.checkTimer->setMode(PL::timerMode(s.prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates))));
+    m_timerChanged = false;
+}
+
+void PreferencesWD::CancelBTN_Action()
+{
+    reject();
+}
+
+void PreferencesWD::reject()
+{
+    // Escape, the title bar's close and Cancel: refused while Check Now runs.
+    if (m_checking)
+        return;
+    putBackTimer();
+    QDialog::reject();
+}
+
+void PreferencesWD::done(int result)
+{
+    if (m_checking)
+        return;
+    // The next opening builds a new window, even before this one's deletion has run.
+    releaseInstance(this);
+    QDialog::done(result);
+}
+
+void PreferencesWD::SaveBTN_Action()
+{
+    if (m_checking)
+        return;
+    const PreferencesServices& s = services();
+    PL::Choices c;
+    c.autoCheck = AllowCHK->isChecked();
+    c.voiceRow = SpeechVoicesLIST->currentRow();
+    c.rate = SpeechSpeedSLIDE->value();
+    c.fontListFilled = FontsPOPUP->count() > 0;
+    c.font = FontsPOPUP->currentText();
+    c.sizeText = SizePOPUP->currentText();
+    c.page = page();
+    if (s.prefs)
+        PL::store(*s.prefs, c);
+    if (s.checkTimer)
+        s.checkTimer->setMode(PL::timerMode(c.autoCheck));
+    m_timerChanged = false;
+    // A new channel of the chosen voice at the chosen rate; without a voice or a channel the
+    // main window keeps the one it has.
+    if (s.speech && s.setMainChannel && c.voiceRow >= 0) {
+        if (std::unique_ptr<SpeechChannel> channel = s.speech->newChannel(c.voiceRow)) {
+            channel->setRate(c.rate);
+            s.setMainChannel(std::move(channel));
+        }
+    }
+    if (s.prefs && !s.prefs->writeToFile())
+        Alerts::messageBox(Locales::kErrorPref(), s.prefs->lastError(), 0, QString());
+    accept();
+}

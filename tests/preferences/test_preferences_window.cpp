@@ -1,0 +1,487 @@
+#include "controls/AccKeyActionStaticText.h"
+#include "platform/Alerts.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/RecordingAlertSink.h"
+#include "platform/RecordingSpeech.h"
+#include "platform/RepeatingTimer.h"
+#include "preferences/PreferencesLogic.h"
+#include "preferences/window/PreferencesWD.h"
+#include "settings/NuvrikPrefs.h"
+#include "settings/PrefDate.h"
+#include "settings/PrefKeys.h"
+#include "tests/CaseName.h"
+#include "tests/platform/ScriptedHttpServer.h"
+#include "update/UpdateChecks.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace PL = PreferencesLogic;
+
+namespace {
+
+QString k(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kAppName = QStringLiteral("Japanese-English Dictionary");
+
+class PreferencesWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previousSink = Alerts::setSink(&alerts);
+        prefs = std::make_unique<NuvrikPrefs>(prefsPath(), k(PrefKeys::kVersion));
+        // What a first run leaves in the store.
+        prefs->setValue(k(PrefKeys::MainWDTextFont), QStringLiteral("Baskerville"));
+        prefs->setValue(k(PrefKeys::MainWDTextSize), qint32(16));
+        prefs->setValue(k(PrefKeys::LastUpdateCheck), PrefDate(0.0));
+        prefs->setValue(k(PrefKeys::AutoCheckForUpdates), true);
+        prefs->setValue(k(PrefKeys::VOICEindex), qint32(1));
+        prefs->setValue(k(PrefKeys::VOICErate), 175.0);
+        ASSERT_TRUE(prefs->writeToFile());
+
+        timer.setMode(RepeatingTimer::Repeating);
+        mainChannel = speech.newChannel(0);
+        mainChannel->setRate(175);
+        makeChecks(ScriptedHttpServer::closedPort());
+        install();
+    }
+    void TearDown() override
+    {
+        PreferencesWD::destroyInstance();
+        PreferencesWD::setServices({});
+        Alerts::setSink(previousSink);
+    }
+
+    void makeChecks(quint16 port)
+    {
+        UpdateContext u;
+        u.http = &systemHttpClient();
+        u.clock = &clock;
+        u.prefs = prefs.get();
+        u.inProgress = &inProgress;
+        u.site = {QStringLiteral("127.0.0.1"), port};
+        u.productName = kAppName;
+        u.productVersion = QStringLiteral("902");
+        u.productTag = QStringLiteral("jedictionary");
+        checks = std::make_unique<UpdateChecks>(std::move(u));
+    }
+
+    void install()
+    {
+        PreferencesServices s;
+        s.prefs = prefs.get();
+        s.applicationName = kAppName;
+        s.checkTimer = &timer;
+        s.updateChecks = checks.get();
+        s.updateCheckInProgress = &inProgress;
+        s.showUpdate = [this](const QString& url, const QString& title, const QString&) {
+            offers.append(url + u'|' + title);
+            flagWhileOffered = inProgress;
+        };
+        s.speech = &speech;
+        s.mainChannel = [this] { return mainChannel.get(); };
+        s.setMainChannel = [this](std::unique_ptr<SpeechChannel> c) { mainChannel = std::move(c); };
+        PreferencesWD::setServices(std::move(s));
+    }
+
+    QString prefsPath() const { return dir.filePath(k(PrefKeys::kFileName)); }
+
+    // Opens the window as the menu would (without blocking) and waits until it is active.
+    PreferencesWD* open()
+    {
+        PreferencesWD* w = PreferencesWD::instance();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+    // Whether the window has closed (the accessor forgets it as it closes).
+    static bool closed(PreferencesWD* w) { return PreferencesWD::existing() != w; }
+    std::unique_ptr<NuvrikPrefs> reread() const { return std::make_unique<NuvrikPrefs>(prefsPath(), k(PrefKeys::kVersion)); }
+    static QList<bool> pushed(PreferencesWD* w)
+    {
+        QList<bool> out;
+        for (QAction* a : w->toolbarButtons)
+            out.append(a->isChecked());
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<NuvrikPrefs> prefs;
+    RecordingAlertSink alerts;
+    AlertSink* previousSink = nullptr;
+    ManualTimer timer{60000};
+    FakeClock clock;
+    bool inProgress = false;
+    std::unique_ptr<UpdateChecks> checks;
+    RecordingSpeechSynthesizer speech{{{QStringLiteral("Alpha"), QStringLiteral("a"), QStringLiteral("en")},
+                                       {QStringLiteral("Beta"), QStringLiteral("b"), QStringLiteral("en")},
+                                       {QStringLiteral("Gamma"), QStringLiteral("c"), QStringLiteral("en")}}};
+    std::unique_ptr<SpeechChannel> mainChannel;
+    QStringList offers;
+    bool flagWhileOffered = false;
+};
+
+struct PanelCase
+{
+    const char* name;
+    int stored;   // -1: no LastPanel
+    int page;
+    QList<bool> pushed;
+};
+
+class PreferencesOpening : public PreferencesWindowTest, public ::testing::WithParamInterface<PanelCase>
+{
+};
+
+TEST_P(PreferencesOpening, OpensOnTheStoredPaneWithItsButtonPushed)
+{
+    const PanelCase& c = GetParam();
+    if (c.stored >= 0)
+        prefs->setValue(k(PrefKeys::LastPanel), qint32(c.stored));
+    PreferencesWD* w = open();
+    EXPECT_EQ(w->windowTitle(), kAppName + QStringLiteral(" Preferences"));
+    EXPECT_EQ(w->page(), c.page);
+    EXPECT_EQ(pushed(w), c.pushed);
+    // Whatever pane it opens on, the font list is there once General shows.
+    w->setPage(PL::General);
+    EXPECT_GT(w->FontsPOPUP->count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesOpening,
+                         ::testing::Values(PanelCase{"first_run", -1, 0, {true, false, false}},
+                                           PanelCase{"general", 0, 0, {true, false, false}},
+                                           PanelCase{"speech", 1, 1, {false, true, false}},
+                                           PanelCase{"update", 2, 2, {false, false, true}},
+                                           PanelCase{"out_of_range", 7, 0, {false, false, false}}),
+                         CaseName());
+
+TEST_F(PreferencesWindowTest, ToolbarSwitchesPanesAndCancelForgetsTheLastOne)
+{
+    PreferencesWD* w = open();
+    w->toolbarButtons[1]->trigger();
+    EXPECT_EQ(w->page(), PL::Speech);
+    w->toolbarButtons[2]->trigger();
+    EXPECT_EQ(w->page(), PL::Update);
+    QTest::mouseClick(w->CancelBTN, Qt::LeftButton);
+    EXPECT_TRUE(closed(w));
+    PreferencesWD* again = open();
+    EXPECT_NE(again, w);
+    EXPECT_EQ(again->page(), PL::General);
+}
+
+TEST_F(PreferencesWindowTest, OkStoresExactlyTheSettingsAndAppliesVoiceRateAndTimer)
+{
+    PreferencesWD* w = open();
+    ASSERT_GT(w->SizePOPUP->count(), 0);
+    w->FontsPOPUP->setCurrentIndex(w->FontsPOPUP->count() - 1);
+    const QString font = w->FontsPOPUP->currentText();
+    w->SizePOPUP->setCurrentIndex(PL::sizeRow(QStringLiteral("24")));
+    w->toolbarButtons[1]->trigger();
+    w->SpeechVoicesLIST->setCurrentRow(2);
+    w->SpeechSpeedSLIDE->setValue(230);
+    w->toolbarButtons[2]->trigger();
+    w->AllowCHK->setChecked(false);
+    SpeechChannel* before = mainChannel.get();
+    QTest::mouseClick(w->SaveBTN, Qt::LeftButton);
+    EXPECT_TRUE(closed(w));
+
+    // The file, read back by a fresh store: the keys and types OK writes, beside the ones kept.
+    const auto back = reread();
+    QStringList keys = back->keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{k(PrefKeys::AutoCheckForUpdates), k(PrefKeys::LastPanel), k(PrefKeys::LastUpdateCheck),
+                                 k(PrefKeys::MainWDTextFont), k(PrefKeys::MainWDTextSize), k(PrefKeys::VOICEindex), k(PrefKeys::VOICErate)}));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::AutoCheckForUpdates)), PrefValue(false));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::VOICEindex)), PrefValue(qint32(3)));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::VOICErate)), PrefValue(qint32(230)));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::MainWDTextFont)), PrefValue(font));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::MainWDTextSize)), PrefValue(qint32(24)));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::LastPanel)), PrefValue(qint32(PL::Update)));
+    EXPECT_EQ(back->getVariantValue(k(PrefKeys::LastUpdateCheck)), PrefValue(PrefDate(0.0)));
+
+    // Applied at once: the main window speaks with a new channel of the chosen voice and rate;
+    // automatic checking is off.
+    ASSERT_NE(mainChannel.get(), nullptr);
+    EXPECT_NE(mainChannel.get(), before);
+    EXPECT_EQ(mainChannel->voice().name, QStringLiteral("Gamma"));
+    EXPECT_EQ(mainChannel->rate(), 230);
+    EXPECT_EQ(timer.mode(), RepeatingTimer::Off);
+
+    // The next opening starts on the pane OK was pressed on, with the stored choices.
+    PreferencesWD* again = open();
+    EXPECT_EQ(again->page(), PL::Update);
+    EXPECT_EQ(again->SpeechVoicesLIST->currentRow(), 2);
+    EXPECT_EQ(again->SpeechSpeedSLIDE->value(), 230);
+    EXPECT_FALSE(again->AllowCHK->isChecked());
+}
+
+TEST_F(PreferencesWindowTest, CancelAndEscapeLeaveFileChannelAndTimerAlone)
+{
+    const QByteArray bytes = fileBytes(prefsPath());
+    ASSERT_FALSE(bytes.isEmpty());
+    SpeechChannel* before = mainChannel.get();
+    for (bool escape : {false, true}) {
+        PreferencesWD* w = open();
+        w->FontsPOPUP->setCurrentIndex(0);
+        w->SizePOPUP->setCurrentIndex(0);
+        w->SpeechVoicesLIST->setCurrentRow(2);
+        w->SpeechSpeedSLIDE->setValue(20);
+        w->AllowCHK->setChecked(false);
+        w->toolbarButtons[1]->trigger();
+        if (escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->CancelBTN, Qt::LeftButton);
+        EXPECT_TRUE(closed(w)) << escape;
+        prefs->writeToFile();
+        EXPECT_EQ(fileBytes(prefsPath()), bytes) << escape;
+        EXPECT_EQ(mainChannel.get(), before);
+        EXPECT_EQ(mainChannel->rate(), 175);
+        EXPECT_EQ(timer.mode(), RepeatingTimer::Repeating);
+    }
+}
+
+TEST_F(PreferencesWindowTest, RestorePutsBackThePaneOnShowOnly)
+{
+    PreferencesWD* w = open();
+    const int fontRow = w->FontsPOPUP->currentIndex();
+    ASSERT_GE(fontRow, 0);
+    const int otherFont = fontRow == 0 ? 1 : 0;
+    w->FontsPOPUP->setCurrentIndex(otherFont);
+    w->SizePOPUP->setCurrentIndex(0);
+    w->SpeechVoicesLIST->setCurrentRow(2);
+    w->SpeechSpeedSLIDE->setValue(300);
+    w->AllowCHK->setChecked(false);
+
+    // General: the initial font (or what the result view draws it with) and 16.
+    QTest::mouseClick(w->RestoreButton, Qt::LeftButton);
+    EXPECT_EQ(w->FontsPOPUP->currentIndex(), fontRow);
+    EXPECT_EQ(w->SizePOPUP->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(w->PreviewTEXT->font().pointSize(), 16);
+    EXPECT_EQ(w->SpeechVoicesLIST->currentRow(), 2);
+    EXPECT_EQ(w->SpeechSpeedSLIDE->value(), 300);
+    EXPECT_FALSE(w->AllowCHK->isChecked());
+
+    // Speech: the first voice at 175.
+    w->toolbarButtons[1]->trigger();
+    QTest::mouseClick(w->RestoreButton, Qt::LeftButton);
+    EXPECT_EQ(w->SpeechVoicesLIST->currentRow(), 0);
+    EXPECT_EQ(w->SpeechSpeedSLIDE->value(), 175);
+    EXPECT_FALSE(w->AllowCHK->isChecked());
+
+    // Update: checking on, and the timer runs at once.
+    timer.setMode(RepeatingTimer::Off);
+    w->toolbarButtons[2]->trigger();
+    QTest::mouseClick(w->RestoreButton, Qt::LeftButton);
+    EXPECT_TRUE(w->AllowCHK->isChecked());
+    EXPECT_EQ(timer.mode(), RepeatingTimer::Repeating);
+    EXPECT_EQ(w->SizePOPUP->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(prefs->getBoolValue(k(PrefKeys::AutoCheckForUpdates)), true);   // nothing stored
+}
+
+struct TimerCase
+{
+    const char* name;
+    bool stored;        // AutoCheckForUpdates before opening
+    bool restore;       // Restore on the Update pane first
+    bool untick;        // then clear the check box
+    bool ok;            // OK (else Cancel)
+    int mode;           // the timer afterwards
+};
+
+class PreferencesTimer : public PreferencesWindowTest, public ::testing::WithParamInterface<TimerCase>
+{
+};
+
+TEST_P(PreferencesTimer, TimerFollowsOkAndOnlyOk)
+{
+    const TimerCase& c = GetParam();
+    prefs->setValue(k(PrefKeys::AutoCheckForUpdates), c.stored);
+    timer.setMode(PL::timerMode(c.stored));
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Update));
+    PreferencesWD* w = open();
+    if (c.restore)
+        QTest::mouseClick(w->RestoreButton, Qt::LeftButton);
+    if (c.untick)
+        w->AllowCHK->setChecked(false);
+    QTest::mouseClick(c.ok ? w->SaveBTN : w->CancelBTN, Qt::LeftButton);
+    EXPECT_TRUE(closed(w));
+    EXPECT_EQ(timer.mode(), c.mode);
+    EXPECT_EQ(prefs->getBoolValue(k(PrefKeys::AutoCheckForUpdates)), c.ok ? c.mode == RepeatingTimer::Repeating : c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesTimer,
+                         ::testing::Values(TimerCase{"ok_turns_off", true, false, true, true, RepeatingTimer::Off},
+                                           TimerCase{"ok_keeps_on", true, false, false, true, RepeatingTimer::Repeating},
+                                           TimerCase{"restore_then_ok_turns_on", false, true, false, true, RepeatingTimer::Repeating},
+                                           TimerCase{"restore_then_cancel_keeps_stored_off", false, true, false, false, RepeatingTimer::Off},
+                                           TimerCase{"restore_then_cancel_keeps_stored_on", true, true, true, false, RepeatingTimer::Repeating}),
+                         CaseName());
+
+TEST_F(PreferencesWindowTest, AcceleratorsFocusTheFontAndSizeLists)
+{
+    PreferencesWD* w = open();
+    w->CancelBTN->setFocus();
+    QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(w->SizePOPUP->hasFocus());
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(w->FontsPOPUP->hasFocus());
+}
+
+TEST_F(PreferencesWindowTest, FontListShowsTheDrawnFamilyWhenNeitherFontIsInstalled)
+{
+    const QString missing = QStringLiteral("No Such Family 4711");
+    ASSERT_FALSE(QFontDatabase::families().contains(missing));
+    prefs->setValue(k(PrefKeys::MainWDTextFont), missing);
+    PreferencesWD* w = open();
+    const bool baskerville = QFontDatabase::families().contains(QStringLiteral("Baskerville"));
+    const QString expected = baskerville ? QStringLiteral("Baskerville") : PreferencesWD::resolvedFamily(missing);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(w->FontsPOPUP->currentText(), expected);
+    EXPECT_EQ(w->PreviewTEXT->text(), expected);
+    EXPECT_EQ(w->SizePOPUP->currentText(), QStringLiteral("16"));
+    QTest::mouseClick(w->SaveBTN, Qt::LeftButton);
+    EXPECT_EQ(reread()->getStrValue(k(PrefKeys::MainWDTextFont)), expected);
+}
+
+TEST_F(PreferencesWindowTest, TrySpeaksTheSentenceOnItsOwnChannel)
+{
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Speech));
+    PreferencesWD* w = open();
+    w->SpeechVoicesLIST->setCurrentRow(1);
+    w->SpeechSpeedSLIDE->setValue(120);
+    QTest::mouseClick(w->TryBTN, Qt::LeftButton);
+    ASSERT_NE(w->TestVoice(), nullptr);
+    EXPECT_EQ(w->TestVoice()->voice().name, QStringLiteral("Beta"));
+    EXPECT_EQ(w->TestVoice()->rate(), 120);
+    EXPECT_EQ(speech.record.spoken, QStringList{QStringLiteral("Hello, I'm Beta, your english assistant")});
+    EXPECT_EQ(mainChannel->voice().name, QStringLiteral("Alpha"));
+    EXPECT_EQ(mainChannel->rate(), 175);
+
+    speech.record.refuse = true;
+    QTest::mouseClick(w->TryBTN, Qt::LeftButton);
+    EXPECT_EQ(w->TestVoice(), nullptr);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, QStringLiteral("An error occured trying to speak the text."));
+}
+
+TEST_F(PreferencesWindowTest, WithoutSpeechTheSpeechPaneIsEmptyAndOkStillStores)
+{
+    mainChannel.reset();
+    PreferencesWD* w = open();
+    EXPECT_EQ(w->SpeechVoicesLIST->count(), 0);
+    EXPECT_EQ(w->SpeechSpeedSLIDE->value(), 175);
+    w->toolbarButtons[1]->trigger();
+    QTest::mouseClick(w->RestoreButton, Qt::LeftButton);
+    QTest::mouseClick(w->TryBTN, Qt::LeftButton);
+    EXPECT_EQ(alerts.beeps, 1);
+    EXPECT_TRUE(speech.record.spoken.isEmpty());
+    QTest::mouseClick(w->SaveBTN, Qt::LeftButton);
+    EXPECT_TRUE(closed(w));
+    EXPECT_EQ(mainChannel.get(), nullptr);
+    EXPECT_EQ(reread()->getIntValue(k(PrefKeys::VOICEindex)), 0);
+    EXPECT_EQ(reread()->getIntValue(k(PrefKeys::LastPanel)), PL::Speech);
+}
+
+QByteArray reply(const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray versionFile(const char* version)
+{
+    return QByteArray("<jedictionary><english><lastversion>") + version +
+           "</lastversion><downloadurl>https://example.test/dl</downloadurl><titletext>New</titletext>"
+           "<infotext>News</infotext></english></jedictionary>";
+}
+
+struct CheckCase
+{
+    const char* name;
+    QList<QByteArray> pieces;   // empty: nothing listens
+    const char* status;         // "" when an offer is shown
+    int beeps;
+};
+
+class PreferencesCheckNow : public PreferencesWindowTest, public ::testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(PreferencesCheckNow, ReportsInThePaneAndCannotBeClosedMeanwhile)
+{
+    const CheckCase& c = GetParam();
+    ScriptedHttpServer server(c.pieces);
+    makeChecks(c.pieces.isEmpty() ? ScriptedHttpServer::closedPort() : server.port());
+    install();
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Update));
+    clock.current = QDateTime(QDate(2026, 5, 6), QTime(7, 8), Qt::UTC);
+    PreferencesWD* w = open();
+    EXPECT_EQ(w->LastCheckTEXT->text(), QStringLiteral("Status: never run."));
+
+    QTest::mouseClick(w->CheckBTN, Qt::LeftButton);
+    EXPECT_TRUE(inProgress);
+    EXPECT_TRUE(w->checking());
+    for (QWidget* control : {static_cast<QWidget*>(w->CheckBTN), static_cast<QWidget*>(w->AllowCHK),
+                             static_cast<QWidget*>(w->SaveBTN), static_cast<QWidget*>(w->CancelBTN)})
+        EXPECT_FALSE(control->isEnabled());
+    EXPECT_FALSE(w->ChasingArrows1->isHidden());
+    // Escape and the title bar's close are refused while the check runs.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(closed(w));
+    EXPECT_TRUE(w->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->checking(); }, 20000));
+    EXPECT_FALSE(inProgress);
+    EXPECT_TRUE(w->CancelBTN->isEnabled());
+    EXPECT_TRUE(w->SaveBTN->isEnabled());
+    EXPECT_TRUE(w->ChasingArrows1->isHidden());
+    EXPECT_EQ(prefs->getPrefDateValue(k(PrefKeys::LastUpdateCheck)), PrefDate::fromDateTime(clock.current));
+    EXPECT_EQ(alerts.beeps, c.beeps);
+    if (*c.status) {
+        EXPECT_EQ(w->LastCheckTEXT->text(), QString::fromUtf8(c.status));
+        EXPECT_TRUE(offers.isEmpty());
+    } else {
+        EXPECT_EQ(offers, QStringList{QStringLiteral("https://example.test/dl|New")});
+        EXPECT_TRUE(flagWhileOffered);   // cleared only once the update window has closed
+    }
+    // The section of the interface language is asked for.
+    if (!server.requests.isEmpty())
+        EXPECT_TRUE(server.requests[0].contains("(english)")) << server.requests[0].toStdString();
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(closed(w));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferencesCheckNow,
+                         ::testing::Values(CheckCase{"newer_version_found", {reply(versionFile("903"))}, "", 0},
+                                           CheckCase{"up_to_date", {reply(versionFile("902"))}, "Status: no updates available.", 1},
+                                           CheckCase{"unreadable_file", {reply("<jedictionary><english>garbage")}, "Status: version file error.", 1},
+                                           CheckCase{"no_connection", {}, "Status: error opening connection.", 1}),
+                         CaseName());
+
+} // namespace

@@ -150,7 +150,16 @@ private:
             return;
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_status = status.isValid() ? status.toInt() : 0;
-        const HttpOutcome outcome = outcomeOfError(m_reply->error(), status.isValid());
+        HttpOutcome outcome = outcomeOfError(m_reply->error(), status.isValid());
+        // A connection closed before the announced length arrived can finish without an
+        // error: a short body is never a whole reply (the length of an encoded body counts
+        // the bytes before decoding, so it is not compared).
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (outcome == HttpOutcome::Completed && announced.isValid() && !m_reply->hasRawHeader("Content-Encoding")
+            && m_body.size() < announced.toLongLong()) {
+            settle(HttpOutcome::ConnectionDropped, QStringLiteral("connection closed inside the body"));
+            return;
+        }
         settle(outcome, m_reply->errorString());
     }
 

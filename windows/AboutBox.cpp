@@ -1,6 +1,7 @@
 #include "windows/AboutBox.h"
 
 #include "app/AppTypeConst.h"
+#include "app/DesignFit.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
 #include "windows/CreditsWindow.h"
@@ -27,6 +28,8 @@ QLabel* makeLabel(QWidget* parent, const QRect& r, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setGeometry(r);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A line longer than the label goes on below rather than being cut.
+    label->setWordWrap(true);
     return label;
 }
 } // namespace
@@ -67,7 +70,8 @@ AboutBox::AboutBox(bool withAttribution)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(517, withAttribution ? 393 : 316);
+    const int designHeight = withAttribution ? 393 : 316;
+    setFixedSize(517, designHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -105,7 +109,6 @@ AboutBox::AboutBox(bool withAttribution)
     if (withAttribution) {
         QLabel* attribution = makeLabel(this, QRect(30, 297, 466, 44), Locales::kAboutBoxWDCopryrightTEXT());
         attribution->setFont(small10);
-        attribution->setWordWrap(true);
         text.append(attribution);
     }
     for (int i = 0; i < text.size(); ++i) {
@@ -129,6 +132,14 @@ AboutBox::AboutBox(bool withAttribution)
     connect(OKBTN, &QPushButton::clicked, this, &AboutBox::OKBTN_Action);
     connect(CreditsBTN, &QPushButton::clicked, this, &AboutBox::CreditsBTN_Action);
 
+    // Texts longer than their design room (a larger interface font) make the window taller.
+    DesignFit::widenRowFromRight({OKBTN, CreditsBTN});
+    if (!withAttribution && CreditsBTN->x() - 8 < notice->x() + notice->width()) {
+        // The notice shares its row with the buttons: it wraps before them.
+        notice->resize(CreditsBTN->x() - 8 - notice->x(), notice->height());
+    }
+    setFixedSize(517, designHeight + DesignFit::growChildren(this));
+
     Event_Open();
     // Centred on the screen of the frontmost window.
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -137,7 +148,7 @@ AboutBox::AboutBox(bool withAttribution)
     if (screen) {
         QRect r(QPoint(0, 0), size());
         r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
+        move(DesignFit::keepOnScreen(r.topLeft(), size(), screen->availableGeometry()));
     }
 }
 

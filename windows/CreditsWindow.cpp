@@ -1,5 +1,6 @@
 #include "windows/CreditsWindow.h"
 
+#include "app/DesignFit.h"
 #include "platform/Alerts.h"
 #include "settings/Locales.h"
 #include "windows/WindowServices.h"
@@ -40,6 +41,9 @@ CreditsWindow::CreditsWindow()
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &QWidget::close);
     CreditsTEXT_Open();
+    // A text taller than its design room (a larger interface font) makes the window taller.
+    DesignFit::widenRowFromRight({PushButton1});
+    setFixedSize(width(), height() + DesignFit::growChildren(this));
 }
 
 void CreditsWindow::CreditsTEXT_Open()

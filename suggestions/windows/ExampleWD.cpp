@@ -1,5 +1,6 @@
 #include "suggestions/windows/ExampleWD.h"
 
+#include "app/DesignFit.h"
 #include "app/Globals.h"
 #include "settings/Locales.h"
 #include "settings/PrefKeys.h"
@@ -38,7 +39,7 @@ ExampleWD::ExampleWD(SuggestionWindows* windows)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ExampleWD"));
-    setFixedSize(300, 445);
+    setFixedSize(kWidth, 445);
     auto* sfondo = new Sfondo(this);
     sfondo->setObjectName(QStringLiteral("Sfondo"));
     sfondo->setGeometry(12, 46, 276, 379);
@@ -52,12 +53,15 @@ ExampleWD::ExampleWD(SuggestionWindows* windows)
         return f;
     };
     WordTranslate = field("WordTranslate", {25, 197, 250, 128});
+    // The longest example translation has five lines.
+    WordTranslate->setProperty(DesignFit::kMinimumLines, 5);
     WordtoTranslate = field("WordtoTranslate", {25, 94, 250, 59});
     Keys = field("Keys", {25, 372, 250, 39});
     auto label = [](QWidget* parent, const char* name, const QString& text, QRect r) {
         auto* l = new QLabel(text, parent);
         l->setObjectName(QLatin1String(name));
         l->setGeometry(r);
+        l->setWordWrap(true);
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, QColor(127, 127, 127));
         l->setPalette(p);
@@ -72,16 +76,29 @@ ExampleWD::ExampleWD(SuggestionWindows* windows)
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+
+    // Texts taller than their design room (a larger interface font) make the frame and the
+    // window taller.
+    const int inner = DesignFit::growChildren(sfondo);
+    sfondo->resize(sfondo->width(), sfondo->height() + inner);
+    setFixedSize(width(), height() + inner + DesignFit::growChildren(this));
 }
 
 void ExampleWD::Event_Open()
 {
     const SuggestionContext& ctx = m_windows->context();
+    NewEntryWD* entry = m_windows->openNewEntryWindow();
+    // Before the window system has framed this window, its frame is taken to be the new-entry window's.
+    const QMargins frame = DesignFit::frameMargins(entry ? static_cast<QWidget*>(entry) : this);
+    const QSize outer = size().grownBy(frame);
     if (const auto pos =
             SuggestionForm::storedPosition(ctx.prefs, PrefKeys::NewEntryExampleTOP, PrefKeys::NewEntryExampleLEFT)) {
-        move(*pos);
-    } else if (NewEntryWD* w = m_windows->openNewEntryWindow()) {
-        move(w->pos().x() + w->width() + 4, w->pos().y());
+        move(DesignFit::keepOnScreen(*pos, outer, m_windows->availableArea(&*pos)));
+    } else if (entry) {
+        // kGap pixels to the right of the new-entry window, top edges aligned.
+        const QRect anchor(entry->pos(), entry->size().grownBy(DesignFit::frameMargins(entry)));
+        const QPoint centre = anchor.center();
+        move(DesignFit::besideRight(anchor, outer, kGap, m_windows->availableArea(&centre)));
     }
     Globals::ExampleVisible = true;
 }

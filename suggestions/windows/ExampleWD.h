@@ -11,6 +11,10 @@ class ExampleWD : public QWidget
 {
     Q_OBJECT
 public:
+    // Design width, and the gap between the new-entry window and this one on its right.
+    static constexpr int kWidth = 300;
+    static constexpr int kGap = 4;
+
     explicit ExampleWD(SuggestionWindows* windows);
 
     // Placement (stored, else beside the new-entry window) and the visibility flag.

@@ -1,13 +1,17 @@
 #include "suggestions/windows/ModifyEntryWD.h"
 
+#include "app/Menu.h"
 #include "settings/Locales.h"
 #include "suggestions/SuggestionComposer.h"
+#include "suggestions/windows/NewEntryWD.h"
 #include "suggestions/windows/SuggestionFields.h"
 #include "suggestions/windows/SuggestionWindows.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMenuBar>
+#include <QVBoxLayout>
 
 ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
     : QDialog(parent, Qt::Sheet), m_windows(windows)
@@ -15,11 +19,24 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ModifyEntryWD"));
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    setFixedSize(616, 513);
     const SuggestionContext& ctx = windows->context();
 
+    // The sheet carries the application's menu bar: while it is shown the main window's bar
+    // takes no input, and File > Close and Quit stay at hand.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (Menu* menu = Menu::instance())
+        layout->setMenuBar(menu->createMenuBar(this));
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->resize(616, 513);
+    layout->addWidget(content);
+
     static_cast<SuggestionFields::EntryControls&>(*this) = SuggestionFields::addEntryControls(
-        this, ctx, {18, 46, 80, 108, 253, 282, 342, 367, 401, 457, 473, 194}, Locales::kNewModifyEntryWDButton1());
+        content, ctx, {18, 46, 80, 108, 253, 282, 342, 367, 401, 457, 473, 194}, Locales::kNewModifyEntryWDButton1());
+    content->setFixedSize(SuggestionFields::fitEntryWindow(content, *this, content->size()));
 
     connect(SubmitButton, &QPushButton::clicked, this, &ModifyEntryWD::SubmitButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);
@@ -73,6 +90,8 @@ void ModifyEntryWD::SubmitButton_Action()
 
 void ModifyEntryWD::OtherActionButton_Action()
 {
-    m_windows->newEntryWindow();
+    NewEntryWD* entry = m_windows->newEntryWindow();
     close();
+    // An open new-entry window comes to the front as it is, contents and all.
+    entry->bringToFront();
 }

@@ -8,14 +8,22 @@
 #include "suggestions/windows/SuggestionFields.h"
 #include "suggestions/windows/SuggestionWindows.h"
 
+#include "app/DesignFit.h"
 #include "app/Globals.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+namespace {
+// The note icon (information) of the alert types.
+constexpr int kNoteIcon = 1;
+} // namespace
 
 NewEntryWD::NewEntryWD(SuggestionWindows* windows)
     : QWidget(nullptr, Qt::Window), m_windows(windows)
@@ -38,6 +46,7 @@ NewEntryWD::NewEntryWD(SuggestionWindows* windows)
     ExampleBTN->setAutoDefault(false);
 
     PopulatePopupMenu();
+    fitContents();
     connect(PopupDictionary, &QComboBox::currentIndexChanged, this, [this] {
         if (Globals::ExampleVisible)
             PopulateExample();
@@ -55,6 +64,22 @@ NewEntryWD::NewEntryWD(SuggestionWindows* windows)
 NewEntryWD::~NewEntryWD()
 {
     SuggestionFields::unbindMenu(this);
+}
+
+void NewEntryWD::fitContents()
+{
+    // The top row: the title as wide as its text, the popup after it, Example at the right edge.
+    QLabel* title = findChild<QLabel*>(QStringLiteral("TitleLabel"));
+    title->setWordWrap(false);
+    title->resize(std::max(title->width(), title->sizeHint().width()), title->height());
+    DesignFit::widenRowFromRight({ExampleBTN});
+    const int popupLeft = std::max(PopupDictionary->x(), title->x() + title->width() + 12);
+    const int popupRoom = ExampleBTN->x() - 12 - popupLeft;
+    PopupDictionary->setGeometry(popupLeft, PopupDictionary->y(),
+                                 std::clamp(PopupDictionary->sizeHint().width(), PopupDictionary->width(),
+                                            std::max(PopupDictionary->width(), popupRoom)),
+                                 PopupDictionary->height());
+    setFixedSize(SuggestionFields::fitEntryWindow(this, *this, size()));
 }
 
 void NewEntryWD::PopulatePopupMenu()
@@ -88,8 +113,17 @@ void NewEntryWD::PopulateExample()
 void NewEntryWD::Event_Open()
 {
     const SuggestionContext& ctx = m_windows->context();
-    if (const auto pos = SuggestionForm::storedPosition(ctx.prefs, PrefKeys::NewEntryTOP, PrefKeys::NewEntryLEFT))
-        move(*pos);
+    const QMargins frame = DesignFit::frameMargins(this);
+    const QSize outer = size().grownBy(frame);
+    if (const auto pos = SuggestionForm::storedPosition(ctx.prefs, PrefKeys::NewEntryTOP, PrefKeys::NewEntryLEFT)) {
+        move(DesignFit::keepOnScreen(*pos, outer, m_windows->availableArea(&*pos)));
+    } else {
+        // This window and its example window side by side, in the middle of the main window's screen.
+        const QRect area = m_windows->availableArea();
+        const int pairWidth = outer.width() + ExampleWD::kGap + ExampleWD::kWidth + frame.left() + frame.right();
+        const QPoint wanted(area.left() + (area.width() - pairWidth) / 2, area.top() + (area.height() - outer.height()) / 2);
+        move(DesignFit::keepOnScreen(wanted, outer, area));
+    }
     show();
     PopulateExample();
     ExampleBTN->setEnabled(false);
@@ -100,7 +134,7 @@ void NewEntryWD::SubmitButton_Action()
 {
     // Spaces count as text; the keys may stay empty.
     if (WordtoTranslate->text().isEmpty() || WordTranslate->toPlainText().isEmpty()) {
-        Alerts::messageDialog(0, Locales::kNewEntryWDAlertMessage(), QStringLiteral("OK"));
+        Alerts::messageDialog(kNoteIcon, Locales::kNewEntryWDAlertMessage(), QStringLiteral("OK"));
         return;
     }
     const QString edition = m_windows->context().editionCode;
@@ -119,6 +153,14 @@ void NewEntryWD::CancelButton_Action()
     if (m_windows->context().showMainWindow)
         m_windows->context().showMainWindow();
     close();
+}
+
+void NewEntryWD::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void NewEntryWD::OtherActionButton_Action()

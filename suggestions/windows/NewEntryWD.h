@@ -23,6 +23,8 @@ public:
     // Opening: fonts, stored position, shown, example window filled, Example disabled.
     void Event_Open();
     void PopulatePopupMenu();
+    // Shown, not minimised, in front and active.
+    void bringToFront();
     void PopulateExample();
     // The dictionary shown in the popup.
     QString dictionaryName() const;
@@ -41,6 +43,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Controls widened and grown to their texts and fonts, the window with them.
+    void fitContents();
+
     SuggestionWindows* m_windows;
     bool m_closing = false;
 };

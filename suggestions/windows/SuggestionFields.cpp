@@ -6,6 +6,7 @@
 #include "suggestions/SuggestionForm.h"
 #include "suggestions/windows/SuggestionWindows.h"
 
+#include "app/DesignFit.h"
 #include "app/Menu.h"
 #include "settings/Locales.h"
 #include <QFrame>
@@ -14,6 +15,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cmath>
 
 namespace SuggestionFields {
 
@@ -24,21 +27,128 @@ void makeGrey(QLabel* label)
     label->setPalette(p);
 }
 
-void addAbbreviationLabels(QWidget* parent, const QString& abbreviations, int top)
+namespace {
+constexpr int kGridWidth = 576;
+constexpr int kColumnGap = 6;
+} // namespace
+
+AbbreviationGrid::AbbreviationGrid(const QString& abbreviations, QWidget* parent) : QWidget(parent)
 {
-    const auto texts = SuggestionForm::abbreviationLabels(abbreviations);
-    const int lefts[4] = {20, 166, 312, 456};
+    setObjectName(QStringLiteral("Abbreviations"));
     QFont small = parent->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
+    const auto texts = SuggestionForm::abbreviationLabels(abbreviations);
     for (int k = 0; k < 4; ++k) {
-        auto* l = new QLabel(parent);
-        l->setObjectName(QStringLiteral("Abbreviation%1").arg(k));
-        l->setGeometry(lefts[k], top, 140, 55);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setFont(small);
-        l->setText(QString(texts[k]).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        makeGrey(l);
+        const QStringList items = texts[k].split(QLatin1Char('\r'));
+        for (int r = 0; r < 3; ++r) {
+            auto* l = new QLabel(r < items.size() ? items[r] : QString(), this);
+            l->setObjectName(QStringLiteral("Abbreviation%1_%2").arg(k).arg(r));
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            l->setWordWrap(true);
+            makeGrey(l);
+            m_cells[k][r] = l;
+        }
     }
+}
+
+AbbreviationGrid::Columns AbbreviationGrid::columnsFor(int width) const
+{
+    const QFontMetrics fm = fontMetrics();
+    int natural[4], least[4];
+    int naturalSum = 0, leastSum = 0;
+    for (int k = 0; k < 4; ++k) {
+        natural[k] = least[k] = 1;
+        for (int r = 0; r < 3; ++r) {
+            const QString text = m_cells[k][r]->text();
+            natural[k] = std::max(natural[k], fm.horizontalAdvance(text) + 2);
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                least[k] = std::max(least[k], fm.horizontalAdvance(word) + 2);
+        }
+        naturalSum += natural[k];
+        leastSum += least[k];
+    }
+    const int room = std::max(0, width - 3 * kColumnGap);
+    Columns c{};
+    if (*std::max_element(natural, natural + 4) <= room / 4) {
+        // Every item fits its quarter: four equal columns, as designed.
+        for (int k = 0; k < 4; ++k)
+            c.widths[k] = room / 4;
+    } else if (naturalSum <= room) {
+        for (int k = 0; k < 4; ++k)
+            c.widths[k] = natural[k] + (room - naturalSum) / 4;
+    } else {
+        // Long items wrap: each column gives up width in proportion to what it can spare.
+        const double spare = naturalSum - leastSum;
+        const double share = spare > 0 ? std::min(1.0, double(naturalSum - room) / spare) : 1.0;
+        for (int k = 0; k < 4; ++k)
+            c.widths[k] = natural[k] - int(std::ceil((natural[k] - least[k]) * share));
+    }
+    for (int r = 0; r < 3; ++r) {
+        c.rowHeights[r] = fm.height();
+        for (int k = 0; k < 4; ++k)
+            c.rowHeights[r] = std::max(c.rowHeights[r], m_cells[k][r]->heightForWidth(c.widths[k]));
+    }
+    return c;
+}
+
+int AbbreviationGrid::heightForWidth(int width) const
+{
+    const Columns c = columnsFor(width);
+    return c.rowHeights[0] + c.rowHeights[1] + c.rowHeights[2];
+}
+
+int AbbreviationGrid::neededWidth() const
+{
+    const QFontMetrics fm = fontMetrics();
+    int sum = 3 * kColumnGap;
+    for (int k = 0; k < 4; ++k) {
+        int least = 1;
+        for (int r = 0; r < 3; ++r)
+            for (const QString& word : m_cells[k][r]->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                least = std::max(least, fm.horizontalAdvance(word) + 2);
+        sum += least;
+    }
+    return sum;
+}
+
+void AbbreviationGrid::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const Columns c = columnsFor(width());
+    int x = 0;
+    for (int k = 0; k < 4; ++k) {
+        int y = 0;
+        for (int r = 0; r < 3; ++r) {
+            m_cells[k][r]->setGeometry(x, y, c.widths[k], c.rowHeights[r]);
+            y += c.rowHeights[r];
+        }
+        x += c.widths[k] + kColumnGap;
+    }
+}
+
+AbbreviationGrid* addAbbreviationGrid(QWidget* parent, const QString& abbreviations, int top)
+{
+    auto* grid = new AbbreviationGrid(abbreviations, parent);
+    grid->setGeometry(20, top, kGridWidth, 55);
+    return grid;
+}
+
+QSize fitEntryWindow(QWidget* content, const EntryControls& c, QSize design)
+{
+    DesignFit::widenRowFromRight({c.SubmitButton, c.CancelButton});
+    QRect other = c.OtherActionButton->geometry();
+    other.setWidth(std::max(other.width(), DesignFit::captionWidth(c.OtherActionButton)));
+    c.OtherActionButton->setGeometry(other);
+    int width = design.width();
+    if (auto* grid = content->findChild<AbbreviationGrid*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (grid->neededWidth() > grid->width()) {
+            grid->resize(grid->neededWidth(), grid->height());
+            width = std::max(width, grid->x() + grid->width() + 20);
+        }
+    }
+    const int extra = DesignFit::growChildren(content);
+    return {width, design.height() + extra};
 }
 
 void applyResultFont(QWidget* field, const NuvrikPrefs* prefs)
@@ -90,6 +200,8 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const Q
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(r);
+    // A text wider than its design room goes on below.
+    l->setWordWrap(true);
     return l;
 }
 
@@ -97,7 +209,7 @@ EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context
                                const QString& otherCaption)
 {
     EntryControls c;
-    addAbbreviationLabels(parent, context.abbreviations, at.abbreviationsTop);
+    addAbbreviationGrid(parent, context.abbreviations, at.abbreviationsTop);
     auto* sep = new QFrame(parent);
     sep->setFrameShape(QFrame::HLine);
     sep->setGeometry(20, at.separatorTop, 576, 4);
@@ -127,6 +239,7 @@ EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context
     c.WordTranslate->setObjectName(QStringLiteral("WordTranslate"));
     c.WordTranslate->setGeometry(20, at.translationTop, 576, 133);
     c.WordTranslate->setTabChangesFocus(true);
+    c.WordTranslate->setProperty(DesignFit::kMinimumLines, 3);
     addLabel(parent, "KeysLabel", Locales::kNewModifyEntryWDKeysLabel(), {20, at.keysLabelTop, 214, 20});
     QLabel* info = addLabel(parent, "InfokeysLabel", Locales::kNewModifyEntryWDKeysInfo(), {20, at.infoTop, 576, 44});
     info->setWordWrap(true);

@@ -1,13 +1,13 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 class NuvrikPrefs;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QWidget;
 struct SuggestionContext;
 
 // Pieces the new-entry window and the modify-entry sheet share.
@@ -46,8 +46,38 @@ void unbindMenu(QWidget* window);
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& r);
 // Grey of the explanatory labels.
 void makeGrey(QLabel* label);
-// The four abbreviation labels at their places (left, top), texts from the list.
-void addAbbreviationLabels(QWidget* parent, const QString& abbreviations, int top);
+// The abbreviation list's first twelve items in four columns of three rows, each item whole: a
+// column is as wide as its longest item while the row has room, narrower ones wrap their
+// items; cells are named "Abbreviation<column>_<row>".
+class AbbreviationGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    AbbreviationGrid(const QString& abbreviations, QWidget* parent);
+    QLabel* cell(int column, int row) const { return m_cells[column][row]; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The least width at which no word of an item is cut.
+    int neededWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Columns
+    {
+        int widths[4];
+        int rowHeights[3];
+    };
+    Columns columnsFor(int width) const;
+    QLabel* m_cells[4][3];
+};
+// The abbreviation grid at the design place of the four abbreviation labels.
+AbbreviationGrid* addAbbreviationGrid(QWidget* parent, const QString& abbreviations, int top);
+// Lets the window fit its texts and fonts: buttons widened to their captions, controls grown
+// and moved down (the window and its grid widened when a word needs it). Returns the new size
+// of the window's content.
+QSize fitEntryWindow(QWidget* content, const EntryControls& controls, QSize design);
 // The result text's font (MainWDTextFont, MainWDTextSize) for a main field; a missing or
 // unknown value keeps the field's own.
 void applyResultFont(QWidget* field, const NuvrikPrefs* prefs);

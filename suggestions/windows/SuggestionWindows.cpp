@@ -1,5 +1,6 @@
 #include "suggestions/windows/SuggestionWindows.h"
 
+#include "app/DesignFit.h"
 #include "controls/Select_Clicked_Word.h"
 #include "platform/Alerts.h"
 #include "platform/MailCommand.h"
@@ -13,6 +14,7 @@
 #include "suggestions/windows/UnfoundWD.h"
 
 #include <QPushButton>
+#include <QWidget>
 
 SuggestionWindows::SuggestionWindows(SuggestionContext context, QObject* parent)
     : QObject(parent), m_context(std::move(context))
@@ -22,6 +24,16 @@ SuggestionWindows::SuggestionWindows(SuggestionContext context, QObject* parent)
 SuggestionWindows::~SuggestionWindows()
 {
     closeAll();
+}
+
+QRect SuggestionWindows::availableArea(const QPoint* point) const
+{
+    QPoint at;
+    if (point)
+        at = *point;
+    else if (m_context.mainWindow)
+        at = m_context.mainWindow->frameGeometry().center();
+    return m_context.availableArea ? m_context.availableArea(at) : DesignFit::availableArea(at);
 }
 
 NewEntryWD* SuggestionWindows::newEntryWindow()
@@ -109,13 +121,14 @@ void SuggestionWindows::submit(QWidget* window, QPushButton* submitButton, const
                                std::function<SuggestionMessage(const QString& recipient)> compose,
                                std::function<void()> sent)
 {
-    auto failed = [submitButton](const QString& heading, const QString& explanation) {
+    // A caution sign, or the question icon of the "not connected" alert.
+    auto failed = [submitButton](const QString& heading, const QString& explanation, int alertType = 2) {
         if (submitButton)
             submitButton->setEnabled(true);
-        Alerts::messageBox(heading, explanation, 2, QStringLiteral("OK"));
+        Alerts::messageBox(heading, explanation, alertType, QStringLiteral("OK"));
     };
     if (!m_context.recipients) {
-        failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail());
+        failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);
         return;
     }
     // One lookup at a time per window.
@@ -133,7 +146,7 @@ void SuggestionWindows::submit(QWidget* window, QPushButton* submitButton, const
             case S::Found:
                 break;
             case S::NoConnection:
-                failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail());
+                failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);
                 return;
             case S::TimedOut:
                 failed(SuggestionTexts::kSuggestionNotSentTEXT(), SuggestionTexts::kSuggestionRecipientTimeoutTEXT());

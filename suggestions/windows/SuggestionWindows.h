@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ struct SuggestionContext
     std::function<std::shared_ptr<PrefStringArray>()> unfoundWords;
     std::function<void()> showMainWindow;
     QWidget* mainWindow = nullptr;           // the modify-entry sheet's parent
+    // The screen area a window may take at a point (nullptr: the available area of its screen).
+    std::function<QRect(const QPoint&)> availableArea;
 };
 
 // The suggestion windows of one run: each window's single instance (made and shown on first
@@ -51,6 +54,8 @@ public:
     ~SuggestionWindows() override;
 
     const SuggestionContext& context() const { return m_context; }
+    // The area that a window at point (or, with none given, beside the main window) keeps to.
+    QRect availableArea(const QPoint* point = nullptr) const;
 
     // Accessors: the window, made and shown when none is open.
     NewEntryWD* newEntryWindow();

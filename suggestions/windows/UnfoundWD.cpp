@@ -1,5 +1,6 @@
 #include "suggestions/windows/UnfoundWD.h"
 
+#include "app/DesignFit.h"
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 QString key(const char* k)
@@ -45,6 +47,10 @@ UnfoundWD::UnfoundWD(SuggestionWindows* windows)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     ClearUnfoundedBTN->setFont(small);
     LabelShowWords->setFont(small);
+    m_buttonWidth = std::max(m_buttonWidth, DesignFit::captionWidth(ClearUnfoundedBTN));
+    m_buttonHeight = std::max(m_buttonHeight, ClearUnfoundedBTN->fontMetrics().height() + 4);
+    m_labelHeight = std::max(m_labelHeight, LabelShowWords->fontMetrics().height());
+    m_strip = std::max(m_strip, std::max(m_buttonHeight, m_labelHeight) + 8);
     connect(ClearUnfoundedBTN, &QPushButton::clicked, this, &UnfoundWD::ClearUnfoundedBTN_Action);
     connect(ListBoxUnfoundWords, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->row(item)); });
@@ -101,9 +107,10 @@ void UnfoundWD::ListBoxUnfoundWords_CellClick(int row)
 void UnfoundWD::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    ListBoxUnfoundWords->setGeometry(0, 0, width(), height() - 26);
-    ClearUnfoundedBTN->setGeometry(9, height() - 22, 90, 18);
-    LabelShowWords->setGeometry(107, height() - 21, 134, 16);
+    ListBoxUnfoundWords->setGeometry(0, 0, width(), height() - m_strip);
+    ClearUnfoundedBTN->setGeometry(9, height() - m_strip + 4, m_buttonWidth, m_buttonHeight);
+    const int labelLeft = 9 + m_buttonWidth + 8;
+    LabelShowWords->setGeometry(labelLeft, height() - m_strip + 5, std::max(134, width() - labelLeft - 9), m_labelHeight);
 }
 
 void UnfoundWD::closeEvent(QCloseEvent* e)

@@ -31,4 +31,10 @@ protected:
 private:
     void showCount();
     SuggestionWindows* m_windows;
+    // The strip under the list that holds the button and the count: as designed, or taller for
+    // a larger font.
+    int m_buttonWidth = 90;
+    int m_buttonHeight = 18;
+    int m_labelHeight = 16;
+    int m_strip = 26;
 };

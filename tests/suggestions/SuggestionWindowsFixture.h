@@ -77,6 +77,8 @@ protected:
         c.unfoundWords = [this] { return unfound; };
         c.showMainWindow = [this] { ++mainWindowShown; };
         c.mainWindow = &mainWindow;
+        // A desktop's screen, whatever the test platform's screen.
+        c.availableArea = [](const QPoint&) { return QRect(0, 0, 1280, 900); };
         windows = std::make_unique<SuggestionWindows>(std::move(c));
     }
 

@@ -49,6 +49,7 @@ TEST_F(SuggestionWindowsTest, EmptyTranslationAsksForItAndStartsNothing)
     settle();
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(alerts.alerts[0].heading.startsWith(QStringLiteral("To send an entry suggestion")));
+    EXPECT_EQ(alerts.alerts[0].type, 1) << "the note icon";
     EXPECT_TRUE(recipients->requests.isEmpty());
     EXPECT_TRUE(w->SubmitButton->isEnabled());
 }
@@ -79,10 +80,12 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
     {
         RecipientResult::Status status;
         QString heading;
+        int icon;
     } cases[] = {
-        {RecipientResult::Status::NoConnection, QStringLiteral("You are not connected to the Internet.")},
-        {RecipientResult::Status::BadLocalPart, QStringLiteral("Your suggestion could not be sent.")},
-        {RecipientResult::Status::Found, QStringLiteral("Your suggestion could not be sent.")}, // "a;b" below
+        {RecipientResult::Status::NoConnection, QStringLiteral("You are not connected to the Internet."),
+         Alerts::kQuestion},
+        {RecipientResult::Status::BadLocalPart, QStringLiteral("Your suggestion could not be sent."), 2},
+        {RecipientResult::Status::Found, QStringLiteral("Your suggestion could not be sent."), 2}, // "a;b" below
     };
     for (const auto& c : cases) {
         alerts.alerts.clear();
@@ -94,6 +97,7 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
         settle();
         ASSERT_EQ(alerts.alerts.size(), 1);
         EXPECT_EQ(alerts.alerts[0].heading, c.heading);
+        EXPECT_EQ(alerts.alerts[0].type, c.icon);
         EXPECT_TRUE(w->SubmitButton->isEnabled());
     }
     EXPECT_TRUE(mail.messages.isEmpty());
@@ -179,7 +183,8 @@ TEST_F(SuggestionWindowsTest, ExampleWindowVisibilityFlag)
     ASSERT_NE(example, nullptr) << "the example window opens with the new-entry window";
     EXPECT_TRUE(Globals::ExampleVisible);
     EXPECT_FALSE(w->ExampleBTN->isEnabled());
-    EXPECT_EQ(example->pos(), QPoint(w->pos().x() + w->width() + 4, w->pos().y()));
+    // 4 pixels right of the new-entry window's frame, top edges aligned.
+    EXPECT_EQ(example->frameGeometry().topLeft(), QPoint(w->frameGeometry().right() + 1 + 4, w->frameGeometry().top()));
     EXPECT_EQ(example->WordtoTranslate->toPlainText(), QStringLiteral("Can I bum an apple?"));
 
     // The example follows the dictionary while it is open.

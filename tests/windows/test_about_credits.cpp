@@ -1,3 +1,5 @@
+#include "tests/WholeTexts.h"
+
 #include "platform/Browser.h"
 #include "platform/RecordingBrowser.h"
 #include "settings/Locales.h"
@@ -7,6 +9,7 @@
 #include "windows/EISplashScreenWD.h"
 #include "windows/WindowServices.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -44,12 +47,15 @@ TEST_F(AboutWindows, TitleIsTheApplicationNameAndTheVersionLineFollows)
     AboutBox::showAbout();
     AboutBox* about = AboutBox::existing();
     ASSERT_NE(about, nullptr);
+
     EXPECT_NE(qobject_cast<AboutBoxNOTourDict*>(about), nullptr);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("Japanese-English Dictionary"));
     ASSERT_EQ(about->text.size(), 3);
     EXPECT_EQ(about->text[1]->text(), QStringLiteral("Version 9.0.2"));
     EXPECT_EQ(about->text[2]->text(), Locales::kAboutBoxWDCopryrightTEXT());
-    EXPECT_EQ(about->size(), QSize(517, 393));
+    // As designed, or taller where the texts need it (EveryTextReadsWholeAtEveryInterfaceSize).
+    EXPECT_EQ(about->width(), 517);
+    EXPECT_GE(about->height(), 393);
     ASSERT_NE(Edition::of(QStringLiteral("je")).splash(), nullptr);
     EXPECT_EQ(about->Canvas1->pixmap().size(), Edition::of(QStringLiteral("je")).splash()->size());
     EXPECT_TRUE(about->isVisible());
@@ -77,7 +83,8 @@ TEST_F(AboutWindows, OtherEditionsShowTheShorterWindowWithoutAttribution)
     useEdition(QStringLiteral("ei902"), QStringLiteral("1.0"));
     AboutBox* about = AboutBox::instance();
     EXPECT_EQ(qobject_cast<AboutBoxNOTourDict*>(about), nullptr);
-    EXPECT_EQ(about->height(), 316);
+    EXPECT_GE(about->height(), 316);
+    EXPECT_LT(about->height(), 393);
     EXPECT_EQ(about->text.size(), 2);
     EXPECT_EQ(about->OKBTN->geometry(), QRect(430, 276, 68, 20));
 }
@@ -155,4 +162,59 @@ TEST_F(AboutWindows, OtherEditionsCreditsKeepTheDesignedSize)
     EXPECT_EQ(credits->size(), QSize(398, 363));
     EXPECT_EQ(credits->PushButton1->geometry().top(), 323);
     EXPECT_EQ(credits->CreditsTEXT->height(), 295);
+}
+
+// Every line of both windows reads whole, at the standard interface font and at large ones.
+TEST_F(AboutWindows, EveryTextReadsWholeAtEveryInterfaceSize)
+{
+    const QFont standard = QApplication::font();
+    for (const char* edition : {"je902", "ei902"}) {
+        for (double points : {0.0, 14.0, 20.0, 28.0}) {
+            SCOPED_TRACE(std::string(edition) + " " + std::to_string(points));
+            QFont f = standard;
+            if (points > 0)
+                f.setPointSizeF(points);
+            QApplication::setFont(f);
+            useEdition(QLatin1String(edition), QStringLiteral("9.0.2"));
+            AboutBox* about = AboutBox::instance();
+            EXPECT_EQ(cutTexts(about).join(QLatin1Char('\n')).toStdString(), "");
+            about->CreditsBTN->click();
+            CreditsWindow* credits = CreditsWindow::existing();
+            ASSERT_NE(credits, nullptr);
+            EXPECT_EQ(cutTexts(credits).join(QLatin1Char('\n')).toStdString(), "");
+            credits->close();
+            about->close();
+            flush();
+        }
+    }
+    QApplication::setFont(standard);
+}
+
+TEST_F(AboutWindows, CreditsTextsRoleByRole)
+{
+    const QString thanks = QStringLiteral("and all our beta testers and users for their numerous suggestions and advice");
+    const struct
+    {
+        const char* edition;
+        QStringList headings; // every third line from the first
+    } cases[] = {
+        {"je902", {"Software Engineering", "Quality Engineering", "Software Design", "Special Thanks to:"}},
+        {"eg902", {"Software Engineering", "Quality Engineering", "Software Design", "Written by", "Special Thanks to:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        useEdition(QLatin1String(c.edition), QString());
+        CreditsWindow* credits = CreditsWindow::instance();
+        const QStringList lines = credits->CreditsTEXT->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3 * c.headings.size() - 1);
+        for (int i = 0; i < c.headings.size(); ++i) {
+            EXPECT_EQ(lines[3 * i], c.headings[i]);
+            EXPECT_FALSE(lines[3 * i + 1].isEmpty());
+            if (3 * i + 2 < lines.size())
+                EXPECT_TRUE(lines[3 * i + 2].isEmpty());
+        }
+        EXPECT_TRUE(lines.last().endsWith(thanks)) << lines.last().toStdString();
+        credits->close();
+        flush();
+    }
 }

@@ -1,0 +1,180 @@
+#include "app/DesignFit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <numeric>
+
+namespace DesignFit {
+
+namespace {
+
+int textFieldHeight(const QAbstractScrollArea* field)
+{
+    const int lines = std::max(1, field->property(kMinimumLines).toInt());
+    qreal margin = 4;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field))
+        margin = plain->document()->documentMargin();
+    else if (const auto* rich = qobject_cast<const QTextEdit*>(field))
+        margin = rich->document()->documentMargin();
+    const QMargins frame = field->contentsMargins();
+    return frame.top() + frame.bottom() + int(2 * margin) + lines * field->fontMetrics().lineSpacing() + 1;
+}
+
+} // namespace
+
+int captionWidth(const QWidget* button)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(button);
+    return b ? b->fontMetrics().horizontalAdvance(b->text()) + 16 : button->width();
+}
+
+int neededHeight(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        if (!label->pixmap().isNull())
+            return control->height();
+        if (label->text().isEmpty())
+            return control->height();
+    }
+    if (const auto* field = qobject_cast<const QAbstractScrollArea*>(control)) {
+        if (qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control))
+            return textFieldHeight(field);
+        return control->height();
+    }
+    if (control->hasHeightForWidth())
+        return control->heightForWidth(control->width());
+    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QLineEdit*>(control))
+        return control->sizeHint().height();
+    if (qobject_cast<const QComboBox*>(control))
+        return control->minimumSizeHint().height();
+    // Buttons: their caption with a little room above and below.
+    if (qobject_cast<const QAbstractButton*>(control))
+        return control->fontMetrics().height() + 6;
+    return control->height();
+}
+
+QList<QRect> pushDown(const QList<QRect>& design, const QList<int>& neededHeights)
+{
+    QList<int> order(design.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return design[a].top() < design[b].top(); });
+    QList<QRect> out = design;
+    for (int n = 0; n < order.size(); ++n) {
+        const int i = order[n];
+        int shift = 0;
+        for (int m = 0; m < n; ++m) {
+            const int p = order[m];
+            if (design[p].top() + design[p].height() <= design[i].top())
+                shift = std::max(shift, out[p].top() + out[p].height() - (design[p].top() + design[p].height()));
+        }
+        const int height = std::max(design[i].height(), i < neededHeights.size() ? neededHeights[i] : 0);
+        out[i] = QRect(design[i].left(), design[i].top() + shift, design[i].width(), height);
+    }
+    return out;
+}
+
+int growChildren(QWidget* parent)
+{
+    QList<QWidget*> controls;
+    QList<QRect> design;
+    QList<int> needed;
+    int designBottom = 0;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        controls.append(w);
+        design.append(w->geometry());
+        needed.append(neededHeight(w));
+        designBottom = std::max(designBottom, w->geometry().top() + w->geometry().height());
+    }
+    const QList<QRect> placed = pushDown(design, needed);
+    int bottom = designBottom;
+    for (int i = 0; i < controls.size(); ++i) {
+        controls[i]->setGeometry(placed[i]);
+        bottom = std::max(bottom, placed[i].top() + placed[i].height());
+    }
+    return bottom - designBottom;
+}
+
+void widenRowFromRight(const QList<QWidget*>& buttons)
+{
+    if (buttons.isEmpty())
+        return;
+    int right = buttons.first()->geometry().left() + buttons.first()->width();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QWidget* b = buttons[i];
+        const QRect design = b->geometry();
+        const int width = std::max(design.width(), captionWidth(b));
+        b->setGeometry(right - width, design.top(), width, design.height());
+        if (i + 1 < buttons.size()) {
+            const QRect next = buttons[i + 1]->geometry();
+            right = b->geometry().left() - (design.left() - (next.left() + next.width()));
+        }
+    }
+}
+
+QPoint keepOnScreen(const QPoint& wanted, const QSize& outer, const QRect& available)
+{
+    if (!available.isValid())
+        return wanted;
+    int x = std::min(wanted.x(), available.left() + available.width() - outer.width());
+    int y = std::min(wanted.y(), available.top() + available.height() - outer.height());
+    x = std::max(x, available.left());
+    y = std::max(y, available.top());
+    return {x, y};
+}
+
+QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect& available)
+{
+    QPoint at(anchor.left() + anchor.width() + gap, anchor.top());
+    if (available.isValid() && at.x() + outer.width() > available.left() + available.width()) {
+        const int left = anchor.left() - gap - outer.width();
+        if (left >= available.left())
+            at.setX(left);
+    }
+    return keepOnScreen(at, outer, available);
+}
+
+QMargins frameMargins(const QWidget* window)
+{
+    auto marginsOf = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    };
+    if (window && window->isVisible()) {
+        const QMargins own = marginsOf(window);
+        if (!own.isNull())
+            return own;
+    }
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows) {
+        if (w == window || !w->isVisible() || w->windowType() != Qt::Window)
+            continue;
+        const QMargins other = marginsOf(w);
+        if (!other.isNull())
+            return other;
+    }
+    return {};
+}
+
+QRect availableArea(const QPoint& point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace DesignFit

@@ -1,0 +1,54 @@
+#pragma once
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Windows whose controls stand at fixed pixel places still show their texts whole: a control
+// keeps its place and size unless its font needs more height; then it grows, and every control
+// that stood wholly below it moves down by as much, so the gaps between them stay as they were.
+namespace DesignFit {
+
+// Lines a multi-line text field shows at least (default 1), set as a property of the field.
+inline constexpr const char* kMinimumLines = "designFitLines";
+
+// The height the control needs for its font and text: a wrapping label (or any control with a
+// height for its width) the height of its text at its width, a multi-line text field its
+// minimum lines, every other control its size hint's height. A picture label keeps its own.
+int neededHeight(const QWidget* control);
+
+// Grows the controls of parent (its direct children that are not hidden) and moves the
+// controls below them down; returns how much taller the content has become.
+int growChildren(QWidget* parent);
+
+// The width a button needs for its caption, with room on either side.
+int captionWidth(const QWidget* button);
+
+// Buttons in one row, given right to left, widened to their captions: the first keeps its right
+// edge, each next one its designed gap to the one on its right.
+void widenRowFromRight(const QList<QWidget*>& buttons);
+
+// Control rectangles before and after: each grows to its needed height and moves down by the
+// growth of every rectangle that ended above its top. Returns the new rectangles, in order.
+QList<QRect> pushDown(const QList<QRect>& design, const QList<int>& neededHeights);
+
+// Where a window of the given outer size goes so that it lies on the available area: moved
+// the least distance from wanted (top left wins when it is larger than the area).
+QPoint keepOnScreen(const QPoint& wanted, const QSize& outer, const QRect& available);
+
+// The top left of a window of outer size beside anchor (an outer rectangle), gap pixels to its
+// right and top edges aligned; on its left when the right side has no room; on the available
+// area in any case.
+QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect& available);
+
+// The window's frame (title bar and borders) as the window system reports it, or, before it is
+// known, the frame of another visible window of the program; none without either.
+QMargins frameMargins(const QWidget* window);
+
+// The available area of the screen that holds point, or of the primary screen.
+QRect availableArea(const QPoint& point);
+
+} // namespace DesignFit

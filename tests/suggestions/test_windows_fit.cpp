@@ -1,0 +1,228 @@
+#include "tests/WholeTexts.h"
+#include "tests/suggestions/SuggestionWindowsFixture.h"
+
+#include "app/Menu.h"
+#include "settings/PrefKeys.h"
+#include "suggestions/windows/SuggestionFields.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The edition's list: long items among short ones, two past the twelfth.
+const QStringList kItems = {
+    QStringLiteral("(n) noun"),           QStringLiteral("(v1) Ichidan verb"),
+    QStringLiteral("(v5) Godan verb"),    QStringLiteral("(vs) noun or participle taking suru"),
+    QStringLiteral("(vi) intransitive verb"), QStringLiteral("(vt) transitive verb"),
+    QStringLiteral("(adj-i) i-adjective"), QStringLiteral("(adj-na) na-adjective"),
+    QStringLiteral("(adj-no) noun taking the genitive no"), QStringLiteral("(adv) adverb"),
+    QStringLiteral("(exp) expression"),   QStringLiteral("(int) interjection"),
+    QStringLiteral("(pref) prefix"),      QStringLiteral("(suf) suffix"),
+};
+
+class SuggestionWindowsFit : public SuggestionWindowsFixture
+{
+protected:
+    QFont appFont;
+
+    void SetUp() override
+    {
+        appFont = QApplication::font();
+        SuggestionWindowsFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        SuggestionWindowsFixture::TearDown();
+        QApplication::setFont(appFont);
+    }
+
+    // Suggestion windows with the given abbreviations, result font size and screen area.
+    std::unique_ptr<SuggestionWindows> make(const QString& abbreviations, const QRect& area)
+    {
+        SuggestionContext c = windows->context();
+        c.abbreviations = abbreviations;
+        c.availableArea = [area](const QPoint&) { return area; };
+        return std::make_unique<SuggestionWindows>(c);
+    }
+    void useResultSize(int points)
+    {
+        prefs->setValue(QString::fromLatin1(PrefKeys::MainWDTextFont), QApplication::font().family());
+        prefs->setValue(QString::fromLatin1(PrefKeys::MainWDTextSize), qint32(points));
+    }
+};
+
+// The grid of one window: four columns of three rows, the items in list order, each whole.
+void expectAbbreviationGrid(QWidget* window)
+{
+    auto* grid = window->findChild<SuggestionFields::AbbreviationGrid*>();
+    ASSERT_NE(grid, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        for (int r = 0; r < 3; ++r) {
+            QLabel* cell = grid->cell(k, r);
+            SCOPED_TRACE(cell->text().toStdString());
+            EXPECT_EQ(cell->text(), kItems[3 * k + r]);
+            EXPECT_TRUE(cell->isVisible());
+            // Columns share their left edge, rows their top; each column right of the last.
+            EXPECT_EQ(cell->x(), grid->cell(k, 0)->x());
+            EXPECT_EQ(cell->y(), grid->cell(0, r)->y());
+            if (k > 0)
+                EXPECT_GT(cell->x(), grid->cell(k - 1, r)->geometry().right());
+            if (r > 0)
+                EXPECT_GT(cell->y(), grid->cell(k, r - 1)->geometry().bottom());
+        }
+    }
+    // Nothing cut, nothing covered (the grid and the labels around it included).
+    EXPECT_EQ(cutTexts(window).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+TEST_F(SuggestionWindowsFit, AbbreviationsInFourColumnsOfThreeRows)
+{
+    for (double points : {0.0, 16.0}) {
+        SCOPED_TRACE(points);
+        if (points > 0) {
+            QFont big = appFont;
+            big.setPointSizeF(points);
+            QApplication::setFont(big);
+        }
+        auto own = make(kItems.join(QLatin1Char('\r')), QRect(0, 0, 1280, 900));
+        NewEntryWD* entry = own->newEntryWindow();
+        expectAbbreviationGrid(entry);
+        own->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+        expectAbbreviationGrid(own->openModifyEntrySheet());
+        own->closeAll();
+        settle();
+    }
+}
+
+TEST_F(SuggestionWindowsFit, FieldsFitTheResultFontAtEverySize)
+{
+    for (int points : {12, 24, 36}) {
+        SCOPED_TRACE(points);
+        useResultSize(points);
+        auto own = make(kItems.join(QLatin1Char('\r')), QRect(0, 0, 1280, 1200));
+        NewEntryWD* entry = own->newEntryWindow();
+        entry->WordtoTranslate->setText(QStringLiteral("日本"));
+        EXPECT_EQ(entry->WordtoTranslate->font().pointSize(), points);
+        EXPECT_GE(entry->WordtoTranslate->height(), entry->WordtoTranslate->sizeHint().height());
+        EXPECT_GE(entry->WordTranslate->viewport()->height(), 3 * entry->WordTranslate->fontMetrics().lineSpacing());
+        EXPECT_EQ(cutTexts(entry).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(cutTexts(own->openExampleWindow()).join(QLatin1Char('\n')).toStdString(), "");
+        own->openModifySheet(QStringLiteral("日本"), QStringLiteral("Japan"), QString(), QString());
+        ModifyEntryWD* sheet = own->openModifyEntrySheet();
+        EXPECT_GE(sheet->WordtoTranslate->height(), sheet->WordtoTranslate->sizeHint().height());
+        EXPECT_EQ(cutTexts(sheet).join(QLatin1Char('\n')).toStdString(), "");
+        UnfoundWD* unfoundWindow = own->unfoundWindow();
+        EXPECT_EQ(cutTexts(unfoundWindow).join(QLatin1Char('\n')).toStdString(), "");
+        own->closeAll();
+        settle();
+    }
+}
+
+// The new-entry window and its example window beside it, both on the screen area.
+TEST_F(SuggestionWindowsFit, PlacementKeepsBothWindowsOnTheScreen)
+{
+    const struct
+    {
+        QRect area;
+        int storedLeft, storedTop; // 0: none stored
+        bool beside;               // room for the example window on the right
+    } cases[] = {
+        {QRect(0, 0, 1280, 900), 0, 0, true},
+        {QRect(1280, 0, 1024, 768), 0, 0, true},
+        {QRect(0, 0, 800, 600), 0, 0, false},
+        {QRect(0, 0, 1280, 900), 3000, 2000, false},
+        {QRect(0, 0, 1280, 900), 200, 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 stored %3,%4")
+                         .arg(c.area.width()).arg(c.area.height()).arg(c.storedLeft).arg(c.storedTop)
+                         .toStdString());
+        prefs->setValue(QString::fromLatin1(PrefKeys::NewEntryTOP), qint32(c.storedTop));
+        prefs->setValue(QString::fromLatin1(PrefKeys::NewEntryLEFT), qint32(c.storedLeft));
+        prefs->setValue(QString::fromLatin1(PrefKeys::NewEntryExampleTOP), qint32(0));
+        auto own = make(QString(), c.area);
+        NewEntryWD* entry = own->newEntryWindow();
+        ExampleWD* example = own->openExampleWindow();
+        ASSERT_NE(example, nullptr);
+        EXPECT_TRUE(c.area.contains(entry->frameGeometry())) << entry->frameGeometry().x();
+        EXPECT_TRUE(c.area.contains(example->frameGeometry())) << example->frameGeometry().x();
+        if (c.storedTop > 0 && c.beside)
+            EXPECT_EQ(entry->pos(), QPoint(c.storedLeft, c.storedTop));
+        if (c.beside) {
+            EXPECT_EQ(example->frameGeometry().topLeft(),
+                      QPoint(entry->frameGeometry().right() + 1 + 4, entry->frameGeometry().top()));
+            EXPECT_FALSE(example->frameGeometry().intersects(entry->frameGeometry()));
+        }
+        own->closeAll();
+        settle();
+    }
+}
+
+TEST_F(SuggestionWindowsFit, SuggestNewEntryBringsTheOpenWindowBackWithItsText)
+{
+    QPointer<NewEntryWD> entry = windows->newEntryWindow();
+    entry->WordtoTranslate->setText(QStringLiteral("kaki"));
+    entry->showMinimized();
+    windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+    QPointer<ModifyEntryWD> sheet = windows->openModifyEntrySheet();
+    sheet->OtherActionButton->click();
+    settle();
+    EXPECT_TRUE(sheet.isNull());
+    ASSERT_EQ(windows->openNewEntryWindow(), entry.data());
+    EXPECT_EQ(entry->WordtoTranslate->text(), QStringLiteral("kaki"));
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_FALSE(entry->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
+}
+
+// The sheet blocks the main window, menu bar and all: it carries the menu bar itself, and its
+// File menu closes it and quits.
+TEST_F(SuggestionWindowsFit, SheetsMenuBarClosesAndQuits)
+{
+    int quits = 0;
+    Menu* menu = Menu::instance();
+    menu->addHandler(nullptr, QStringLiteral("MENUFileChiudiProgramma"), [&quits] {
+        ++quits;
+        return true;
+    });
+    for (const char* item : {"MENUFileChiudiProgramma", "MenuFileClose"}) {
+        SCOPED_TRACE(item);
+        windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+        QPointer<ModifyEntryWD> sheet = windows->openModifyEntrySheet();
+        sheet->activateWindow();
+        QApplication::setActiveWindow(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        auto* bar = sheet->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->window(), sheet.data());
+        QMenu* file = menu->menu(QStringLiteral("UntitledMenu9"));
+        ASSERT_TRUE(bar->actions().contains(file->menuAction()));
+
+        // A click on File, then on the item.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QAction* action = menu->item(QLatin1String(item));
+        EXPECT_TRUE(action->isEnabled());
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(action).center());
+        settle();
+        if (QLatin1String(item) == QLatin1String("MenuFileClose")) {
+            EXPECT_TRUE(sheet.isNull());
+        } else {
+            EXPECT_EQ(quits, 1);
+            sheet->close();
+            settle();
+        }
+    }
+    menu->removeHandlers(nullptr);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "suggestions/SuggestionForm.h"
 
+#include <QRegularExpression>
+
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
 
@@ -7,7 +9,8 @@ namespace SuggestionForm {
 
 std::array<QString, 4> abbreviationLabels(const QString& abbreviations)
 {
-    const QStringList items = abbreviations.split(QLatin1Char('\r'));
+    // One item a line, whichever line ends the list's text file has.
+    const QStringList items = abbreviations.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     std::array<QString, 4> labels;
     for (int k = 0; k < 4; ++k) {
         QStringList three;

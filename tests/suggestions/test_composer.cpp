@@ -112,6 +112,12 @@ TEST(SuggestionForm, AbbreviationLabelsShowTwelveItemsThreeEach)
     labels = SuggestionForm::abbreviationLabels(QStringLiteral("a1\ra2\ra3\ra4\ra5"));
     EXPECT_EQ(labels[1], QStringLiteral("a4\ra5\r"));
     EXPECT_EQ(labels[2], QStringLiteral("\r\r"));
+    // The list's text file may end its lines with line feeds.
+    for (const char* separator : {"\n", "\r\n"}) {
+        labels = SuggestionForm::abbreviationLabels(items.join(QLatin1String(separator)));
+        EXPECT_EQ(labels[0], QStringLiteral("a1\ra2\ra3")) << separator;
+        EXPECT_EQ(labels[3], QStringLiteral("a10\ra11\ra12")) << separator;
+    }
 }
 
 TEST(SuggestionForm, TranslationLabelAndDictionaryRows)

@@ -1,0 +1,66 @@
+#include "app/DesignFit.h"
+
+#include <gtest/gtest.h>
+
+// Controls that need more height grow, and what stood below them moves down by as much.
+TEST(DesignFit, PushDownKeepsTheGapsBelowAGrownControl)
+{
+    const QList<QRect> design = {
+        {20, 14, 170, 20},  // title, one row with the popup
+        {202, 13, 175, 20}, // popup
+        {20, 56, 214, 20},  // label
+        {20, 81, 576, 26},  // field
+        {20, 111, 214, 20}, // next label
+        {456, 309, 140, 55},
+    };
+    struct Case
+    {
+        const char* what;
+        QList<int> needed;
+        QList<int> tops;
+        QList<int> heights;
+    } cases[] = {
+        {"nothing needs more", {0, 0, 0, 0, 0, 0}, {14, 13, 56, 81, 111, 309}, {20, 20, 20, 26, 20, 55}},
+        {"the field grows", {0, 0, 0, 60, 0, 0}, {14, 13, 56, 81, 145, 343}, {20, 20, 20, 60, 20, 55}},
+        // The row moves by its tallest member only.
+        {"both of one row grow", {30, 26, 0, 0, 0, 0}, {14, 13, 66, 91, 121, 319}, {30, 26, 20, 26, 20, 55}},
+        {"growth adds up down the window", {0, 0, 25, 30, 0, 0}, {14, 13, 56, 86, 120, 318}, {20, 20, 25, 30, 20, 55}},
+        {"a smaller need never shrinks", {5, 5, 5, 5, 5, 5}, {14, 13, 56, 81, 111, 309}, {20, 20, 20, 26, 20, 55}},
+    };
+    for (const Case& c : cases) {
+        const QList<QRect> out = DesignFit::pushDown(design, c.needed);
+        ASSERT_EQ(out.size(), design.size()) << c.what;
+        for (int i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].top(), c.tops[i]) << c.what << " #" << i;
+            EXPECT_EQ(out[i].height(), c.heights[i]) << c.what << " #" << i;
+            EXPECT_EQ(out[i].left(), design[i].left());
+            EXPECT_EQ(out[i].width(), design[i].width());
+        }
+    }
+}
+
+TEST(DesignFit, WindowsStayOnTheAvailableArea)
+{
+    const QRect area(0, 28, 1280, 872);
+    EXPECT_EQ(DesignFit::keepOnScreen({100, 80}, {620, 560}, area), QPoint(100, 80));
+    EXPECT_EQ(DesignFit::keepOnScreen({3000, 2000}, {620, 560}, area), QPoint(660, 340));
+    EXPECT_EQ(DesignFit::keepOnScreen({-50, 0}, {620, 560}, area), QPoint(0, 28));
+    // Larger than the area: its top left corner stays visible.
+    EXPECT_EQ(DesignFit::keepOnScreen({10, 10}, {1400, 1000}, area), QPoint(0, 28));
+    // A second screen to the right.
+    EXPECT_EQ(DesignFit::keepOnScreen({1300, 0}, {620, 560}, QRect(1280, 0, 1024, 768)), QPoint(1300, 0));
+}
+
+TEST(DesignFit, BesideTheRightEdgeOrElseTheLeft)
+{
+    const QRect area(0, 0, 1280, 900);
+    const QSize example(302, 469);
+    // Room on the right: 4 pixels right of the anchor, top edges aligned.
+    EXPECT_EQ(DesignFit::besideRight(QRect(100, 80, 620, 560), example, 4, area), QPoint(724, 80));
+    // No room on the right: on the left.
+    EXPECT_EQ(DesignFit::besideRight(QRect(600, 80, 620, 560), example, 4, area), QPoint(294, 80));
+    // Room on neither side: as far right as the area allows.
+    EXPECT_EQ(DesignFit::besideRight(QRect(100, 80, 620, 560), example, 4, QRect(0, 0, 800, 600)), QPoint(498, 80));
+    // Near the bottom: moved up onto the area.
+    EXPECT_EQ(DesignFit::besideRight(QRect(100, 700, 620, 560), example, 4, area), QPoint(724, 431));
+}

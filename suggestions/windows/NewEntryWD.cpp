@@ -15,10 +15,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <algorithm>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 // The note icon (information) of the alert types.

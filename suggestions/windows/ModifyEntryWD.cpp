@@ -5,6 +5,7 @@
 #include "suggestions/windows/SuggestionFields.h"
 #include "suggestions/windows/SuggestionWindows.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ModifyEntryWD"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());   // a sheet of the program, not named itself
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedSize(616, 513);
     const SuggestionContext& ctx = windows->context();

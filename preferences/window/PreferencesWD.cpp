@@ -422,6 +422,7 @@ void PreferencesWD::fitVoiceList()
     QListWidget* list = SpeechVoicesLIST;
     if (list->count() == 0)
         return;
+    list->ensurePolished();
     // Room for the widest name, and for the vertical scroll bar when not every row fits.
     const int frame = 2 * list->frameWidth();
     const int rowsHeight = list->sizeHintForRow(0) * list->count();

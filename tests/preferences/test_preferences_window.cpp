@@ -304,6 +304,26 @@ TEST_F(PreferencesWindowTest, VoiceListShowsWholeNamesInTheInterfaceFont)
     }
 }
 
+// A name too long for the widest list the window allows is wrapped, never cut.
+TEST_F(PreferencesWindowTest, VoiceNameWiderThanTheWindowAllowsWraps)
+{
+    const QString name = QStringLiteral("A voice whose name runs on and on, far wider than any list of this window could ever be");
+    RecordingSpeechSynthesizer longName{{{name, QStringLiteral("v"), QStringLiteral("en")}}};
+    PreferencesServices s = PreferencesWD::services();
+    s.speech = &longName;
+    PreferencesWD::setServices(std::move(s));
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Speech));
+    PreferencesWD* w = open();
+    QListWidget* list = w->SpeechVoicesLIST;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const QRect row = list->visualItemRect(list->item(0));
+    EXPECT_LE(row.right(), list->viewport()->width());
+    EXPECT_GT(row.height(), QFontMetrics(list->font()).height() * 3 / 2);   // more than one line
+    EXPECT_LT(list->geometry().right(), w->SpeechSpeedSLIDE->x());
+}
+
 TEST_F(PreferencesWindowTest, OkStoresExactlyTheSettingsAndAppliesVoiceRateAndTimer)
 {
     PreferencesWD* w = open();

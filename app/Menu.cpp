@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 
 namespace {
@@ -164,12 +165,35 @@ QMenu* Menu::addMenu(QMenu* menu, const QString& name, const QString& text, bool
     menu->setObjectName(name);
     title->setObjectName(name);
     title->setProperty(kAutoEnable, autoEnable);
-    menu->setTitle(text);
+    menu->setTitle(mnemonicTitle(text));
     title->setProperty(kShortcutText, QString());
     // Every separator of the table is shown (the File menu has two in a row).
     menu->setSeparatorsCollapsible(false);
     m_menus.append(menu);
     return menu;
+}
+
+QString Menu::mnemonicTitle(const QString& text) const
+{
+    // Alt and the underlined letter open the menu: the first letter of the title that no
+    // earlier menu uses. A title that carries its own "&" keeps it.
+    if (text.contains(u'&'))
+        return text;
+    QString taken;
+    for (const QMenu* m : m_menus) {
+        const QString t = m->title();
+        const qsizetype at = t.indexOf(u'&');
+        if (at >= 0 && at + 1 < t.size())
+            taken.append(t.at(at + 1).toLower());
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLetter() && !taken.contains(text.at(i).toLower())) {
+            QString out = text;
+            out.insert(i, u'&');
+            return out;
+        }
+    }
+    return text;
 }
 
 QAction* Menu::addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,
@@ -315,6 +339,13 @@ QMenuBar* Menu::createMenuBar(QWidget* parent)
     auto* bar = new QMenuBar(parent);
     for (QMenu* m : m_menus)
         bar->addMenu(m);
+    // F10 opens the first menu, as on the Linux desktops.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().constFirst());
+    });
     return bar;
 }
 

@@ -15,7 +15,8 @@ class QMenuBar;
 class QWidget;
 
 // The application's one menu bar: File, Edit, Window and Help (About ends the Help menu, except
-// on the Mac, where it follows the Window menu's own items). Every item carries a unique
+// on the Mac, where it follows the Window menu's own items). Alt and a title's underlined
+// letter open its menu. Every item carries a unique
 // name (its objectName); handlers are bound and items are found by that name.
 //
 // Handlers: addHandler(owner, name, handler). The owner decides when the handler applies:
@@ -60,7 +61,8 @@ public:
     // Cmd becomes Ctrl and Option becomes Alt; a bare key gets Ctrl.
     static QKeySequence shortcutFromText(const QString& text);
 
-    // A menu bar widget showing the shared menus (for a window that shows a menu bar).
+    // A menu bar widget showing the shared menus (for a window that shows a menu bar); F10
+    // opens its first menu.
     QMenuBar* createMenuBar(QWidget* parent = nullptr);
     void installOn(QMainWindow* window);
 
@@ -105,6 +107,8 @@ private:
     void buildHelpMenu();
 
     void addAboutItem(QMenu* menu);
+    // The title with "&" before its access letter (Alt and the letter open the menu).
+    QString mnemonicTitle(const QString& text) const;
     QMenu* addMenu(QMenu* menu, const QString& name, const QString& text, bool autoEnable);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,
                      bool autoEnable, int role = 0);

@@ -36,13 +36,23 @@ int sizeRow(const QString& text)
     return int(sizeRows().indexOf(text));
 }
 
+QString familyName(const QString& fontName)
+{
+    if (!fontName.endsWith(u']'))
+        return fontName;
+    const qsizetype open = fontName.lastIndexOf(QLatin1String(" ["));
+    return open > 0 ? fontName.left(open) : fontName;
+}
+
 QStringList fontRows(const QStringList& installedFamilies)
 {
     QList<QByteArray> names;
     names.reserve(installedFamilies.size());
-    for (const QString& family : installedFamilies)
-        if (!family.isEmpty())
-            names.append(family.toUtf8());
+    for (const QString& family : installedFamilies) {
+        const QString name = familyName(family);
+        if (!name.isEmpty())
+            names.append(name.toUtf8());
+    }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     QStringList rows;
@@ -57,7 +67,7 @@ int fontRow(const QStringList& rows, const QString& wanted, const QString& fallb
     for (const QString& name : {wanted, fallback, resolvedFamily}) {
         if (name.isEmpty())
             continue;
-        const qsizetype row = rows.indexOf(name);
+        const qsizetype row = rows.indexOf(familyName(name));
         if (row >= 0)
             return int(row);
     }

@@ -19,10 +19,15 @@ int pageToShow(int storedPage);
 const QStringList& sizeRows();
 // Row of text in the size list (searched from the top: the list is not in string order); -1.
 int sizeRow(const QString& text);
-// The font list: each family once, in byte order of its UTF-8 name (capitals first).
+// A family name without the foundry that the font database adds when several foundries
+// make a family of that name ("Nimbus Sans [URW ]" is "Nimbus Sans").
+QString familyName(const QString& fontName);
+// The font list: each family once (foundries folded together), in byte order of its UTF-8
+// name (capitals first).
 QStringList fontRows(const QStringList& installedFamilies);
 // The row to select for a wanted font: the font itself, else the fallback, else the family
-// the result view really draws with (resolvedFamily); -1 when none of them is listed.
+// the result view really draws with (resolvedFamily), each by its family name; -1 when none
+// of them is listed.
 int fontRow(const QStringList& rows, const QString& wanted, const QString& fallback, const QString& resolvedFamily);
 constexpr const char* kInitialFont = "Baskerville";
 constexpr const char* kInitialSize = "16";

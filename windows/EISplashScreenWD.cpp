@@ -29,7 +29,7 @@ EISplashScreenWD::EISplashScreenWD()
 {
     setObjectName(QStringLiteral("EISplashScreenWD"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());   // shown only in window lists
     setFixedSize(kWidth, kHeight);
 
     EISplashScreenCanvas = new QLabel(this);

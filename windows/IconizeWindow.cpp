@@ -47,7 +47,7 @@ IconizeWindow::IconizeWindow()
     setObjectName(QStringLiteral("IconizeWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QString());
+    setWindowTitle(QGuiApplication::applicationDisplayName());   // shown only in window lists
     setMinimumSize(64, 64);
     resize(kDesignWidth, kDesignHeight);
 }

@@ -197,6 +197,8 @@ bool App::Event_Open()
     // 1. Edition record.
     delete AppType;
     AppType = new AppTypeConst();
+    // Window titles and message boxes name the program, never its executable.
+    setApplicationName(AppType->ApplicationName);
 
     // 2. The dictionary database, read only; a file that cannot be opened ends the run.
     percorsoDB = QDir(Folders::resourcesFolder()).filePath(QString::fromLatin1(kDatabaseFile));

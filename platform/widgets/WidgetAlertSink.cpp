@@ -29,6 +29,7 @@ WidgetAlertSink::WidgetAlertSink(std::function<void()> systemBeep, std::function
 void WidgetAlertSink::messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption)
 {
     QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setIcon(iconFor(alertType));
     box.setText(Alerts::displayText(heading));
     box.setInformativeText(Alerts::displayText(explanation));

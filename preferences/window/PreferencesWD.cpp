@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -193,9 +194,9 @@ void PreferencesWD::buildControls()
     SpeechVoicesLIST->setGeometry(67, 40, 239, 143);
     SpeechVoicesLIST->setSelectionMode(QAbstractItemView::SingleSelection);
     SpeechVoicesLIST->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QFont listFont = SpeechVoicesLIST->font();
-    listFont.setPointSize(12);
-    SpeechVoicesLIST->setFont(listFont);
+    // Whole names in the interface font: the list widens to its longest name (fitVoiceList).
+    SpeechVoicesLIST->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SpeechVoicesLIST->setTextElideMode(Qt::ElideNone);
     smallText(Locales::kPrefWDVoiceLABEL(), pages[PL::Speech])->setGeometry(67, 17, 239, 20);
     SpeechSpeedSLIDE = new QSlider(Qt::Horizontal, pages[PL::Speech]);
     SpeechSpeedSLIDE->setGeometry(321, 117, 230, 16);
@@ -204,7 +205,8 @@ void PreferencesWD::buildControls()
     SpeechSpeedSLIDE->setSingleStep(1);
     SpeechSpeedSLIDE->setPageStep(20);
     SpeechSpeedSLIDE->setTracking(false);
-    smallText(Locales::kPrefWDSpeedLABEL(), pages[PL::Speech])->setGeometry(321, 85, 230, 20);
+    QLabel* speedLabel = smallText(Locales::kPrefWDSpeedLABEL(), pages[PL::Speech]);
+    speedLabel->setGeometry(321, 85, 230, 20);
     SpeechSpeedNOTCH = new NotchCanvas(pages[PL::Speech]);
     SpeechSpeedNOTCH->setGeometry(321, 141, 230, 8);
     SpeechSpeedNOTCH->setFocusPolicy(Qt::NoFocus);
@@ -214,6 +216,7 @@ void PreferencesWD::buildControls()
     separator->setGeometry(5, 257, 632, 4);
     TryBTN = new QPushButton(Locales::kPrefWDTryBTN(), pages[PL::Speech]);
     TryBTN->setGeometry(466, 161, 85, 22);
+    m_speedColumn = {speedLabel, SpeechSpeedSLIDE, SpeechSpeedNOTCH, TryBTN};
 
     // General pane.
     FontsPOPUP = new QComboBox(pages[PL::General]);
@@ -246,7 +249,10 @@ void PreferencesWD::buildControls()
     AccKeyTEXT[1]->setGeometry(110, 66, 149, 20);
 
     connect(PrefToolbar, &QToolBar::actionTriggered, this, &PreferencesWD::PrefToolbar_Action);
-    connect(Panel, &QStackedWidget::currentChanged, this, [this] { Panel_Change(); });
+    connect(Panel, &QStackedWidget::currentChanged, this, [this] {
+        pushPageButton();
+        Panel_Change();
+    });
     connect(FontsPOPUP, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
     connect(SizePOPUP, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
     connect(TryBTN, &QPushButton::clicked, this, [this] { TryBTN_Action(); });
@@ -291,9 +297,15 @@ void PreferencesWD::PrefToolbar_Action(QAction* button)
             break;
         }
     }
-    // Only the button pushed at opening, and the one clicked, show as pushed.
-    for (QAction* a : toolbarButtons)
-        a->setChecked(a == button);
+    // A click on the pushed button leaves it pushed.
+    pushPageButton();
+}
+
+void PreferencesWD::pushPageButton()
+{
+    // The pushed button is always the one of the pane shown, however the pane was chosen.
+    for (int i = 0; i < toolbarButtons.size(); ++i)
+        toolbarButtons[i]->setChecked(i == page());
 }
 
 void PreferencesWD::RestoreButton_Open()
@@ -320,6 +332,7 @@ void PreferencesWD::Event_Open()
     setPage(PL::pageToShow(prefs ? prefs->getIntValue(key(PrefKeys::LastPanel)) : 0));
     // The panel reports real changes only: opening on General fills the font list here.
     Panel_Change();
+    pushPageButton();
     RefreshControls();
 }
 
@@ -393,6 +406,7 @@ void PreferencesWD::LoadInitialSpeechPref()
     const QList<SpeechVoice> voices = s.speech->voices();
     for (const SpeechVoice& v : voices)
         SpeechVoicesLIST->addItem(v.name);
+    fitVoiceList();
     const int row = (s.prefs ? s.prefs->getIntValue(key(PrefKeys::VOICEindex)) : 0) - 1;
     if (row >= 0 && row < SpeechVoicesLIST->count()) {
         SpeechVoicesLIST->setCurrentRow(row);
@@ -401,6 +415,38 @@ void PreferencesWD::LoadInitialSpeechPref()
         SpeechVoicesLIST->setCurrentRow(-1);
     }
     SpeechSpeedSLIDE->setValue(PL::sliderRate(channel->rate()));
+}
+
+void PreferencesWD::fitVoiceList()
+{
+    QListWidget* list = SpeechVoicesLIST;
+    if (list->count() == 0)
+        return;
+    list->ensurePolished();
+    // Room for the widest name, and for the vertical scroll bar when not every row fits.
+    const int frame = 2 * list->frameWidth();
+    const int rowsHeight = list->sizeHintForRow(0) * list->count();
+    const bool scrolls = rowsHeight > list->height() - frame;
+    const int bar = scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+    const int needed = list->sizeHintForColumn(0) + frame + bar;
+    if (needed <= list->width())
+        return;
+    // The speed column moves right as far as the window allows; names longer still wrap.
+    constexpr int gap = 15, margin = 20;
+    const int columnLeft = m_speedColumn.first()->x();
+    int columnRight = 0;
+    for (QWidget* w : std::as_const(m_speedColumn))
+        columnRight = qMax(columnRight, w->geometry().right() + 1);
+    const int room = kWidth - margin - columnRight;
+    const int shift = qBound(0, list->x() + needed + gap - columnLeft, room);
+    for (QWidget* w : std::as_const(m_speedColumn))
+        w->move(w->x() + shift, w->y());
+    const int width = qMin(needed, columnLeft + shift - gap - list->x());
+    list->resize(width, list->height());
+    if (width < needed) {
+        list->setWordWrap(true);
+        list->setUniformItemSizes(false);
+    }
 }
 
 void PreferencesWD::TryBTN_Action()

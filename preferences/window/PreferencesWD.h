@@ -129,8 +129,11 @@ private:
     void SetupBindings();
     void Event_Open();
     void setChecking(bool on);
+    void pushPageButton();
+    void fitVoiceList();
     void putBackTimer();
 
+    QList<QWidget*> m_speedColumn;   // the Speech pane's controls right of the voice list
     std::unique_ptr<SpeechChannel> m_testVoice;
     VersionCheckClass* m_updateCheck = nullptr;
     bool m_checking = false;

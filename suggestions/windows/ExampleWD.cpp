@@ -11,6 +11,7 @@
 #include "suggestions/windows/SuggestionWindows.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -39,6 +40,7 @@ ExampleWD::ExampleWD(SuggestionWindows* windows)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ExampleWD"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());   // the design has none
     setFixedSize(kWidth, 445);
     auto* sfondo = new Sfondo(this);
     sfondo->setObjectName(QStringLiteral("Sfondo"));

@@ -7,6 +7,7 @@
 #include "suggestions/windows/SuggestionFields.h"
 #include "suggestions/windows/SuggestionWindows.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ModifyEntryWD"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());   // a sheet of the program, not named itself
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     const SuggestionContext& ctx = windows->context();
 

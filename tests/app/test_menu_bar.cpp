@@ -1,4 +1,5 @@
 #include "app/Menu.h"
+#include "platform/Localizer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,8 @@ TEST(MenuBar, FourMenusInOrder)
     const QList<QMenu*> menus = m->menus();
     ASSERT_EQ(menus.size(), 4);
     const char* names[] = {"UntitledMenu9", "UntitledMenu2", "WindowMenu", "HelpMenu"};
-    const char* titles[] = {"File", "Edit", "Window", "Help"};
+    // Each title underlines its access letter (Alt and the letter open the menu).
+    const char* titles[] = {"&File", "&Edit", "&Window", "&Help"};
     const bool autoEnable[] = {false, false, false, true};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(menus[i]->menuAction()->objectName(), QLatin1String(names[i]));
@@ -104,6 +106,22 @@ TEST(MenuBar, FourMenusInOrder)
         EXPECT_EQ(m->item(QLatin1String(names[i])), menus[i]->menuAction());
         EXPECT_EQ(Menu::autoEnable(menus[i]->menuAction()), autoEnable[i]);
     }
+}
+
+// Titles in another language that begin alike are told apart by their next free letter.
+TEST(MenuBar, AccessLettersStayDistinctInAnyLanguage)
+{
+    Localizer::installTable({{QStringLiteral("Locales.kMENUfile"), QStringLiteral("Fichier")},
+                             {QStringLiteral("Locales.kMENUEdit"), QStringLiteral("\u00c9dition")},
+                             {QStringLiteral("Locales.klabelmenuwindow0"), QStringLiteral("Fen\u00eatre")}});
+    Menu::destroyInstance();
+    QStringList titles;
+    for (QMenu* m : Menu::instance()->menus())
+        titles.append(m->title());
+    Localizer::clearTable();
+    Menu::destroyInstance();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Fichier"), QStringLiteral("&\u00c9dition"), QStringLiteral("F&en\u00eatre"),
+                                   QStringLiteral("&Help")}));
 }
 
 TEST(MenuBar, ItemsMatchTheTable)

@@ -39,7 +39,7 @@ TEST(WindowMenu, FixedItemsInOrder)
     // Linking the class is enough: nobody here registers it with the bar.
     WindowMenuItem* w = windowMenu();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->title(), QStringLiteral("Window"));
+    EXPECT_EQ(w->title(), QStringLiteral("&Window"));   // W underlined: Alt+W opens it
     struct Row
     {
         const char* name;

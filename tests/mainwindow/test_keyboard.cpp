@@ -1,6 +1,7 @@
 #include "StartupFixture.h"
 
 #include "app/FileTypes.h"
+#include "app/Menu.h"
 #include "mainwindow/SelectDictionariesWD.h"
 #include "platform/widgets/WidgetAlertSink.h"
 #include "settings/PrefsIntArray.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -351,4 +354,34 @@ TEST_F(KeyboardWindow, ChooserKeepsItsFixedRowsWhenTheBooksCannotBeRead)
     EXPECT_EQ(pop->itemText(0), QStringLiteral("all the dictionaries"));
     EXPECT_EQ(pop->itemText(2), QStringLiteral("some dictionaries"));
     EXPECT_EQ(pop->currentIndex(), 0);
+}
+
+// Alt with a menu's underlined letter, and F10, open the menus from the search field; nothing
+// is typed into it.
+TEST_F(KeyboardWindow, AltLetterAndF10OpenTheMenus)
+{
+    const QList<QMenu*> menus = Menu::instance()->menus();
+    ASSERT_EQ(menus.size(), 4);
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int menu;
+    } cases[] = {{Qt::Key_F, Qt::AltModifier, 0}, {Qt::Key_E, Qt::AltModifier, 1}, {Qt::Key_W, Qt::AltModifier, 2},
+                 {Qt::Key_H, Qt::AltModifier, 3}, {Qt::Key_F10, Qt::NoModifier, 0}};
+    for (const Case& c : cases) {
+        const QString key = QKeySequence(c.key | c.modifiers).toString();
+        field()->clear();
+        field()->setFocus();
+        QTest::keyClick(field(), c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menus[c.menu]->isVisible(); }, 2000)) << key.toStdString();
+        for (int i = 0; i < menus.size(); ++i)
+            if (i != c.menu)
+                EXPECT_FALSE(menus[i]->isVisible()) << key.toStdString() << " " << i;
+        EXPECT_TRUE(field()->text().isEmpty()) << key.toStdString();
+        for (QMenu* m : menus)
+            m->close();
+        window()->menuBar()->setActiveAction(nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menus[c.menu]->isVisible(); }, 2000));
+    }
 }

@@ -105,8 +105,9 @@ TEST_F(PreferencesWiring, DisableCheckingOpensTheUpdatePane)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->page(), 2);
-    // The toolbar keeps the button of the pane it opened on.
-    EXPECT_TRUE(w->toolbarButtons[0]->isChecked());
+    // The pushed toolbar button is the Update pane's.
+    EXPECT_FALSE(w->toolbarButtons[0]->isChecked());
+    EXPECT_TRUE(w->toolbarButtons[2]->isChecked());
     EXPECT_FALSE(results.isVisible());
     w->CancelBTN->click();
 }

@@ -15,6 +15,7 @@
 #include "update/UpdateChecks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -22,11 +23,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace PL = PreferencesLogic;
@@ -177,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferencesOpening,
                                            PanelCase{"general", 0, 0, {true, false, false}},
                                            PanelCase{"speech", 1, 1, {false, true, false}},
                                            PanelCase{"update", 2, 2, {false, false, true}},
-                                           PanelCase{"out_of_range", 7, 0, {false, false, false}}),
+                                           PanelCase{"out_of_range", 7, 0, {true, false, false}}),
                          CaseName());
 
 TEST_F(PreferencesWindowTest, ToolbarSwitchesPanesAndCancelForgetsTheLastOne)
@@ -192,6 +195,133 @@ TEST_F(PreferencesWindowTest, ToolbarSwitchesPanesAndCancelForgetsTheLastOne)
     PreferencesWD* again = open();
     EXPECT_NE(again, w);
     EXPECT_EQ(again->page(), PL::General);
+}
+
+struct PushCase
+{
+    const char* name;
+    int stored;   // LastPanel
+    std::function<void(PreferencesWD*)> choose;
+    int page;
+};
+
+class PreferencesPushedButton : public PreferencesWindowTest, public ::testing::WithParamInterface<PushCase>
+{
+};
+
+// However a pane comes to be shown, its button, and only its, is pushed.
+TEST_P(PreferencesPushedButton, IsThePaneShown)
+{
+    const PushCase& c = GetParam();
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(c.stored));
+    PreferencesWD* w = open();
+    c.choose(w);
+    EXPECT_EQ(w->page(), c.page);
+    QList<bool> expected = {false, false, false};
+    expected[c.page] = true;
+    EXPECT_EQ(pushed(w), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesPushedButton,
+    ::testing::Values(PushCase{"disable_checking_from_general", 0, [](PreferencesWD*) { PreferencesWD::showUpdatePane(); }, 2},
+                      PushCase{"disable_checking_from_speech", 1, [](PreferencesWD*) { PreferencesWD::showUpdatePane(); }, 2},
+                      PushCase{"click_on_the_pushed_button", 1, [](PreferencesWD* w) { w->toolbarButtons[1]->trigger(); }, 1},
+                      PushCase{"click_then_restore_on_general", 1,
+                               [](PreferencesWD* w) {
+                                   w->toolbarButtons[0]->trigger();
+                                   w->RestoreButton->click();
+                               },
+                               0},
+                      PushCase{"page_set_by_code", 0, [](PreferencesWD* w) { w->Panel->setCurrentIndex(PL::Speech); }, 1}),
+    CaseName());
+
+TEST_F(PreferencesWindowTest, FontListHasOneRowPerFamilyAndFindsAStoredFoundryName)
+{
+    PreferencesWD* w = open();
+    QStringList rows;
+    for (int i = 0; i < w->FontsPOPUP->count(); ++i)
+        rows.append(w->FontsPOPUP->itemText(i));
+    ASSERT_FALSE(rows.isEmpty());
+    QStringList families;
+    for (const QString& f : QFontDatabase::families())
+        families.append(PL::familyName(f));
+    families.removeDuplicates();
+    EXPECT_EQ(rows.size(), families.size());
+    for (const QString& row : rows)
+        EXPECT_FALSE(row.endsWith(u']')) << row.toStdString();
+    w->CancelBTN->click();
+
+    // A name stored with its foundry selects its family.
+    const QString family = rows.last();
+    prefs->setValue(k(PrefKeys::MainWDTextFont), family + QStringLiteral(" [URW ]"));
+    w = open();
+    EXPECT_EQ(w->FontsPOPUP->currentText(), family);
+}
+
+TEST_F(PreferencesWindowTest, VoiceListShowsWholeNamesInTheInterfaceFont)
+{
+    RecordingSpeechSynthesizer longNames{{{QStringLiteral("Alpha"), QStringLiteral("a"), QStringLiteral("en")},
+                                          {QStringLiteral("Portuguese (Brazil), with a long variant"), QStringLiteral("p"), QStringLiteral("pt")},
+                                          {QStringLiteral("Gamma"), QStringLiteral("c"), QStringLiteral("en")},
+                                          {QStringLiteral("Delta"), QStringLiteral("d"), QStringLiteral("en")},
+                                          {QStringLiteral("Epsilon"), QStringLiteral("e"), QStringLiteral("en")},
+                                          {QStringLiteral("Zeta"), QStringLiteral("z"), QStringLiteral("en")},
+                                          {QStringLiteral("Eta"), QStringLiteral("h"), QStringLiteral("en")},
+                                          {QStringLiteral("Theta"), QStringLiteral("t"), QStringLiteral("en")},
+                                          {QStringLiteral("Iota"), QStringLiteral("i"), QStringLiteral("en")},
+                                          {QStringLiteral("Kappa"), QStringLiteral("k"), QStringLiteral("en")},
+                                          {QStringLiteral("Lambda"), QStringLiteral("l"), QStringLiteral("en")},
+                                          {QStringLiteral("Mu"), QStringLiteral("m"), QStringLiteral("en")},
+                                          {QStringLiteral("Nu"), QStringLiteral("n"), QStringLiteral("en")},
+                                          {QStringLiteral("Xi"), QStringLiteral("x"), QStringLiteral("en")},
+                                          {QStringLiteral("Omicron"), QStringLiteral("o"), QStringLiteral("en")}}};
+    PreferencesServices s = PreferencesWD::services();
+    s.speech = &longNames;
+    PreferencesWD::setServices(std::move(s));
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Speech));
+    prefs->setValue(k(PrefKeys::MainWDTextSize), qint32(24));
+    PreferencesWD* w = open();
+    QListWidget* list = w->SpeechVoicesLIST;
+    ASSERT_EQ(list->count(), 15);
+
+    const QFont interfaceFont = QApplication::font(list);
+    EXPECT_EQ(list->font().family(), interfaceFont.family());
+    EXPECT_EQ(list->font().pointSizeF(), interfaceFont.pointSizeF());
+    const QFontMetrics metrics(interfaceFont);
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(list->item(i)->text()));
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    EXPECT_GE(list->viewport()->width(), widest);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());   // fifteen rows do not all fit
+
+    // The speed controls stay beside the list, inside the window.
+    for (QWidget* control : {static_cast<QWidget*>(w->SpeechSpeedSLIDE), w->SpeechSpeedNOTCH, static_cast<QWidget*>(w->TryBTN)}) {
+        EXPECT_GT(control->x(), list->geometry().right());
+        EXPECT_LE(control->geometry().right(), PreferencesWD::kWidth);
+    }
+}
+
+// A name too long for the widest list the window allows is wrapped, never cut.
+TEST_F(PreferencesWindowTest, VoiceNameWiderThanTheWindowAllowsWraps)
+{
+    const QString name = QStringLiteral("A voice whose name runs on and on, far wider than any list of this window could ever be");
+    RecordingSpeechSynthesizer longName{{{name, QStringLiteral("v"), QStringLiteral("en")}}};
+    PreferencesServices s = PreferencesWD::services();
+    s.speech = &longName;
+    PreferencesWD::setServices(std::move(s));
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Speech));
+    PreferencesWD* w = open();
+    QListWidget* list = w->SpeechVoicesLIST;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->wordWrap());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const QRect row = list->visualItemRect(list->item(0));
+    EXPECT_LE(row.right(), list->viewport()->width());
+    EXPECT_GT(row.height(), QFontMetrics(list->font()).height() * 3 / 2);   // more than one line
+    EXPECT_LT(list->geometry().right(), w->SpeechSpeedSLIDE->x());
 }
 
 TEST_F(PreferencesWindowTest, OkStoresExactlyTheSettingsAndAppliesVoiceRateAndTimer)

@@ -1,5 +1,6 @@
 #include "platform/RecordingBrowser.h"
 #include "update/window/VersionCheckResultsWD.h"
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -52,13 +53,17 @@ protected:
 
 TEST_F(ResultsWindowButtons, ShowsTitleAndTextAsPlainText)
 {
+    const QString previousName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Japanese-English Dictionary"));
     VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("<b>New</b> &amp;"), QStringLiteral("<img src=x>\rline"));
+    QCoreApplication::setApplicationName(previousName);
     EXPECT_EQ(w.UpdateLABEL->textFormat(), Qt::PlainText);
     EXPECT_EQ(w.UpdateLABEL->text(), QStringLiteral("<b>New</b> &amp;"));
     EXPECT_EQ(w.UpdateTEXT->toPlainText(), QStringLiteral("<img src=x>\nline"));
     EXPECT_TRUE(w.UpdateTEXT->isReadOnly());
     EXPECT_EQ(w.size(), QSize(505, 348));
-    EXPECT_TRUE(w.windowTitle().isEmpty());
+    // The design has no title: the window names the program.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Japanese-English Dictionary"));
     EXPECT_EQ(w.VersChecResWDdisableBTN->text(), QStringLiteral("Disable Checking"));
     EXPECT_EQ(w.VersChecResWDcancBTN->text(), QStringLiteral("Later"));
     EXPECT_EQ(w.VersChecResWDokBTN->text(), QStringLiteral("Download"));

@@ -3,6 +3,7 @@
 #include "platform/Browser.h"
 #include "settings/Locales.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,7 +22,7 @@ std::function<void()>& preferencesOpener()
 VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& title, const QString& text, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QString());
+    setWindowTitle(QGuiApplication::applicationDisplayName());   // the design has none
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(505, 348);
     setAutoFillBackground(true);

@@ -45,6 +45,24 @@ TEST(PreferencesGeneral, FontListIsInByteOrderWithEachNameOnce)
               (QStringList{QStringLiteral("Abc"), QStringLiteral("Zed"), QStringLiteral("abc"), QStringLiteral("b"), QStringLiteral("\u00c4rger")}));
 }
 
+TEST(PreferencesGeneral, FontListShowsOneRowPerFamilyWhateverItsFoundries)
+{
+    const QStringList installed = {QStringLiteral("Nimbus Sans [UKWN]"), QStringLiteral("Nimbus Sans [URW ]"), QStringLiteral("Nimbus Sans [urw]"),
+                                   QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Mono PS [URW]"), QStringLiteral("Nimbus Mono PS")};
+    EXPECT_EQ(PL::fontRows(installed),
+              (QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("Nimbus Sans")}));
+}
+
+TEST(PreferencesGeneral, FamilyNameDropsOnlyATrailingFoundry)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Nimbus Sans [URW ]", "Nimbus Sans"}, {"Nimbus Sans [UKWN]", "Nimbus Sans"}, {"Nimbus Sans", "Nimbus Sans"},
+        {"Font [A] [B]", "Font [A]"},          {"[urw]", "[urw]"},                    {"Odd]", "Odd]"},
+        {"Name [x] tail", "Name [x] tail"},    {"", ""}};
+    for (const auto& [name, family] : cases)
+        EXPECT_EQ(PL::familyName(QString::fromUtf8(name)), QString::fromUtf8(family)) << name;
+}
+
 struct FontCase
 {
     const char* name;
@@ -70,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferencesFontRow,
                                            FontCase{"stored_missing_fallback_installed", "Times", "Baskerville", "Noto Serif CJK JP", 0},
                                            FontCase{"neither_installed_takes_drawn_family", "Times", "Palatino", "Noto Serif CJK JP", 2},
                                            FontCase{"nothing_listed", "Times", "Palatino", "Courier", -1},
-                                           FontCase{"empty_stored_name", "", "Palatino", "DejaVu Serif", 1}),
+                                           FontCase{"empty_stored_name", "", "Palatino", "DejaVu Serif", 1},
+                                           FontCase{"stored_with_foundry_selects_its_family", "DejaVu Serif [UKWN]", "Baskerville", "", 1},
+                                           FontCase{"drawn_family_with_foundry", "Times", "Palatino", "Noto Serif CJK JP [GOOG]", 2}),
                          CaseName());
 
 TEST(PreferencesSpeech, SliderRateIsTheChannelRateWithinTheSliderRange)

@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <cmath>
+
 Select_Clicked_Word::Select_Clicked_Word(QWidget* parent, Menu* menu)
     : QTextEdit(parent)
 {
@@ -50,10 +52,17 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
 {
     m_page.setPage(utf8Text, styleBlock);
     const QString& text = m_page.text();
-
-    QTextDocument* doc = document();
-    doc->clear();
     m_rulers.clear();
+
+    // The page goes into a new document that no layout watches while it is built; once it is
+    // the view's, the view lays out the lines it shows first and the rest in steps.
+    QTextDocument* const old = document();
+    auto* doc = new QTextDocument(this);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDefaultTextOption(old->defaultTextOption());
+    doc->setDocumentMargin(old->documentMargin());
+
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     const QString fallbackName = textFontName();
@@ -92,15 +101,16 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
     }
     if (at < text.size())
         insertPlain(at, int(text.size()), base);
-    // Line formats go into the same edit as the text: edits made after it would reach a
-    // layout that is still being built in steps, and the lines past its first step would
-    // never be laid out (drawn blank until a resize).
-    layOutRulers();
-    layOutIndentedLines();
+    layOutRulers(doc);
+    layOutIndentedLines(doc);
     cursor.endEditBlock();
 
-    QTextCursor top(doc);
-    setTextCursor(top);
+    // The view's own first document goes with setDocument; the pages it was given since go here.
+    const bool ownPage = old->parent() == this;
+    setDocument(doc);
+    if (ownPage)
+        old->deleteLater();
+    setTextCursor(QTextCursor(doc));
     verticalScrollBar()->setValue(0);
 }
 
@@ -287,12 +297,11 @@ bool Select_Clicked_Word::isRulerLine(const QString& line)
     return underscores >= 10;
 }
 
-void Select_Clicked_Word::layOutRulers()
+void Select_Clicked_Word::layOutRulers(QTextDocument* doc)
 {
     // A divider is wider than the view at usual font sizes and would wrap onto a second line.
     // Its characters stay in the text (positions unchanged) but are set tiny and transparent
     // in a line of their usual height; paintEvent draws the rule in their place.
-    QTextDocument* doc = document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QString line = b.text();
         if (!isRulerLine(line))
@@ -329,13 +338,12 @@ void Select_Clicked_Word::layOutRulers()
     }
 }
 
-void Select_Clicked_Word::layOutIndentedLines()
+void Select_Clicked_Word::layOutIndentedLines(QTextDocument* doc)
 {
     // A line that begins with a tab (an entry's translation and dictionary lines) keeps its
     // wrapped lines under its first: the block is indented by the width of the tab and the
     // blanks after it, and its first line starts that far to the left, where the tab then
     // reaches the same stop as without the indent.
-    QTextDocument* doc = document();
     const qreal tabStop = doc->defaultTextOption().tabStopDistance();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QString line = b.text();
@@ -357,19 +365,20 @@ void Select_Clicked_Word::layOutIndentedLines()
 QList<QLineF> Select_Clicked_Word::ruleLines() const
 {
     QList<QLineF> lines;
-    for (const auto& [line, ruler] : visibleRules())
-        lines.append(line);
+    for (const auto& [band, ruler] : visibleRules())
+        lines.append(QLineF(band.left(), band.center().y(), band.right(), band.center().y()));
     return lines;
 }
 
-QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word::visibleRules() const
+QList<std::pair<QRectF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word::visibleRules() const
 {
-    QList<std::pair<QLineF, const Ruler*>> out;
+    QList<std::pair<QRectF, const Ruler*>> out;
     const QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     const qreal dx = horizontalScrollBar()->value();
     const qreal dy = verticalScrollBar()->value();
     const qreal right = viewport()->width() - margin;
+    const qreal dpr = viewport()->devicePixelRatioF();
     // Only dividers whose block is laid out: the view lays out what it draws before the
     // rules are painted, and asking for the place of a block further down would lay out the
     // page up to it from inside the paint event. (A hit test of the view's top is no guide
@@ -390,8 +399,11 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
         const qreal x1 = qMin(x0 + r.width, right);
         if (x1 <= x0)
             continue;
-        const qreal y = box.top() + r.baseline;
-        out.append({QLineF(x0, y, x1, y), &r});
+        // A band of whole device pixels around the rule's position, so that every rule of the
+        // page is drawn equally thick wherever its line falls.
+        const int rows = qMax(1, qRound(r.thickness * dpr));
+        const qreal top = std::round((box.top() + r.baseline) * dpr - rows / 2.0) / dpr;
+        out.append({QRectF(x0, top, x1 - x0, rows / dpr), &r});
     }
     return out;
 }
@@ -402,8 +414,6 @@ void Select_Clicked_Word::paintEvent(QPaintEvent* e)
     if (m_rulers.isEmpty())
         return;
     QPainter p(viewport());
-    for (const auto& [line, ruler] : visibleRules()) {
-        p.setPen(QPen(ruler->color, ruler->thickness, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(line);
-    }
+    for (const auto& [band, ruler] : visibleRules())
+        p.fillRect(band, ruler->color);
 }

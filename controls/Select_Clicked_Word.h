@@ -123,7 +123,7 @@ private:
         QColor color;
     };
     QList<Ruler> m_rulers;
-    void layOutRulers(QTextDocument* doc);
-    void layOutIndentedLines(QTextDocument* doc);
+    // Puts the page into doc: its runs, dividers and indented lines.
+    void buildDocument(QTextDocument* doc);
     QList<std::pair<QRectF, const Ruler*>> visibleRules() const;
 };

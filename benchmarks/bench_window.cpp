@@ -4,8 +4,10 @@
 // Find action (lookup on the worker, page composition, document build and layout in the result
 // view) up to one paint of the view's visible part.
 //   bench_window [--db=<file>] [--rounds=N]
-// Beside the whole time, the GUI thread's share is broken down by doing its steps again on the
-// same page: composing the page, putting it into the view, and painting the visible part.
+// Beside the whole time: the window's share, from the lookup's rows arriving on the GUI thread
+// to the painted page, and its steps done again one by one on the same page: composing the page
+// (done on the lookup's worker in the program), putting it into the view, painting the visible
+// part.
 #include "app/App.h"
 #include "app/Globals.h"
 #include "app/startup/StartupHooks.h"
@@ -67,6 +69,19 @@ double median(std::vector<double> v)
 }
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Notes when the lookup's result reaches the GUI thread (its one queued call).
+class Arrival : public QObject
+{
+public:
+    QElapsedTimer since;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MetaCall)
+            since.start();
+        return false;
+    }
+};
 
 // Find as the user presses it; returns when the lookup has ended (false: it did not in 10 s).
 bool find(MainWindow* w, const QString& query)
@@ -144,6 +159,8 @@ int main(int argc, char** argv)
     }
     QCoreApplication::processEvents();
     Select_Clicked_Word* view = w->MainFLD;
+    Arrival arrival;
+    w->lookupTask->installEventFilter(&arrival);
     QWidget* viewport = view->viewport();
     // The first lookup also waits for the worker's preparation.
     if (!find(w, QStringLiteral("water"))) {
@@ -154,13 +171,13 @@ int main(int argc, char** argv)
     std::printf("window %dx%d, result view %dx%d; start-up to the first painted page: %.0f ms\n", w->width(), w->height(),
                 viewport->width(), viewport->height(), ms(startup));
 
-    std::printf("\n%-10s %-7s %-13s %4s | %8s | %8s %8s %8s   (median ms of %d rounds)\n", "kind", "filter", "query",
-                "rows", "find>pnt", "compose", "document", "paint", rounds);
-    std::map<std::string, std::vector<double>> perKind;
-    std::vector<double> allTotals, allCompose, allDocument, allPaint;
-    double worst = 0;
-    std::string worstName;
-    int overFrame = 0, failures = 0;
+    std::printf("\n%-10s %-7s %-13s %4s | %8s %8s | %8s %8s %8s   (median ms of %d rounds)\n", "kind", "filter",
+                "query", "rows", "find>pnt", "window", "compose", "document", "paint", rounds);
+    std::map<std::string, std::vector<double>> perKind, perKindWindow;
+    std::vector<double> allTotals, allWindow, allCompose, allDocument, allPaint;
+    double worst = 0, worstWindow = 0;
+    std::string worstName, worstWindowName;
+    int overFrame = 0, windowOverFrame = 0, failures = 0;
     for (const Kind& k : kKinds)
         for (const Filter& f : kFilters)
             for (const char* text : kQueries) {
@@ -168,7 +185,7 @@ int main(int argc, char** argv)
                 w->lookupForm->kindOfSearchPOP->setCurrentIndex(k.row);
                 if (!Globals::seldict2) Globals::seldict2 = std::make_shared<PrefsIntArray>();
                 Globals::seldict2->arr = f.ids;
-                std::vector<double> total, compose, document, paint;
+                std::vector<double> total, window, compose, document, paint;
                 int rows = 0;
                 for (int r = 0; r < rounds; ++r) {
                     // Another page first, so that each Find replaces a page as it does in use.
@@ -184,6 +201,7 @@ int main(int argc, char** argv)
                     }
                     viewport->repaint();
                     total.push_back(ms(t));
+                    window.push_back(ms(arrival.since));
                     QCoreApplication::processEvents();   // the layout's later steps, as the event loop runs them
                     rows = w->cParallela().entryCount();
 
@@ -202,8 +220,12 @@ int main(int argc, char** argv)
                     QCoreApplication::processEvents();
                 }
                 const double med = median(total);
+                const double medWindow = median(window);
                 perKind[k.name].push_back(med);
+                perKindWindow[k.name].push_back(medWindow);
                 allTotals.push_back(med);
+                allWindow.push_back(medWindow);
+                windowOverFrame += medWindow >= kFrameMs;
                 allCompose.push_back(median(compose));
                 allDocument.push_back(median(document));
                 allPaint.push_back(median(paint));
@@ -213,17 +235,24 @@ int main(int argc, char** argv)
                     worst = med;
                     worstName = name;
                 }
-                std::printf("%-10s %-7s %-13s %4d | %8.2f | %8.2f %8.2f %8.2f%s\n", k.name, f.name, text, rows, med,
-                            median(compose), median(document), median(paint), med >= kFrameMs ? "  OVER A FRAME" : "");
+                if (medWindow > worstWindow) {
+                    worstWindow = medWindow;
+                    worstWindowName = name;
+                }
+                std::printf("%-10s %-7s %-13s %4d | %8.2f %8.2f | %8.2f %8.2f %8.2f%s\n", k.name, f.name, text, rows, med,
+                            medWindow, median(compose), median(document), median(paint),
+                            med >= kFrameMs ? "  OVER A FRAME" : "");
                 std::fflush(stdout);
             }
-    std::printf("\n%-22s | %8s\n", "median per kind", "find>pnt");
-    for (const Kind& k : kKinds) std::printf("%-22s | %8.2f\n", k.name, median(perKind[k.name]));
-    std::printf("%-22s | %8.2f  compose %.2f, document %.2f, paint %.2f\n", "median of all", median(allTotals),
-                median(allCompose), median(allDocument), median(allPaint));
-    std::printf("worst query (median): %.2f ms (%s)\n", worst, worstName.c_str());
-    std::printf("queries at or over one frame (%.0f ms): %d of %zu; lookups that did not end: %d\n", kFrameMs, overFrame,
-                allTotals.size(), failures);
+    std::printf("\n%-22s | %8s %8s\n", "median per kind", "find>pnt", "window");
+    for (const Kind& k : kKinds)
+        std::printf("%-22s | %8.2f %8.2f\n", k.name, median(perKind[k.name]), median(perKindWindow[k.name]));
+    std::printf("%-22s | %8.2f %8.2f  compose %.2f, document %.2f, paint %.2f\n", "median of all", median(allTotals),
+                median(allWindow), median(allCompose), median(allDocument), median(allPaint));
+    std::printf("worst query (median): find>pnt %.2f ms (%s); window %.2f ms (%s)\n", worst, worstName.c_str(),
+                worstWindow, worstWindowName.c_str());
+    std::printf("queries at or over one frame (%.0f ms): find>pnt %d, window %d, of %zu; lookups that did not end: %d\n",
+                kFrameMs, overFrame, windowOverFrame, allTotals.size(), failures);
 
     app.Event_Close();
     MainWindow::destroyInstance();

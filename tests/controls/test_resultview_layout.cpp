@@ -377,3 +377,31 @@ TEST(ResultViewLayout, DividersAreEquallyThick)
             EXPECT_EQ(t, thickness.first()) << "font size " << size;
     }
 }
+
+// A long page is laid out as it is shown: going to its end at once (Ctrl+End) shows its last
+// entry, and the scroll range is the whole page's once the view is idle.
+TEST(ResultViewLayout, EndOfANewLongPageReachedAtOnce)
+{
+    Select_Clicked_Word view;
+    ASSERT_NO_FATAL_FAILURE(showPageIn(view, pageOf(10, false), 700, 500));
+    const ResultPage page = pageOf(120, false);
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    const QTextBlock last = view.document()->lastBlock().previous();   // the last entry's link line
+    ASSERT_TRUE(last.text().contains(QLatin1String("Google | Images")));
+    const QRectF box = view.document()->documentLayout()->blockBoundingRect(last).translated(0, -bar->value());
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), view.viewport()->height());
+
+    // Once the rest is laid out, the range covers the whole page.
+    const auto wholePage = [&] {
+        const QTextBlock end = view.document()->lastBlock();
+        const QRectF endBox = view.document()->documentLayout()->blockBoundingRect(end);
+        return end.layout()->lineCount() > 0 && bar->maximum() + view.viewport()->height() >= endBox.bottom();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(wholePage, 5000));
+}

@@ -15,6 +15,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
 
 Select_Clicked_Word::Select_Clicked_Word(QWidget* parent, Menu* menu)
     : QTextEdit(parent)
@@ -49,59 +54,184 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const CSty
 void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByteArray& styleBlock)
 {
     m_page.setPage(utf8Text, styleBlock);
-    const QString& text = m_page.text();
-
-    QTextDocument* doc = document();
-    doc->clear();
     m_rulers.clear();
+
+    // The page goes into a new document that no layout watches while it is built; once it is
+    // the view's, the view lays out the lines it shows first and the rest in steps.
+    QTextDocument* const old = document();
+    auto* doc = new QTextDocument(this);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDefaultTextOption(old->defaultTextOption());
+    doc->setDocumentMargin(old->documentMargin());
+    buildDocument(doc);
+
+    // The view's own first document goes with setDocument; the pages it was given since go here.
+    const bool ownPage = old->parent() == this;
+    setDocument(doc);
+    if (ownPage)
+        old->deleteLater();
+    setTextCursor(QTextCursor(doc));
+    verticalScrollBar()->setValue(0);
+}
+
+void Select_Clicked_Word::buildDocument(QTextDocument* doc)
+{
+    const QString& text = m_page.text();
+    const int length = int(text.size());
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    const QString fallbackName = textFontName();
-    QTextCharFormat base = cursor.charFormat();
-    base.setFontFamilies(fontFamiliesFor(QString(), fallbackName));
 
-    // Plain text only: each CR or LF is one block break, so positions stay those of the page.
-    auto insertPlain = [&](int from, int to, const QTextCharFormat& fmt) {
-        int chunk = from;
-        for (int i = from; i < to; ++i) {
-            const QChar ch = text[i];
-            if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator) {
-                if (i > chunk)
-                    cursor.insertText(text.mid(chunk, i - chunk), fmt);
-                cursor.insertBlock(QTextBlockFormat(), fmt);
-                chunk = i + 1;
+    // One format per style of the page (its runs share a handful); 0 is the text outside runs.
+    const QString fallbackName = textFontName();
+    QList<QTextCharFormat> formats;
+    {
+        QTextCharFormat base = cursor.charFormat();
+        base.setFontFamilies(fontFamiliesFor(QString(), fallbackName));
+        formats.append(base);
+    }
+    struct Segment
+    {
+        int start, end, format;
+    };
+    QList<Segment> segments;   // the whole text, in order
+    {
+        QHash<QString, int> byStyle;
+        int at = 0;
+        for (const ResultViewPage::Run& r : m_page.runs()) {
+            if (r.start > at)
+                segments.append({at, r.start, 0});
+            const QString key = QStringLiteral("%1|%2|%3%4|%5")
+                                    .arg(r.font)
+                                    .arg(r.size)
+                                    .arg(int(r.bold))
+                                    .arg(int(r.italic))
+                                    .arg(r.color.rgba());
+            int index = byStyle.value(key, -1);
+            if (index < 0) {
+                QTextCharFormat fmt = formats.first();
+                fmt.setFontFamilies(fontFamiliesFor(r.font, fallbackName));
+                if (r.size > 0)
+                    fmt.setFontPointSize(r.size);
+                fmt.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+                fmt.setFontItalic(r.italic);
+                fmt.setForeground(r.color);
+                index = int(formats.size());
+                formats.append(fmt);
+                byStyle.insert(key, index);
             }
+            const int from = qMax(at, r.start);
+            if (r.end > from)
+                segments.append({from, r.end, index});
+            at = qMax(at, r.end);
         }
-        if (to > chunk)
-            cursor.insertText(text.mid(chunk, to - chunk), fmt);
+        if (at < length)
+            segments.append({at, length, 0});
+    }
+    auto formatAt = [&](int pos) {
+        auto it = std::upper_bound(segments.cbegin(), segments.cend(), pos,
+                                   [](int p, const Segment& s) { return p < s.start; });
+        return it == segments.cbegin() ? 0 : std::prev(it)->format;
+    };
+    // Metrics of a format, measured once.
+    QHash<int, QFontMetricsF> metrics;
+    auto metricsOf = [&](int format) -> const QFontMetricsF& {
+        auto it = metrics.find(format);
+        if (it == metrics.end())
+            it = metrics.insert(format, QFontMetricsF(formats.at(format).font().resolve(doc->defaultFont())));
+        return *it;
+    };
+    // Divider characters: set tiny and transparent (see below).
+    QHash<int, QTextCharFormat> tinyFormats;
+    auto tinyOf = [&](int format) -> const QTextCharFormat& {
+        auto it = tinyFormats.find(format);
+        if (it == tinyFormats.end()) {
+            QTextCharFormat tiny = formats.at(format);
+            tiny.setFontPointSize(1);
+            tiny.setForeground(Qt::transparent);
+            it = tinyFormats.insert(format, tiny);
+        }
+        return *it;
+    };
+    const qreal tabStop = doc->defaultTextOption().tabStopDistance();
+    QHash<QString, Ruler> rulers;
+
+    // The format of a line, by its text:
+    // - A divider is wider than the view at usual font sizes and would wrap onto a second line.
+    //   Its characters stay in the text (positions unchanged) but are set tiny and transparent
+    //   in a line of their usual height; paintEvent draws the rule in their place.
+    // - A line that begins with a tab (an entry's translation and dictionary lines) keeps its
+    //   wrapped lines under its first: the block is indented by the width of the tab and the
+    //   blanks after it, and its first line starts that far to the left, where the tab then
+    //   reaches the same stop as without the indent.
+    auto lineFormat = [&](int block, int from, int to, bool* ruler) {
+        QTextBlockFormat bf;
+        const QString line = text.mid(from, to - from);
+        *ruler = isRulerLine(line);
+        if (*ruler) {
+            const int firstRule = int(line.indexOf(QLatin1Char('_')));
+            const int natural = formatAt(from + firstRule);
+            // The dividers of a page are alike: measured once.
+            const QString key = QString::number(natural) + QLatin1Char('|') + line;
+            auto it = rulers.find(key);
+            if (it == rulers.end()) {
+                const QFontMetricsF& fm = metricsOf(natural);
+                Ruler r;
+                r.indent = fm.horizontalAdvance(line.left(firstRule));
+                r.width = fm.horizontalAdvance(line.mid(firstRule));
+                r.baseline = fm.ascent() + fm.underlinePos();
+                r.height = fm.ascent() + fm.descent();
+                r.thickness = qMax<qreal>(1.0, fm.lineWidth());
+                const QBrush brush = formats.at(natural).foreground();
+                r.color = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
+                it = rulers.insert(key, r);
+            }
+            Ruler r = *it;
+            r.block = block;
+            m_rulers.append(r);
+            bf.setNonBreakableLines(true);
+            bf.setLineHeight(r.height, QTextBlockFormat::FixedHeight);
+        } else if (line.startsWith(QLatin1Char('\t'))) {
+            qreal indent = tabStop;
+            for (int i = 1; i < line.size() && line.at(i) == QLatin1Char(' '); ++i)
+                indent += metricsOf(formatAt(from + i)).horizontalAdvance(QLatin1Char(' '));
+            bf.setLeftMargin(indent);
+            bf.setTextIndent(-indent);
+        }
+        return bf;
+    };
+    auto isBreak = [](QChar ch) {
+        return ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator;
     };
 
-    int at = 0;
-    for (const ResultViewPage::Run& r : m_page.runs()) {
-        if (r.start > at)
-            insertPlain(at, r.start, base);
-        QTextCharFormat fmt = base;
-        fmt.setFontFamilies(fontFamiliesFor(r.font, fallbackName));
-        if (r.size > 0)
-            fmt.setFontPointSize(r.size);
-        fmt.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
-        fmt.setFontItalic(r.italic);
-        fmt.setForeground(r.color);
-        insertPlain(qMax(at, r.start), r.end, fmt);
-        at = qMax(at, r.end);
+    // Plain text only: each CR or LF is one block break, so positions stay those of the page.
+    int block = 0;
+    int lineStart = 0;
+    int seg = 0;
+    while (true) {
+        int lineEnd = lineStart;
+        while (lineEnd < length && !isBreak(text.at(lineEnd)))
+            ++lineEnd;
+        bool ruler = false;
+        const QTextBlockFormat bf = lineFormat(block, lineStart, lineEnd, &ruler);
+        if (block == 0 && bf != QTextBlockFormat())
+            cursor.setBlockFormat(bf);
+        else if (block > 0)
+            cursor.insertBlock(bf, formats.at(formatAt(lineStart - 1)));
+        while (seg < segments.size() && segments.at(seg).end <= lineStart)
+            ++seg;
+        for (int k = seg; k < segments.size() && segments.at(k).start < lineEnd; ++k) {
+            const int from = qMax(lineStart, segments.at(k).start);
+            const int to = qMin(lineEnd, segments.at(k).end);
+            const int format = segments.at(k).format;
+            cursor.insertText(text.mid(from, to - from), ruler ? tinyOf(format) : formats.at(format));
+        }
+        if (lineEnd >= length)
+            break;
+        lineStart = lineEnd + 1;
+        ++block;
     }
-    if (at < text.size())
-        insertPlain(at, int(text.size()), base);
-    // Line formats go into the same edit as the text: edits made after it would reach a
-    // layout that is still being built in steps, and the lines past its first step would
-    // never be laid out (drawn blank until a resize).
-    layOutRulers();
-    layOutIndentedLines();
     cursor.endEditBlock();
-
-    QTextCursor top(doc);
-    setTextCursor(top);
-    verticalScrollBar()->setValue(0);
 }
 
 int Select_Clicked_Word::SelStart() const
@@ -287,89 +417,23 @@ bool Select_Clicked_Word::isRulerLine(const QString& line)
     return underscores >= 10;
 }
 
-void Select_Clicked_Word::layOutRulers()
-{
-    // A divider is wider than the view at usual font sizes and would wrap onto a second line.
-    // Its characters stay in the text (positions unchanged) but are set tiny and transparent
-    // in a line of their usual height; paintEvent draws the rule in their place.
-    QTextDocument* doc = document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QString line = b.text();
-        if (!isRulerLine(line))
-            continue;
-        const int firstRule = int(line.indexOf(QLatin1Char('_')));
-        QTextCursor at(doc);
-        at.setPosition(b.position() + firstRule + 1);
-        const QTextCharFormat natural = at.charFormat();
-        QFont f = natural.font();
-        f = f.resolve(doc->defaultFont());
-        const QFontMetricsF fm(f);
-
-        Ruler r;
-        r.block = b.blockNumber();
-        r.indent = fm.horizontalAdvance(line.left(firstRule));
-        r.width = fm.horizontalAdvance(line.mid(firstRule));
-        r.baseline = fm.ascent() + fm.underlinePos();
-        r.height = fm.ascent() + fm.descent();
-        r.thickness = qMax<qreal>(1.0, fm.lineWidth());
-        r.color = natural.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : natural.foreground().color();
-        m_rulers.append(r);
-
-        QTextCursor c(b);
-        QTextBlockFormat bf = b.blockFormat();
-        bf.setNonBreakableLines(true);
-        bf.setLineHeight(r.height, QTextBlockFormat::FixedHeight);
-        c.setBlockFormat(bf);
-        c.setPosition(b.position());
-        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
-        tiny.setForeground(Qt::transparent);
-        c.mergeCharFormat(tiny);
-    }
-}
-
-void Select_Clicked_Word::layOutIndentedLines()
-{
-    // A line that begins with a tab (an entry's translation and dictionary lines) keeps its
-    // wrapped lines under its first: the block is indented by the width of the tab and the
-    // blanks after it, and its first line starts that far to the left, where the tab then
-    // reaches the same stop as without the indent.
-    QTextDocument* doc = document();
-    const qreal tabStop = doc->defaultTextOption().tabStopDistance();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QString line = b.text();
-        if (!line.startsWith(QLatin1Char('\t')))
-            continue;
-        qreal indent = tabStop;
-        for (int i = 1; i < line.size() && line.at(i) == QLatin1Char(' '); ++i) {
-            QTextCursor at(doc);
-            at.setPosition(b.position() + i + 1);   // the format of the blank at i
-            indent += QFontMetricsF(at.charFormat().font().resolve(doc->defaultFont())).horizontalAdvance(QLatin1Char(' '));
-        }
-        QTextBlockFormat bf = b.blockFormat();
-        bf.setLeftMargin(indent);
-        bf.setTextIndent(-indent);
-        QTextCursor(b).setBlockFormat(bf);
-    }
-}
-
 QList<QLineF> Select_Clicked_Word::ruleLines() const
 {
     QList<QLineF> lines;
-    for (const auto& [line, ruler] : visibleRules())
-        lines.append(line);
+    for (const auto& [band, ruler] : visibleRules())
+        lines.append(QLineF(band.left(), band.center().y(), band.right(), band.center().y()));
     return lines;
 }
 
-QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word::visibleRules() const
+QList<std::pair<QRectF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word::visibleRules() const
 {
-    QList<std::pair<QLineF, const Ruler*>> out;
+    QList<std::pair<QRectF, const Ruler*>> out;
     const QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     const qreal dx = horizontalScrollBar()->value();
     const qreal dy = verticalScrollBar()->value();
     const qreal right = viewport()->width() - margin;
+    const qreal dpr = viewport()->devicePixelRatioF();
     // Only dividers whose block is laid out: the view lays out what it draws before the
     // rules are painted, and asking for the place of a block further down would lay out the
     // page up to it from inside the paint event. (A hit test of the view's top is no guide
@@ -390,8 +454,11 @@ QList<std::pair<QLineF, const Select_Clicked_Word::Ruler*>> Select_Clicked_Word:
         const qreal x1 = qMin(x0 + r.width, right);
         if (x1 <= x0)
             continue;
-        const qreal y = box.top() + r.baseline;
-        out.append({QLineF(x0, y, x1, y), &r});
+        // A band of whole device pixels around the rule's position, so that every rule of the
+        // page is drawn equally thick wherever its line falls.
+        const int rows = qMax(1, qRound(r.thickness * dpr));
+        const qreal top = std::round((box.top() + r.baseline) * dpr - rows / 2.0) / dpr;
+        out.append({QRectF(x0, top, x1 - x0, rows / dpr), &r});
     }
     return out;
 }
@@ -402,8 +469,6 @@ void Select_Clicked_Word::paintEvent(QPaintEvent* e)
     if (m_rulers.isEmpty())
         return;
     QPainter p(viewport());
-    for (const auto& [line, ruler] : visibleRules()) {
-        p.setPen(QPen(ruler->color, ruler->thickness, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(line);
-    }
+    for (const auto& [band, ruler] : visibleRules())
+        p.fillRect(band, ruler->color);
 }

@@ -5,6 +5,7 @@
 
 #include <QLineF>
 #include <QPoint>
+#include <QRectF>
 #include <QStringList>
 #include <QTextEdit>
 #include <functional>
@@ -77,8 +78,9 @@ public:
 
     // A line of blanks and underscores only (the divider between entries).
     static bool isRulerLine(const QString& line);
-    // The rules drawn for the divider lines now visible, in viewport coordinates. A divider is
-    // laid out as one line of no visible width and drawn as a rule clipped to the view's width.
+    // The rules drawn for the divider lines now visible, in viewport coordinates: the middle of
+    // each rule's band (whole device pixels, equally thick for all). A divider is laid out as
+    // one line of no visible width and drawn as a rule clipped to the view's width.
     QList<QLineF> ruleLines() const;
 
 signals:
@@ -121,7 +123,7 @@ private:
         QColor color;
     };
     QList<Ruler> m_rulers;
-    void layOutRulers();
-    void layOutIndentedLines();
-    QList<std::pair<QLineF, const Ruler*>> visibleRules() const;
+    // Puts the page into doc: its runs, dividers and indented lines.
+    void buildDocument(QTextDocument* doc);
+    QList<std::pair<QRectF, const Ruler*>> visibleRules() const;
 };

@@ -178,7 +178,8 @@ void LookupTask::Run()
     w.SearchArrowsManager(true);
     m_running = true;
 
-    m_pattern = SearchPattern::makePattern(query);
+    m_style = PageStyle{SearchPattern::makePattern(query), m_kind, ResultPageTexts::current(w.hitColor(), w.labelColor()),
+                        w.resultFontName(), w.resultFontSize()};
     const Request rq{query, m_kind, w.selectedDictionaries()};
     const quint64 seq = ++m_seq;
 
@@ -198,7 +199,7 @@ void LookupTask::Run()
 
     Worker* worker = m_worker.get();
     worker->latest.store(seq);
-    QMetaObject::invokeMethod(worker->context, [this, worker, rq, seq] {
+    QMetaObject::invokeMethod(worker->context, [this, worker, rq, seq, style = m_style] {
         if (worker->latest.load() != seq)
             return;   // a newer lookup is queued behind this one
         Outcome outcome;
@@ -209,9 +210,17 @@ void LookupTask::Run()
             outcome.failed = true;
             outcome.error = e.message();
         }
+        // The page is composed here too, so that the GUI thread only shows it.
+        if (!outcome.failed && outcome.total > 0 && !outcome.rows.isEmpty() && worker->latest.load() == seq)
+            outcome.page = compose(outcome.rows, style);
         // Back to the GUI thread in one step; dropped when the lookup object is gone.
         QMetaObject::invokeMethod(this, [this, seq, outcome] { finish(seq, outcome); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+ResultPage LookupTask::compose(const QList<ResultRow>& rows, const PageStyle& style)
+{
+    return composeResultPage(rows, style.pattern, style.kind, style.texts, style.fontName, style.fontSize);
 }
 
 void LookupTask::finish(quint64 seq, const Outcome& outcome)
@@ -229,8 +238,7 @@ void LookupTask::finish(quint64 seq, const Outcome& outcome)
         else
             w.setFound(int(n), 0);
 
-        ResultPage page = composeResultPage(outcome.rows, m_pattern, m_kind, ResultPageTexts::current(w.hitColor(), w.labelColor()),
-                                            w.resultFontName(), w.resultFontSize());
+        ResultPage page = outcome.page ? *outcome.page : compose(outcome.rows, m_style);
         w.setResultTextAndStyle(page.text, page.styleBlock);
         const QString fieldText = w.searchFieldText();
         page.entries.addQuery(fieldText);

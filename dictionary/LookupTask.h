@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class EIdb;
 class SearchWindow;
@@ -53,6 +54,7 @@ public:
         qint64 total = 0;        // all matching rows
         bool failed = false;     // engine error: nothing is shown
         QString error;
+        std::optional<ResultPage> page;   // the rows composed where they were read, when they were
     };
 
 signals:
@@ -67,6 +69,16 @@ private:
         int kind = 0;
         QList<int> dictionaries;
     };
+    // What a page is composed with, read from the window when the lookup starts.
+    struct PageStyle
+    {
+        QString pattern;
+        int kind = 0;
+        ResultPageTexts texts;
+        QString fontName;
+        int fontSize = 0;
+    };
+    static ResultPage compose(const QList<ResultRow>& rows, const PageStyle& style);
     void ensureWorker();
     void finish(quint64 seq, const Outcome& outcome);
     static Outcome runSelect(class Database& db, const Request& rq, const class ScanIndex* index = nullptr);
@@ -78,7 +90,7 @@ private:
     quint64 m_seq = 0;
     // State of the lookup under way.
     EntryList m_kept;
-    QString m_pattern;
     int m_kind = 0;
+    PageStyle m_style;
     std::unique_ptr<Worker> m_worker;
 };

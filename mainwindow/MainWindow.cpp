@@ -640,7 +640,7 @@ void MainWindow::setResultTextAndStyle(const QByteArray& utf8Text, const QByteAr
 
 bool MainWindow::resultViewIsEmpty() const
 {
-    return MainFLD->toPlainText().isEmpty();
+    return MainFLD->document()->isEmpty();
 }
 
 void MainWindow::clearResultView()

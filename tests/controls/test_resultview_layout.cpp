@@ -339,3 +339,69 @@ TEST(ResultViewLayout, DividersOfAPageSetBeforeShowingAreDrawn)
                 ++dark;
     EXPECT_GT(dark, int(first.length() / 2)) << "the rule is drawn";
 }
+
+// Every divider of a page is drawn equally thick, wherever its line falls on the pixel grid.
+TEST(ResultViewLayout, DividersAreEquallyThick)
+{
+    for (const int size : {11, 12, 14, 16, 18, 20, 24}) {
+        QList<ResultRow> rows;
+        for (int i = 0; i < 14; ++i)
+            rows.append({QStringLiteral("dog%1").arg(i), QStringLiteral("a domestic animal"), QStringLiteral("Main Dictionary"),
+                         QString()});
+        const ResultPage page = composeResultPage(rows, QStringLiteral("dog"), 0, ResultPageTexts(), QString(), size);
+        Select_Clicked_Word view;
+        ASSERT_NO_FATAL_FAILURE(showPageIn(view, page, 700, 1400));
+        view.viewport()->repaint();
+        const QImage shot = view.viewport()->grab().toImage();
+        const QList<QLineF> lines = view.ruleLines();
+        ASSERT_GE(lines.size(), 4) << size;
+
+        QList<int> thickness;
+        for (const QLineF& l : lines) {
+            if (l.y1() + 6 >= shot.height())
+                continue;
+            // Dark rows across the rule, in a few columns along it.
+            const int y = int(l.y1());
+            for (const qreal f : {0.25, 0.5, 0.75}) {
+                const int x = int(l.x1() + f * (l.x2() - l.x1()));
+                int dark = 0;
+                for (int dy = -6; dy <= 6; ++dy)
+                    if (y + dy >= 0 && qGray(shot.pixel(x, y + dy)) < 160)
+                        ++dark;
+                thickness.append(dark);
+            }
+        }
+        ASSERT_FALSE(thickness.isEmpty()) << size;
+        EXPECT_GE(thickness.first(), 1) << size;
+        for (const int t : thickness)
+            EXPECT_EQ(t, thickness.first()) << "font size " << size;
+    }
+}
+
+// A long page is laid out as it is shown: going to its end at once (Ctrl+End) shows its last
+// entry, and the scroll range is the whole page's once the view is idle.
+TEST(ResultViewLayout, EndOfANewLongPageReachedAtOnce)
+{
+    Select_Clicked_Word view;
+    ASSERT_NO_FATAL_FAILURE(showPageIn(view, pageOf(10, false), 700, 500));
+    const ResultPage page = pageOf(120, false);
+    view.SetTextAndStyle(page.text, page.styleBlock);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    const QTextBlock last = view.document()->lastBlock().previous();   // the last entry's link line
+    ASSERT_TRUE(last.text().contains(QLatin1String("Google | Images")));
+    const QRectF box = view.document()->documentLayout()->blockBoundingRect(last).translated(0, -bar->value());
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), view.viewport()->height());
+
+    // Once the rest is laid out, the range covers the whole page.
+    const auto wholePage = [&] {
+        const QTextBlock end = view.document()->lastBlock();
+        const QRectF endBox = view.document()->documentLayout()->blockBoundingRect(end);
+        return end.layout()->lineCount() > 0 && bar->maximum() + view.viewport()->height() >= endBox.bottom();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(wholePage, 5000));
+}

@@ -307,3 +307,41 @@ TEST(LookupTask, PageColoursComeFromTheWindow)
     EXPECT_TRUE(hit);
     EXPECT_TRUE(label);
 }
+
+// The page that reaches the window and its history is the page composed from the found rows
+// with the window's texts, colours and result font, whether the rows were read on the worker
+// or on the caller's connection.
+TEST(LookupTask, ShownPageIsTheComposedPage)
+{
+    const struct
+    {
+        QString query;
+        int kind;
+    } cases[] = {
+        {"red", 2},   {"apple", 0}, {"many", 0},    {"more", 3},  {"x", 3},  {"1.", 3},
+        {"it's", 0},  {"strasse", 0}, {"りんご", 2}, {"e", 3},     {"cat", 2}, {"o", 0},
+    };
+    for (const bool async : {false, true}) {
+        ThreadFixture f(async);
+        for (const auto& c : cases) {
+            SCOPED_TRACE((c.query + QStringLiteral(" kind %1 async %2").arg(c.kind).arg(async)).toStdString());
+            f.win.viewText.clear();
+            f.run(c.query, c.kind);
+            ASSERT_TRUE(waitIdle(f.task));
+            const EntryList& entries = f.win.list;
+            ASSERT_GT(entries.entryCount(), 0);
+            QList<ResultRow> rows;
+            for (int e = 0; e < entries.entryCount(); ++e)
+                rows.append({entries.headword(e), entries.translation(e), entries.dictionary(e), entries.searchAlt(e)});
+            const ResultPage want = composeResultPage(rows, SearchPattern::makePattern(c.query), c.kind,
+                                                      ResultPageTexts::current(f.win.hitColor(), f.win.labelColor()),
+                                                      f.win.font, f.win.size);
+            EXPECT_EQ(f.win.viewText, want.text);
+            EXPECT_EQ(f.win.viewStyle, want.styleBlock);
+            ASSERT_NE(f.win.pages.current(), nullptr);
+            EXPECT_EQ(f.win.pages.current()->pageText, want.text);
+            EXPECT_EQ(f.win.pages.current()->styleBlock(), want.styleBlock);
+            EXPECT_EQ(want.entries.values(), entries.values().mid(0, entries.count() - 1));
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <limits>
+#include <sys/stat.h>
 
 using StartupFaults = StartupFixture;
 
@@ -54,6 +55,48 @@ TEST_F(StartupFaults, DamagedPreferencesAndBackupStartAsFirstRun)
     alerts.alerts.clear();
     ASSERT_TRUE(open());
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// A preference file that is no file (a FIFO here) is set aside: the start says so once and ends,
+// and the next start runs on the backup's settings.
+TEST_F(StartupFaults, PreferenceFileThatIsNoFileGivesWayToTheBackup)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+    const QString backup = prefsFile() + QStringLiteral(" 2");
+    ASSERT_TRUE(QFile::rename(prefsFile(), backup));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(prefsFile()).constData(), 0600), 0);
+
+    EXPECT_FALSE(open());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(NuvrikPrefs::damagedPath(prefsFile())));
+    quitApp();
+    EXPECT_TRUE(QFileInfo(prefsFile()).isFile());
+
+    makeApp();
+    alerts.alerts.clear();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(window()->kindOfSearch(), 3);
+}
+
+// A folder in the file's place cannot be replaced: the run goes on with the backup's settings
+// and the user is told that changes cannot be saved.
+TEST_F(StartupFaults, PreferenceFolderLeavesTheSettingsUnsavedAndSaysSo)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+    ASSERT_TRUE(QFile::rename(prefsFile(), prefsFile() + QStringLiteral(" 2")));
+    ASSERT_TRUE(QDir().mkdir(prefsFile()));
+
+    ASSERT_TRUE(open());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
+    EXPECT_EQ(window()->kindOfSearch(), 3);
+    quitApp();
+    EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
 }
 
 TEST_F(StartupFaults, DatabaseWithoutTheDictionaryIsFatal)

@@ -132,6 +132,7 @@ TEST_F(PrefsFaults, FilesThatAreNotRegularAreSetAsideForTheBackup)
             EXPECT_TRUE(p.isEmpty());
         }
         EXPECT_TRUE(c.isIt(NuvrikPrefs::damagedPath(path())));
+        ASSERT_TRUE(QFileInfo(path()).isFile());   // (reading a FIFO would wait for a writer)
         EXPECT_EQ(readAllBytes(path()), good);
         EXPECT_EQ(readAllBytes(backup()), good);
         // The next start reads the backup's settings and saves its changes.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <limits>
 #include <sys/stat.h>
 
@@ -154,6 +155,35 @@ TEST_F(StartupFaults, StoredGeometryNearTheInt32LimitsIsFittedOnScreen)
         quitApp();
         makeApp();
     }
+}
+
+// A window system frames a window only once it is shown, after the stored place was set: the
+// place is fitted again then, so the title bar is on the screen whatever shows the window.
+TEST_F(StartupFaults, RestoredPlaceKeepsTheFrameOnTheScreenOnceShown)
+{
+    buildDatabase();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    writePrefs([&](NuvrikPrefs& p) {
+        p.setValue(QStringLiteral("WINleft"), kMin);
+        p.setValue(QStringLiteral("WINtop"), kMin);
+        p.setValue(QStringLiteral("WINwidth"), qint32(800));
+        p.setValue(QStringLiteral("WINheight"), qint32(600));
+    });
+    ASSERT_TRUE(open());
+    const MainWindow::Services services{app->prefs, app->AppType, app->percorsoDB, app->EIFolder2};
+    window()->Event_Close();
+    MainWindow::destroyInstance();
+
+    // A window opened from the stored place and shown as a window system shows it.
+    MainWindow* w = MainWindow::instance();
+    w->setServices(services);
+    ASSERT_TRUE(w->Event_Open());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->geometry().top(), w->frameGeometry().top());   // the frame has a title bar
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().top();
 }
 
 TEST_F(StartupFaults, StoredTextSizeStaysInTheSizeListRange)

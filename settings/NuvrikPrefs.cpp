@@ -348,7 +348,7 @@ bool NuvrikPrefs::writeLocked()
         return false;
     }
     if (m_readResult == PrefsReadResult::Unreplaceable) {
-        m_lastError = QStringLiteral("\"%1\" is not a file and cannot be replaced").arg(m_file);
+        m_lastError = QStringLiteral("\"%1\" cannot be read or replaced").arg(m_file);
         return false;
     }
     const QByteArray ownName = storedName(m_version);

@@ -34,9 +34,9 @@ QByteArray entryBytes(const QByteArray& name, const QByteArray& data);
 QByteArray encode(const StartupPage& page);
 // The page of container bytes; nothing when they are not a well-formed container: wrong
 // lengths, unknown or repeated entries, an incomplete "MainFLD", text that is not UTF-8, longer
-// than kMaxTextBytes or with a line longer than kMaxLineBytes, a style block that is not Base64 of a style block fitting the text
-// or with sizes the lookup never composes, a bad escape, an entry list out of step with the
-// text. The counts come back within what a lookup shows (displayed 0 to 120, total 0 or more).
+// than kMaxTextBytes or with a line longer than kMaxLineBytes, a style block that is not Base64
+// of a style block fitting the text or with sizes the lookup never composes, a bad escape, an
+// entry list out of step with the text. The counts come back within what a lookup shows (displayed 0 to 120, total 0 or more).
 std::optional<StartupPage> decode(const QByteArray& bytes);
 // The largest page text read back. Of the bundled dictionary, the largest page a lookup was
 // found to compose has 47,037 bytes ("9", equal) and no page of 120 entries can exceed 65,371

@@ -24,3 +24,11 @@ inline int characterCount(const QString& text)
         i += (text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
     return count;
 }
+
+// Point sizes of result text: a page is composed at a size of the preferences' size list, or at
+// 0, the view's own size.
+namespace ResultTextSize {
+inline constexpr int kMin = 8;
+inline constexpr int kMax = 36;
+inline constexpr bool isComposed(int size) { return size == 0 || (size >= kMin && size <= kMax); }
+}

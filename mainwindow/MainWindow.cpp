@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QWindow>
 #include <QToolBar>
 
 namespace {
@@ -303,6 +304,12 @@ void MainWindow::restoreGeometryFromPrefs()
     const QRect fitted = MainWindowRules::fitOnScreen(wanted, availableScreenArea(), minimum);
     setGeometry(fitted);
     Event_Resized();
+    // The content is on the screen now; its frame (the title bar) is known once it is shown.
+    winId();
+    if (QWindow* handle = windowHandle()) {
+        handle->installEventFilter(this);
+        m_fitFrameWhenShown = true;
+    }
 }
 
 QRect MainWindow::availableScreenArea() const
@@ -366,6 +373,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         Event_Resized();
+    if (m_fitFrameWhenShown && watched == windowHandle() && event->type() == QEvent::Expose && isVisible()) {
+        m_fitFrameWhenShown = false;
+        fitFrameOnScreen();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -185,6 +185,9 @@ private:
     void restoreGeometryFromPrefs();
     QRect availableScreenArea() const;
     void fitFrameOnScreen();
+    // The restored place is fitted again once the window system has framed the window (its
+    // first exposure): only then is the title bar's height known.
+    bool m_fitFrameWhenShown = false;
 
     Services m_services;
     Menu* m_menu = nullptr;

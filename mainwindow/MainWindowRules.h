@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dictionary/TextLimits.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -73,8 +75,8 @@ public:
     static QRect storedGeometry(qint64 left, qint64 top, qint64 width, qint64 height);
     // The result text's point size from the stored one: within the range of the preferences'
     // size list (8 to 36); 0 or less stays 0, the default size.
-    static constexpr int kMinTextSize = 8;
-    static constexpr int kMaxTextSize = 36;
+    static constexpr int kMinTextSize = ResultTextSize::kMin;
+    static constexpr int kMaxTextSize = ResultTextSize::kMax;
     static int resultTextSize(qint64 stored);
     // CheckExpandCollapseStatus: the height that keeps the window's bottom on the screen.
     static int heightKeptOnScreen(int top, int height, const QRect& available);

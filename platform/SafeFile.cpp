@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,6 +114,24 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     bytes.truncate(qsizetype(done));
     *out = std::move(bytes);
     return ReadStatus::Ok;
+}
+
+bool renameEntry(const QString& from, const QString& to, QString* error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) {
+        if (error)
+            *error = QStringLiteral("the new name is taken");
+        return false;
+    }
+    if (::rename(source.constData(), target.constData()) != 0) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace SafeFile

@@ -29,4 +29,8 @@ enum class ReadStatus {
 // non-blocking and checked on the open descriptor before anything is read.
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error = nullptr);
 
+// Renames the entry at from (a file, a symbolic link itself, a FIFO, a folder) to to, which must
+// not exist. Never opens nor copies anything (unlike QFile::rename, which falls back to a copy).
+bool renameEntry(const QString& from, const QString& to, QString* error = nullptr);
+
 } // namespace SafeFile

@@ -118,7 +118,7 @@ void store(NuvrikPrefs& prefs, const Choices& c)
     prefs.setValue(key(PrefKeys::VOICEindex), qint32(c.voiceRow < 0 ? 0 : c.voiceRow + 1));
     prefs.setValue(key(PrefKeys::VOICErate), qint32(std::clamp(c.rate, kMinRate, kMaxRate)));
     if (c.fontListFilled) {
-        if (!c.font.trimmed().isEmpty())
+        if (c.fontChosen && !c.font.trimmed().isEmpty())
             prefs.setValue(key(PrefKeys::MainWDTextFont), c.font);
         bool ok = false;
         const int size = c.sizeText.trimmed().toInt(&ok);

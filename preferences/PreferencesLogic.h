@@ -59,13 +59,16 @@ struct Choices
     int voiceRow = -1;         // selected row of the voice list; -1 none
     int rate = kInitialRate;
     bool fontListFilled = false;
-    QString font;              // text of the font list ("" without a selection)
+    bool fontChosen = false;   // the user chose the font (in the list, or by Restore)
+    QString font;              // the chosen font's name
     QString sizeText;          // text of the size list ("" without a selection)
     int page = General;
 };
 // Stores the choices in the order AutoCheckForUpdates, VOICEindex, VOICErate, MainWDTextFont,
 // MainWDTextSize, LastPanel. The font and size are stored only while the font list is filled,
-// and never as an empty name or a size below 1: the stored value then stays.
+// the font only when the user chose one (the row the list opens on may merely stand in for a
+// font that is not installed), and never as an empty name or a size below 1: the stored value
+// then stays.
 void store(NuvrikPrefs& prefs, const Choices& choices);
 
 } // namespace PreferencesLogic

@@ -135,6 +135,7 @@ void NuvrikPrefs::readFromFile()
     QMutexLocker locker(&m_mutex);
     m_read.clear();
     m_backupRestored = false;
+    m_setAside.clear();
 
     QByteArray bytes;
     switch (SafeFile::readRegularFile(m_file, kMaxFileBytes, &bytes, &m_lastError)) {
@@ -144,15 +145,16 @@ void NuvrikPrefs::readFromFile()
         m_readResult = PrefsReadResult::NoFile;
         return;
     default:
-        // Not damage: the file may be sound, so the backup is kept as it is.
-        m_readResult = PrefsReadResult::ReadFailed;
+        // A folder, a FIFO, a device, a file far too large or one that cannot be read holds no
+        // settings: damage, not a first run that would drop the backup's settings unnoticed.
+        handleDamage(true);
         return;
     }
 
     std::map<QString, PrefValue> values;
     switch (parseSection(bytes, storedName(m_version), &values)) {
     case ParseOutcome::Damaged:
-        handleDamage();
+        handleDamage(false);
         return;
     case ParseOutcome::Found:
         m_read = std::move(values);
@@ -171,20 +173,44 @@ bool NuvrikPrefs::isSound(const QByteArray& bytes) const
     return parseSection(bytes, storedName(m_version), &values) != ParseOutcome::Damaged;
 }
 
-void NuvrikPrefs::handleDamage()
+bool NuvrikPrefs::setAside(const QString& path)
+{
+    const QString aside = damagedPath(path);
+    QFile::remove(aside);   // an earlier damaged file
+    return SafeFile::renameEntry(path, aside);
+}
+
+void NuvrikPrefs::handleDamage(bool unreadable)
 {
     m_read.clear();
     const QString backup = backupPath();
     QByteArray saved;
     const SafeFile::ReadStatus backupRead = SafeFile::readRegularFile(backup, kMaxFileBytes, &saved);
+    const bool backupSound = backupRead == SafeFile::ReadStatus::Ok && isSound(saved);
+
+    if (unreadable) {
+        // What cannot be read is not ours to delete: it is set aside. A folder stays where it is
+        // (as does anything that cannot be moved), and then no file can take its place: the run
+        // goes on with the backup's settings, which cannot be saved.
+        const QFileInfo info(m_file);
+        const bool folder = info.isDir() && !info.isSymLink();
+        if (folder || !setAside(m_file)) {
+            m_readResult = PrefsReadResult::Unreplaceable;
+            if (backupSound)
+                parseSection(saved, storedName(m_version), &m_read);
+            return;
+        }
+        m_setAside = damagedPath(m_file);
+    } else if (backupRead == SafeFile::ReadStatus::Missing || backupSound) {
+        QFile::remove(m_file);
+    }
+
     if (backupRead == SafeFile::ReadStatus::Missing) {
         m_readResult = PrefsReadResult::Damaged;
-        QFile::remove(m_file);
         return;
     }
-    if (backupRead == SafeFile::ReadStatus::Ok && isSound(saved)) {
+    if (backupSound) {
         m_readResult = PrefsReadResult::Damaged;
-        QFile::remove(m_file);
         if (QFile::rename(backup, m_file)) {
             m_backupRestored = true;
             writeBackup(backup, saved);
@@ -194,12 +220,12 @@ void NuvrikPrefs::handleDamage()
     // The backup is damaged too: putting it back would stop every start. Both are kept aside
     // for a look and the store starts empty, as on a first run.
     m_readResult = PrefsReadResult::DamagedSetAside;
-    for (const QString& path : {m_file, backup}) {
-        const QString aside = damagedPath(path);
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside))
+    QStringList paths{backup};
+    if (!unreadable)
+        paths.prepend(m_file);
+    for (const QString& path : paths)
+        if (!setAside(path))
             QFile::remove(path);
-    }
 }
 
 bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes)
@@ -319,6 +345,10 @@ bool NuvrikPrefs::writeLocked()
 {
     if (m_readResult == PrefsReadResult::Damaged) {
         m_lastError = QStringLiteral("the preference file was damaged; nothing is written");
+        return false;
+    }
+    if (m_readResult == PrefsReadResult::Unreplaceable) {
+        m_lastError = QStringLiteral("\"%1\" cannot be read or replaced").arg(m_file);
         return false;
     }
     const QByteArray ownName = storedName(m_version);

@@ -15,12 +15,17 @@ enum class PrefsReadResult {
     NoFile,      // no file (first run): empty store, no backup made
     Loaded,      // the store's section was read; backup made
     NoSection,   // a sound file without this version's section: empty store; backup made
-    ReadFailed,  // the file could not be opened or read: empty store; backup left untouched
-    Damaged,     // damaged file: deleted, a sound backup restored in its place; the caller must
-                 // show Locales::kErrorPref and quit. The store is empty and never writes.
+    Damaged,     // damaged file: deleted (set aside when it is no regular file, too large or
+                 // unreadable: setAsidePath()), a sound backup restored in its place; the
+                 // caller must show Locales::kErrorPref and quit. The store is empty and never
+                 // writes.
     DamagedSetAside,  // damaged file and damaged backup: both renamed (damagedPath) and the
                       // store is empty and writable: the caller shows the message and starts
                       // as a first run.
+    Unreplaceable,    // no preference file can be read nor put in the file's place (a folder
+                      // stands there, or what is there cannot be set aside): the store holds the
+                      // sound backup's values, if any, and never writes; the caller tells the
+                      // user that changes to the settings cannot be saved.
 };
 
 // The preference store: typed values by string key, kept in one section (named by the
@@ -105,8 +110,11 @@ public:
     // After a damaged read: whether a backup existed and was put in the file's place.
     bool backupRestored() const { return m_backupRestored; }
     QString backupPath() const { return m_file + QStringLiteral(" 2"); }
-    // Where a damaged file is kept aside when its backup is damaged too.
+    // Where a damaged file is kept aside: one that is no regular file, too large or unreadable,
+    // and any damaged file whose backup is damaged too.
     static QString damagedPath(const QString& path) { return path + QStringLiteral(" (damaged)"); }
+    // After a damaged read: where the file was set aside ("" when it was deleted or left).
+    QString setAsidePath() const { return m_setAside; }
 
     // The self-inverse byte map of keys, String values and section names.
     static quint8 transformByte(quint8 b);
@@ -122,7 +130,10 @@ private:
 
     void readFromFile();
     bool readSection(const QString& section);  // false: damaged (already handled)
-    void handleDamage();
+    // unreadable: the file could not be read at all (no regular file, too large, an error);
+    // it is then set aside rather than deleted.
+    void handleDamage(bool unreadable);
+    static bool setAside(const QString& path);
     bool isSound(const QByteArray& bytes) const;
     static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);
     static ParseOutcome parseSection(const QByteArray& bytes, const QByteArray& storedName,
@@ -138,6 +149,7 @@ private:
     bool m_changed = false;
     bool m_imported = false;
     bool m_backupRestored = false;
+    QString m_setAside;
     PrefsReadResult m_readResult = PrefsReadResult::NoFile;
     QString m_lastError;
     mutable QMutex m_mutex;

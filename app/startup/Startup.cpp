@@ -268,7 +268,12 @@ bool App::Event_Open()
     delete prefs;
     prefs = new NuvrikPrefs(QDir(EIFolder).filePath(key(PrefKeys::kFileName)), key(PrefKeys::kVersion));
     if (prefs->isDamaged()) {
-        showMessageBox(Locales::kErrorPref(), QString(), 0, QString());
+        // What could not be read at all is kept aside rather than deleted; the message says where.
+        const QString aside = prefs->setAsidePath();
+        showMessageBox(Locales::kErrorPref(),
+                       aside.isEmpty() ? QString()
+                                       : QStringLiteral("It was kept as \"%1\".").arg(QDir::toNativeSeparators(aside)),
+                       0, QString());
         delete prefs;
         prefs = nullptr;
         return false;
@@ -279,6 +284,14 @@ bool App::Event_Open()
         showMessageBox(Locales::kErrorPref(),
                        QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
                            .arg(NuvrikPrefs::damagedPath(file), NuvrikPrefs::damagedPath(prefs->backupPath())),
+                       0, QString());
+    }
+    if (prefs->readResult() == PrefsReadResult::Unreplaceable) {
+        // Something that is no preference file stands in its place and cannot be moved: the run
+        // goes on with the backup's settings (if any), and the user knows they are not saved.
+        showMessageBox(Locales::kErrorPref(),
+                       QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be saved.")
+                           .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
                        0, QString());
     }
     dropUnreadableValues(prefs);

@@ -1,10 +1,15 @@
 #include "mainwindow/core/StartupPageFile.h"
 
+#include "dictionary/ResultPage.h"
+#include "dictionary/SearchPattern.h"
+#include "dictionary/TextLimits.h"
 #include "dictionary/style/CStyleData.h"
 #include "platform/SafeFile.h"
 
 #include <QStringDecoder>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +18,20 @@ const QByteArray kFound("Found");
 const QByteArray kText("MainFLD/text");
 const QByteArray kStyle("MainFLD/style");
 const QByteArray kItems("MainFLD/stylecP");
+
+// Whether no line (up to a CR or LF) is longer than kMaxLineBytes.
+bool linesWithinLimit(const QByteArray& text)
+{
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i) == '\r' || text.at(i) == '\n') {
+            if (i - lineStart > StartupPageFormat::kMaxLineBytes)
+                return false;
+            lineStart = i + 1;
+        }
+    }
+    return true;
+}
 
 bool isUtf8(const QByteArray& bytes)
 {
@@ -115,11 +134,34 @@ bool StartupPageFormat::isValidStyleText(const QByteArray& styleBase64, qsizetyp
         return false;
     int previous = 0;
     for (const CStyleData::Element& e : elements) {
-        if (e.start < previous || e.start > textBytes || e.size < 0)
+        // A size far beyond the size list would make the view lay out for minutes.
+        if (e.start < previous || e.start > textBytes || !ResultTextSize::isComposed(e.size))
             return false;
         previous = e.start;
     }
     return true;
+}
+
+bool StartupPageFormat::itemsMatchText(const QByteArray& text, const QStringList& items)
+{
+    const qsizetype entries = items.size() / 4;
+    if (entries < 1 || items.size() != 4 * entries + 1 || !text.startsWith(ResultPageText::kCR))
+        return false;
+    const QByteArray divider = ResultPageText::divider();
+    qsizetype pos = 1;
+    for (qsizetype i = 0; i < entries; ++i) {
+        if (i > 0) {
+            const qsizetype next = text.indexOf(divider, pos);
+            if (next < 0)
+                return false;
+            pos = next + divider.size();
+        }
+        const QByteArray lines = "  " + items.at(4 * i).toUtf8() + "\r\t    " + items.at(4 * i + 1).toUtf8() + '\r';
+        if (text.size() - pos < lines.size() || QByteArrayView(text).sliced(pos, lines.size()) != QByteArrayView(lines))
+            return false;
+        pos += lines.size();
+    }
+    return text.indexOf(divider, pos) < 0;   // no entry beyond the list
 }
 
 QByteArray StartupPageFormat::encode(const StartupPage& page)
@@ -168,8 +210,9 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
                 return std::nullopt;
             seenFound = true;
             page.hasCounts = true;
-            page.displayed = qFromBigEndian<qint32>(data.constData());
-            page.total = qFromBigEndian<qint32>(data.constData() + 4);
+            // Kept to what a lookup can show: at most 120 displayed of any number found.
+            page.displayed = std::clamp<qint32>(qFromBigEndian<qint32>(data.constData()), 0, SearchPattern::kMaxDisplayed);
+            page.total = std::max<qint32>(qFromBigEndian<qint32>(data.constData() + 4), 0);
         } else if (name == kText && !text) {
             text = data;
         } else if (name == kStyle && !style) {
@@ -183,10 +226,11 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
     const int parts = int(bool(text)) + int(bool(style)) + int(bool(items));
     if (parts == 0)
         return page;
-    if (parts != 3 || !isUtf8(*text) || !isValidStyleText(*style, text->size()))
+    if (parts != 3 || text->size() > kMaxTextBytes || !linesWithinLimit(*text) || !isUtf8(*text)
+        || !isValidStyleText(*style, text->size()))
         return std::nullopt;
     const std::optional<QStringList> list = decodeItems(*items);
-    if (!list)
+    if (!list || !itemsMatchText(*text, *list))
         return std::nullopt;
     page.hasPage = true;
     page.text = *text;

@@ -33,14 +33,27 @@ QByteArray entryBytes(const QByteArray& name, const QByteArray& data);
 // Container bytes of a page.
 QByteArray encode(const StartupPage& page);
 // The page of container bytes; nothing when they are not a well-formed container: wrong
-// lengths, unknown or repeated entries, an incomplete "MainFLD", text that is not UTF-8, a
-// style block that is not Base64 of a style block fitting the text, a bad escape.
+// lengths, unknown or repeated entries, an incomplete "MainFLD", text that is not UTF-8, longer
+// than kMaxTextBytes or with a line longer than kMaxLineBytes, a style block that is not Base64
+// of a style block fitting the text or with sizes the lookup never composes, a bad escape, an
+// entry list out of step with the text. The counts come back within what a lookup shows (displayed 0 to 120, total 0 or more).
 std::optional<StartupPage> decode(const QByteArray& bytes);
+// The largest page text read back. Of the bundled dictionary, the largest page a lookup was
+// found to compose has 47,037 bytes ("9", equal) and no page of 120 entries can exceed 65,371
+// bytes (its 120 largest entries together): twice that, rounded up.
+inline constexpr qsizetype kMaxTextBytes = 128 * 1024;
+// The longest line of a page text read back (a long line takes long to lay out): the longest
+// line of a page of the bundled dictionary has 415 bytes; about ten times that.
+inline constexpr qsizetype kMaxLineBytes = 4 * 1024;
+// Whether items is the entry list of text as the lookup composes both: four items per entry
+// (headword, translation, further search words, dictionary) and the query last, and each entry
+// of the text beginning with its headword line and translation line.
+bool itemsMatchText(const QByteArray& text, const QStringList& items);
 // Items to "stylecP" lines and back ("\" "\\", LF "\n", CR "\r").
 QByteArray encodeItems(const QStringList& items);
 std::optional<QStringList> decodeItems(const QByteArray& bytes);
 // Whether a Base64 style text decodes to a style block whose runs lie inside a text of
-// textBytes bytes, in order ("" is a page without runs).
+// textBytes bytes, in order, at sizes a page is composed at ("" is a page without runs).
 bool isValidStyleText(const QByteArray& styleBase64, qsizetype textBytes);
 }
 

@@ -254,6 +254,7 @@ void PreferencesWD::buildControls()
         Panel_Change();
     });
     connect(FontsPOPUP, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
+    connect(FontsPOPUP, &QComboBox::activated, this, [this](int row) { m_chosenFont = FontsPOPUP->itemText(row); });
     connect(SizePOPUP, &QComboBox::currentIndexChanged, this, [this] { UpdateTextPreview(); });
     connect(TryBTN, &QPushButton::clicked, this, [this] { TryBTN_Action(); });
     connect(CheckBTN, &QPushButton::clicked, this, [this] { CheckBTN_Action(); });
@@ -546,6 +547,7 @@ void PreferencesWD::RestoreButton_Action()
             for (int i = 0; i < FontsPOPUP->count(); ++i)
                 rows.append(FontsPOPUP->itemText(i));
             FontsPOPUP->setCurrentIndex(PL::fontRow(rows, initial, QString(), resolvedFamily(initial)));
+            m_chosenFont = initial;
         }
         SizePOPUP->setCurrentIndex(PL::sizeRow(QString::fromLatin1(PL::kInitialSize)));
         setPage(PL::General);
@@ -611,7 +613,8 @@ void PreferencesWD::SaveBTN_Action()
     c.voiceRow = SpeechVoicesLIST->currentRow();
     c.rate = SpeechSpeedSLIDE->value();
     c.fontListFilled = FontsPOPUP->count() > 0;
-    c.font = FontsPOPUP->currentText();
+    c.fontChosen = !m_chosenFont.isEmpty();
+    c.font = m_chosenFont;
     c.sizeText = SizePOPUP->currentText();
     c.page = page();
     if (s.prefs)

@@ -138,4 +138,7 @@ private:
     VersionCheckClass* m_updateCheck = nullptr;
     bool m_checking = false;
     bool m_timerChanged = false;
+    // The font the user chose (a row of the list, or the initial font by Restore); "" while the
+    // list shows the stored font, or only what stands in for it, OK keeps the stored one.
+    QString m_chosenFont;
 };

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <limits>
+#include <sys/stat.h>
 
 using StartupFaults = StartupFixture;
 
@@ -54,6 +56,48 @@ TEST_F(StartupFaults, DamagedPreferencesAndBackupStartAsFirstRun)
     alerts.alerts.clear();
     ASSERT_TRUE(open());
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// A preference file that is no file (a FIFO here) is set aside: the start says so once and ends,
+// and the next start runs on the backup's settings.
+TEST_F(StartupFaults, PreferenceFileThatIsNoFileGivesWayToTheBackup)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+    const QString backup = prefsFile() + QStringLiteral(" 2");
+    ASSERT_TRUE(QFile::rename(prefsFile(), backup));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(prefsFile()).constData(), 0600), 0);
+
+    EXPECT_FALSE(open());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(NuvrikPrefs::damagedPath(prefsFile())));
+    quitApp();
+    EXPECT_TRUE(QFileInfo(prefsFile()).isFile());
+
+    makeApp();
+    alerts.alerts.clear();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(window()->kindOfSearch(), 3);
+}
+
+// A folder in the file's place cannot be replaced: the run goes on with the backup's settings
+// and the user is told that changes cannot be saved.
+TEST_F(StartupFaults, PreferenceFolderLeavesTheSettingsUnsavedAndSaysSo)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+    ASSERT_TRUE(QFile::rename(prefsFile(), prefsFile() + QStringLiteral(" 2")));
+    ASSERT_TRUE(QDir().mkdir(prefsFile()));
+
+    ASSERT_TRUE(open());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
+    EXPECT_EQ(window()->kindOfSearch(), 3);
+    quitApp();
+    EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
 }
 
 TEST_F(StartupFaults, DatabaseWithoutTheDictionaryIsFatal)
@@ -111,6 +155,35 @@ TEST_F(StartupFaults, StoredGeometryNearTheInt32LimitsIsFittedOnScreen)
         quitApp();
         makeApp();
     }
+}
+
+// A window system frames a window only once it is shown, after the stored place was set: the
+// place is fitted again then, so the title bar is on the screen whatever shows the window.
+TEST_F(StartupFaults, RestoredPlaceKeepsTheFrameOnTheScreenOnceShown)
+{
+    buildDatabase();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    writePrefs([&](NuvrikPrefs& p) {
+        p.setValue(QStringLiteral("WINleft"), kMin);
+        p.setValue(QStringLiteral("WINtop"), kMin);
+        p.setValue(QStringLiteral("WINwidth"), qint32(800));
+        p.setValue(QStringLiteral("WINheight"), qint32(600));
+    });
+    ASSERT_TRUE(open());
+    const MainWindow::Services services{app->prefs, app->AppType, app->percorsoDB, app->EIFolder2};
+    window()->Event_Close();
+    MainWindow::destroyInstance();
+
+    // A window opened from the stored place and shown as a window system shows it.
+    MainWindow* w = MainWindow::instance();
+    w->setServices(services);
+    ASSERT_TRUE(w->Event_Open());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->geometry().top(), w->frameGeometry().top());   // the frame has a title bar
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().top();
 }
 
 TEST_F(StartupFaults, StoredTextSizeStaysInTheSizeListRange)

@@ -32,6 +32,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace PL = PreferencesLogic;
 
 namespace {
@@ -328,8 +330,9 @@ TEST_F(PreferencesWindowTest, OkStoresExactlyTheSettingsAndAppliesVoiceRateAndTi
 {
     PreferencesWD* w = open();
     ASSERT_GT(w->SizePOPUP->count(), 0);
-    w->FontsPOPUP->setCurrentIndex(w->FontsPOPUP->count() - 1);
+    QTest::keyClick(w->FontsPOPUP, Qt::Key_End);   // the user chooses the last font
     const QString font = w->FontsPOPUP->currentText();
+    ASSERT_EQ(w->FontsPOPUP->currentIndex(), w->FontsPOPUP->count() - 1);
     w->SizePOPUP->setCurrentIndex(PL::sizeRow(QStringLiteral("24")));
     w->toolbarButtons[1]->trigger();
     w->SpeechVoicesLIST->setCurrentRow(2);
@@ -495,8 +498,45 @@ TEST_F(PreferencesWindowTest, FontListShowsTheDrawnFamilyWhenNeitherFontIsInstal
     EXPECT_EQ(w->FontsPOPUP->currentText(), expected);
     EXPECT_EQ(w->PreviewTEXT->text(), expected);
     EXPECT_EQ(w->SizePOPUP->currentText(), QStringLiteral("16"));
+    // An OK that changes only the voice keeps the stored font: the row shown was not chosen.
+    w->toolbarButtons[1]->trigger();
+    w->SpeechVoicesLIST->setCurrentRow(1);
     QTest::mouseClick(w->SaveBTN, Qt::LeftButton);
-    EXPECT_EQ(reread()->getStrValue(k(PrefKeys::MainWDTextFont)), expected);
+    EXPECT_EQ(reread()->getStrValue(k(PrefKeys::MainWDTextFont)), missing);
+    EXPECT_EQ(reread()->getIntValue(k(PrefKeys::VOICEindex)), 2);
+}
+
+// A font is stored once the user chooses it in the list (also the row already shown), and
+// Restore chooses the initial font itself.
+TEST_F(PreferencesWindowTest, OkStoresTheFontTheUserChose)
+{
+    const QString missing = QStringLiteral("No Such Family 4711");
+    struct Case { const char* name; std::function<QString(PreferencesWD*)> choose; };
+    const Case cases[] = {
+        {"row shown chosen again", [](PreferencesWD* w) {
+             emit w->FontsPOPUP->activated(w->FontsPOPUP->currentIndex());
+             return w->FontsPOPUP->currentText();
+         }},
+        {"first row by keyboard", [](PreferencesWD* w) {
+             QTest::keyClick(w->FontsPOPUP, Qt::Key_Home);
+             return w->FontsPOPUP->itemText(0);
+         }},
+        {"Restore", [](PreferencesWD* w) {
+             QTest::mouseClick(w->RestoreButton, Qt::LeftButton);
+             return QString::fromLatin1(PL::kInitialFont);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs->setValue(k(PrefKeys::MainWDTextFont), missing);
+        PreferencesWD* w = open();
+        ASSERT_GT(w->FontsPOPUP->count(), 1);
+        w->FontsPOPUP->setCurrentIndex(1);   // not a choice of the user's
+        const QString chosen = c.choose(w);
+        QTest::mouseClick(w->SaveBTN, Qt::LeftButton);
+        EXPECT_TRUE(closed(w));
+        EXPECT_EQ(reread()->getStrValue(k(PrefKeys::MainWDTextFont)), chosen);
+    }
 }
 
 TEST_F(PreferencesWindowTest, TrySpeaksTheSentenceOnItsOwnChannel)

@@ -6,7 +6,9 @@
 #include "settings/NuvrikPrefs.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,31 +94,109 @@ TEST_F(PrefsFaults, DamagedBackupIsSetAsideAndRunStartsAfresh)
     }
 }
 
-TEST_F(PrefsFaults, FilesThatAreNotRegularAreNotRead)
+// Whatever stands in the file's place and cannot be read as a preference file is damage: it is
+// set aside, the backup takes its place and the start says so (never a silent first run).
+TEST_F(PrefsFaults, FilesThatAreNotRegularAreSetAsideForTheBackup)
 {
     const QByteArray sec = section("LastPanel", 2);
     const QByteArray good = sec + dirEntry("685", qint32(sec.size()));
-    struct Case { const char* name; std::function<bool(const QString&)> make; };
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        std::function<bool(const QString&)> isIt;   // the set-aside entry is the very thing
+    };
+    auto fifo = [](const QString& p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
     const Case cases[] = {
-        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
-        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, fifo},
+        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); },
+         [](const QString& p) { return QFileInfo(p).symLinkTarget() == QStringLiteral("/dev/zero"); }},
         {"too large", [](const QString& p) {
-             return writeAllBytes(p, QByteArray(NuvrikPrefs::kMaxFileBytes + 1, '\0'));
-         }},
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.resize(NuvrikPrefs::kMaxFileBytes + 1);
+         }, [](const QString& p) { return QFileInfo(p).size() == NuvrikPrefs::kMaxFileBytes + 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path());
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
         ASSERT_TRUE(c.make(path()));
         ASSERT_TRUE(writeAllBytes(backup(), good));
         {
             NuvrikPrefs p(path(), kVersion);
-            EXPECT_EQ(p.readResult(), PrefsReadResult::ReadFailed);
+            EXPECT_EQ(p.readResult(), PrefsReadResult::Damaged);
+            EXPECT_TRUE(p.backupRestored());
+            EXPECT_EQ(p.setAsidePath(), NuvrikPrefs::damagedPath(path()));
             EXPECT_TRUE(p.isEmpty());
-            p.setValue(QStringLiteral("LastPanel"), qint32(5));
-            EXPECT_FALSE(p.writeToFile());  // nor is it written through
         }
+        EXPECT_TRUE(c.isIt(NuvrikPrefs::damagedPath(path())));
+        ASSERT_TRUE(QFileInfo(path()).isFile());   // (reading a FIFO would wait for a writer)
+        EXPECT_EQ(readAllBytes(path()), good);
         EXPECT_EQ(readAllBytes(backup()), good);
+        // The next start reads the backup's settings and saves its changes.
+        {
+            NuvrikPrefs next(path(), kVersion);
+            EXPECT_EQ(next.readResult(), PrefsReadResult::Loaded);
+            EXPECT_EQ(next.getIntValue(QStringLiteral("LastPanel")), 2);
+            next.setValue(QStringLiteral("LastPanel"), qint32(5));
+            EXPECT_TRUE(next.writeToFile());
+        }
+        EXPECT_EQ(NuvrikPrefs(path(), kVersion).getIntValue(QStringLiteral("LastPanel")), 5);
+    }
+}
+
+// Without a backup the unreadable file is set aside all the same; the next start is a first run.
+TEST_F(PrefsFaults, NotRegularFileWithoutBackupIsSetAside)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    {
+        NuvrikPrefs p(path(), kVersion);
+        EXPECT_EQ(p.readResult(), PrefsReadResult::Damaged);
+        EXPECT_FALSE(p.backupRestored());
+    }
+    EXPECT_TRUE(QFileInfo(NuvrikPrefs::damagedPath(path())).exists());
+    NuvrikPrefs next(path(), kVersion);
+    EXPECT_EQ(next.readResult(), PrefsReadResult::NoFile);
+}
+
+// What cannot be set aside (a folder, or a FIFO whose set-aside name is held by a folder) cannot
+// be replaced: the store takes the backup's settings, leaves every file alone and refuses to
+// write with a reason.
+TEST_F(PrefsFaults, WhatCannotBeSetAsideLeavesTheSettingsUnsaved)
+{
+    const QByteArray sec = section("LastPanel", 2);
+    const QByteArray good = sec + dirEntry("685", qint32(sec.size()));
+    struct Case { const char* name; std::function<bool(const QString&)> make; bool backup; };
+    auto folder = [](const QString& p) { return QDir().mkdir(p) && writeAllBytes(p + QStringLiteral("/x"), "x"); };
+    const Case cases[] = {
+        {"folder", folder, true},
+        {"folder without backup", folder, false},
+        {"FIFO, set-aside name taken by a folder", [folder](const QString& p) {
+             return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0 && folder(NuvrikPrefs::damagedPath(p));
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        ASSERT_TRUE(c.make(path()));
+        if (c.backup)
+            ASSERT_TRUE(writeAllBytes(backup(), good));
+        {
+            NuvrikPrefs p(path(), kVersion);
+            EXPECT_EQ(p.readResult(), PrefsReadResult::Unreplaceable);
+            EXPECT_FALSE(p.isDamaged());
+            EXPECT_EQ(p.getIntValue(QStringLiteral("LastPanel")), c.backup ? 2 : 0);
+            EXPECT_EQ(p.isEmpty(), !c.backup);
+            p.setValue(QStringLiteral("LastPanel"), qint32(5));
+            EXPECT_FALSE(p.writeToFile());
+            EXPECT_TRUE(p.lastError().contains(path()));
+        }
+        EXPECT_FALSE(QFileInfo(path()).isFile());
+        EXPECT_EQ(readAllBytes(backup()), c.backup ? good : QByteArray());
+        EXPECT_EQ(QFileInfo::exists(backup()), c.backup);
     }
 }
 

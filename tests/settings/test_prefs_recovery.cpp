@@ -122,24 +122,6 @@ namespace {
 using PrefsReadFailure = PrefsFileTest;
 } // namespace
 
-TEST_F(PrefsReadFailure, UnreadableFileLeavesBackupUntouched)
-{
-    // A folder where the file should be: it exists but cannot be read as a file.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Preferences_02")));
-    const QByteArray good = goodFile();
-    ASSERT_TRUE(writeAllBytes(backup(), good));
-    {
-        NuvrikPrefs p(path(), QStringLiteral("685"));
-        EXPECT_EQ(p.readResult(), PrefsReadResult::ReadFailed);
-        EXPECT_FALSE(p.isDamaged());
-        EXPECT_TRUE(p.isEmpty());
-        p.setValue(QStringLiteral("LastPanel"), qint32(5));
-        EXPECT_FALSE(p.writeToFile());
-    }
-    EXPECT_EQ(readAllBytes(backup()), good);
-    EXPECT_TRUE(QFileInfo(path()).isDir());
-}
-
 TEST_F(PrefsReadFailure, ReadsOfSoundFilesRefreshBackup)
 {
     struct Case { const char* name; QByteArray bytes; PrefsReadResult result; };

@@ -1,6 +1,7 @@
 #include "dictionary/style/CStyleData.h"
 #include "dictionary/EntryList.h"
 #include "dictionary/PageHistory.h"
+#include "dictionary/ResultPage.h"
 #include "mainwindow/core/StartupPageFile.h"
 #include "platform/SafeFile.h"
 
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -34,7 +38,9 @@ StartupPage twoEntryPage()
     page.displayed = 120;
     page.total = 345;
     page.hasPage = true;
-    page.text = QStringLiteral("\r  日本\r\t    Japan\r\r  日本語\r\t    Japanese language\r").toUtf8();
+    page.text = "\r  " + QStringLiteral("日本\r\t    Japan\r\t    [Main Dictionary] Google | Images").toUtf8()
+              + ResultPageText::divider()
+              + QStringLiteral("  日本語\r\t    Japanese language\r\t    [Phrase Book] Google | Images\r").toUtf8();
     page.styleBase64 = styleText({1, 9, 20});
     EntryList list;
     list.addEntry("日本", "Japan", "にほん", "Main Dictionary");
@@ -90,6 +96,7 @@ TEST_F(StoreFixture, LineBreaksInsideItemsKeepTheListInStep)
 {
     StartupPage page = twoEntryPage();
     page.items[1] = QStringLiteral("first line\nsecond\r\nthird\\n not an escape\\");
+    page.text.replace("    Japan\r", "    " + page.items[1].toUtf8() + '\r');
     ASSERT_TRUE(store().write(page));
     const std::optional<StartupPage> back = store().readSaved();
     ASSERT_TRUE(back);
@@ -158,6 +165,140 @@ TEST_F(StoreFixture, LoaderTable)
         EXPECT_EQ(bool(loaded.page), c.page) << c.name;
         if (loaded.page)
             EXPECT_EQ(loaded.page->items.size(), 9) << c.name;
+    }
+}
+
+// A style block with a size the lookup never composes at (the view would lay the page out for
+// minutes) makes the saved page missing: the default page shows instead.
+TEST_F(StoreFixture, StyleSizesOutsideTheSizeListMakeThePageMissing)
+{
+    writeRaw(fallback(), StartupPageFormat::encode(twoEntryPage()));
+    struct Case { int size; bool read; };
+    const Case cases[] = {{0, true}, {8, true}, {16, true}, {36, true}, {7, false}, {37, false},
+                          {200, false}, {1500, false}, {4000, false}, {32767, false}, {-1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        StartupPage page = twoEntryPage();
+        CStyleData data;
+        for (const int start : {1, 9, 20}) {
+            CStyleRun run(start, 1);
+            run.TextSize = start == 9 ? c.size : 16;   // the middle run carries the size
+            run.Bold = start == 9;
+            data.append(run);
+        }
+        page.styleBase64 = PageRecord::encodeStyleBlock(data.BinaryData());
+        ASSERT_EQ(CStyleData::parseBinaryData(PageRecord::decodeStyleBlock(page.styleBase64)).at(1).size, c.size);
+        ASSERT_TRUE(store().write(page));
+        EXPECT_EQ(bool(store().readSaved()), c.read);
+        const StartupPageFile::Loaded loaded = store().load();
+        EXPECT_EQ(loaded.fromSaved, c.read);
+        EXPECT_EQ(loaded.displayed, c.read ? 120 : 32);
+        ASSERT_TRUE(loaded.page);
+    }
+}
+
+// A one-entry page of size bytes whose translation lines are lineBytes long each (the last
+// one shorter), with its entry list.
+StartupPage pageOfSize(qsizetype size, qsizetype lineBytes)
+{
+    const QByteArray head = "\r  x\r";
+    const QByteArray tail = "\r\t    [Main Dictionary] Google | Images\r";
+    QByteArray translation;
+    while (head.size() + translation.size() + tail.size() < size) {
+        if (!translation.isEmpty())
+            translation.append('\r');
+        translation.append(QByteArray(std::min(lineBytes, size - head.size() - tail.size() - translation.size()), 'a'));
+    }
+    translation.replace(0, 5, "\t    ");   // the translation line's indent
+    StartupPage page;
+    page.hasPage = true;
+    page.text = head + translation + tail;
+    page.items = {QStringLiteral("x"), QString::fromLatin1(translation.mid(5)), QString(), QStringLiteral("Main Dictionary"),
+                  QStringLiteral("x")};
+    return page;
+}
+
+// A page text longer than any page of 120 entries is not read, nor one with a line longer than
+// any the lookup writes: at the limits it is read, one byte beyond them it counts as missing.
+TEST_F(StoreFixture, PageTextBeyondTheLargestPageIsMissing)
+{
+    constexpr qsizetype kText = StartupPageFormat::kMaxTextBytes;
+    constexpr qsizetype kLine = StartupPageFormat::kMaxLineBytes;
+    struct Case { const char* name; qsizetype size; qsizetype line; bool read; };
+    const Case cases[] = {
+        {"largest page", kText, 400, true},
+        {"one byte larger", kText + 1, 400, false},
+        {"longest line", 3 * kLine, kLine, true},
+        {"one byte longer", 3 * kLine, kLine + 1, false},
+        {"the whole page one line", kText, kText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartupPage page = pageOfSize(c.size, c.line);
+        ASSERT_EQ(page.text.size(), c.size);
+        ASSERT_TRUE(store().write(page));
+        const std::optional<StartupPage> back = store().readSaved();
+        EXPECT_EQ(bool(back), c.read);
+        if (back)
+            EXPECT_EQ(*back, page);
+        EXPECT_EQ(store().load().fromSaved, c.read);
+    }
+}
+
+// The entry list must be the page's own: one item per entry line and the query, each entry's
+// headword and translation where the page shows them. A list out of step would make "Suggest a
+// correction" fill the wrong fields, so the saved page counts as missing.
+TEST(StartupPageFormat, EntryListOutOfStepWithTheTextIsDamage)
+{
+    const StartupPage good = twoEntryPage();
+    const QStringList items = good.items;
+    struct Case { const char* name; QStringList items; bool read; };
+    QStringList swapped = items;
+    swapped.swapItemsAt(0, 4);
+    QStringList otherTranslation = items;
+    otherTranslation[5] = QStringLiteral("Japanese");
+    QStringList threeEntries = items.mid(0, 8) + items.mid(0, 4) + items.mid(8);
+    const Case cases[] = {
+        {"as composed", items, true},
+        {"shifted by one line", items.mid(1), false},
+        {"a line before the first", QStringList{QString()} + items, false},
+        {"query missing", items.mid(0, 8), false},
+        {"one entry short", items.mid(4), false},
+        {"one entry too many", threeEntries, false},
+        {"headwords swapped", swapped, false},
+        {"another translation", otherTranslation, false},
+        {"query only", items.mid(8), false},
+        {"no items", QStringList(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartupPageFormat::itemsMatchText(good.text, c.items), c.read);
+        StartupPage page = good;
+        page.items = c.items;
+        EXPECT_EQ(bool(StartupPageFormat::decode(StartupPageFormat::encode(page))), c.read);
+    }
+}
+
+// Counts come back as a lookup can show them: at most 120 displayed, no negative count.
+TEST(StartupPageFormat, CountsAreKeptToWhatALookupShows)
+{
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    struct Case { qint32 displayed, total, wantDisplayed, wantTotal; };
+    const Case cases[] = {
+        {120, 345, 120, 345}, {32, 0, 32, 0}, {0, 0, 0, 0}, {kMax, kMin, 120, 0},
+        {kMin, kMax, 0, kMax}, {121, 5, 120, 5}, {-1, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.displayed << " " << c.total);
+        StartupPage page;
+        page.hasCounts = true;
+        page.displayed = c.displayed;
+        page.total = c.total;
+        const std::optional<StartupPage> back = StartupPageFormat::decode(StartupPageFormat::encode(page));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->displayed, c.wantDisplayed);
+        EXPECT_EQ(back->total, c.wantTotal);
     }
 }
 

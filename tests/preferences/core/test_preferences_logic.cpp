@@ -129,6 +129,7 @@ TEST_F(PreferencesStoreTest, StoresEveryKeyWithItsType)
     c.voiceRow = 2;
     c.rate = 210;
     c.fontListFilled = true;
+    c.fontChosen = true;
     c.font = QStringLiteral("DejaVu Serif");
     c.sizeText = QStringLiteral("24");
     c.page = PL::Speech;
@@ -152,6 +153,7 @@ struct KeepCase
 {
     const char* name;
     bool filled;
+    bool chosen;
     const char* font;
     const char* size;
     const char* fontAfter;
@@ -162,13 +164,16 @@ class PreferencesStoreKeeps : public PreferencesStoreTest, public ::testing::Wit
 {
 };
 
-TEST_P(PreferencesStoreKeeps, NeverAnEmptyFontOrASizeOfZero)
+// The font only when the user chose it: the row the list opens on may merely be the family
+// drawn in place of a font that is not installed.
+TEST_P(PreferencesStoreKeeps, NeverAnUnchosenOrEmptyFontOrASizeOfZero)
 {
     const KeepCase& kc = GetParam();
     prefs->setValue(k(PrefKeys::MainWDTextFont), QStringLiteral("Stored Font"));
     prefs->setValue(k(PrefKeys::MainWDTextSize), qint32(18));
     PL::Choices c;
     c.fontListFilled = kc.filled;
+    c.fontChosen = kc.chosen;
     c.font = QString::fromUtf8(kc.font);
     c.sizeText = QString::fromUtf8(kc.size);
     PL::store(*prefs, c);
@@ -180,12 +185,13 @@ TEST_P(PreferencesStoreKeeps, NeverAnEmptyFontOrASizeOfZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreferencesStoreKeeps,
-                         ::testing::Values(KeepCase{"list_not_filled", false, "Other", "12", "Stored Font", 18},
-                                           KeepCase{"no_font_selected", true, "", "12", "Stored Font", 12},
-                                           KeepCase{"blank_font", true, "  ", "12", "Stored Font", 12},
-                                           KeepCase{"no_size_selected", true, "Other", "", "Other", 18},
-                                           KeepCase{"size_zero", true, "Other", "0", "Other", 18},
-                                           KeepCase{"both_chosen", true, "Other", "9", "Other", 9}),
+                         ::testing::Values(KeepCase{"list_not_filled", false, true, "Other", "12", "Stored Font", 18},
+                                           KeepCase{"font_shown_not_chosen", true, false, "Other", "12", "Stored Font", 12},
+                                           KeepCase{"no_font_selected", true, true, "", "12", "Stored Font", 12},
+                                           KeepCase{"blank_font", true, true, "  ", "12", "Stored Font", 12},
+                                           KeepCase{"no_size_selected", true, true, "Other", "", "Other", 18},
+                                           KeepCase{"size_zero", true, true, "Other", "0", "Other", 18},
+                                           KeepCase{"both_chosen", true, true, "Other", "9", "Other", 9}),
                          CaseName());
 
 TEST_F(PreferencesStoreTest, StatusLineNamesTheLastCheckOrNeverRun)

@@ -1,7 +1,5 @@
 #pragma once
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -13,8 +11,9 @@ struct HttpRequest
     QString host;      // a name or a literal address; names under ".invalid" never resolve
     quint16 port = 80;
     QString path = QStringLiteral("/"); // begins with "/"
-    // Extra request headers, for example {"User-Agent", "Name/1.0 (english)"}.
-    QList<QPair<QByteArray, QByteArray>> headers;
+    // The User-Agent header's value, for example "Name/1.0 (English)"; empty: no such header.
+    // Host and User-Agent are the only headers sent.
+    QByteArray userAgent;
     // Silence allowed in any wait (connecting, the reply); every arrival of data restarts it.
     int inactivityTimeoutMs = 45000;
     // The whole request ends by then, however the data trickles in.
@@ -47,7 +46,8 @@ struct HttpResult
 
 // Abstract HTTP GET. get() returns at once; `done` is called exactly once, later, on the
 // event loop of the calling thread (never from inside get()), unless `context` is destroyed
-// first, which cancels the request silently. Redirects are not followed.
+// first, which cancels the request silently. Redirects are not followed. The body is taken
+// in identity coding only: a reply with any other content coding is a ProtocolFailure.
 class HttpClient
 {
 public:
@@ -56,8 +56,9 @@ public:
     virtual void get(const HttpRequest& request, QObject* context, Completion done) = 0;
 };
 
-// The Qt Network implementation (QNetworkAccessManager behind it). A process-wide instance
-// serves the program; tests hand their own HttpClient to the code under test instead.
+// The system implementation: one HTTP/1.1 exchange over a plain TCP socket, sending the
+// request line, Host and User-Agent and nothing else. A process-wide instance serves the
+// program; tests hand their own HttpClient to the code under test instead.
 HttpClient& systemHttpClient();
 
 // Short name of an outcome, for logs and test messages.

@@ -14,7 +14,7 @@ void VersionFileRecipients::lookUp(const RecipientRequest& request, QObject* con
     r.host = m_site.host;
     r.port = m_site.port;
     r.path = m_site.versionPath;
-    r.headers.append({QByteArrayLiteral("User-Agent"), request.userAgent.toUtf8()});
+    r.userAgent = request.userAgent.toUtf8();
     r.inactivityTimeoutMs = kInactivityMs;
     r.deadlineMs = kDeadlineMs;
     r.maxBodyBytes = kMaxBytes;

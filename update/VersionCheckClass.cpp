@@ -40,7 +40,7 @@ void VersionCheckClass::CallCheckForUpdate()
     request.host = siteHost;
     request.port = quint16(sitePort);
     request.path = u'/' + siteAddress;
-    request.headers = {{"User-Agent", (productName + u'/' + productVersion + QStringLiteral(" (") + productLocalization + u')').toUtf8()}};
+    request.userAgent = (productName + u'/' + productVersion + QStringLiteral(" (") + productLocalization + u')').toUtf8();
     request.inactivityTimeoutMs = siteTimeout;
     request.deadlineMs = siteTimeout * kDeadlineFactor;
     request.maxBodyBytes = kMaxReplyBytes;

@@ -501,7 +501,8 @@ void PreferencesWD::CheckBTN_Action()
     if (m_checking || !s.updateChecks)
         return;
     if (!m_updateCheck) {
-        m_updateCheck = s.updateChecks->newChecker(s.interfaceLanguage.toLower(), this);
+        // The name as spelled: the User-Agent's comment; the section read is its lower case.
+        m_updateCheck = s.updateChecks->newChecker(s.interfaceLanguage, this);
         connect(m_updateCheck, &VersionCheckClass::CallError, this, &PreferencesWD::UpdateCheck_CallError);
         connect(m_updateCheck, &VersionCheckClass::CallUpdateAvailable, this, &PreferencesWD::UpdateCheck_CallUpdateAvailable);
     }

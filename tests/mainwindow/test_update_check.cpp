@@ -55,8 +55,8 @@ TEST_F(UpdateCheck, MenuItemRunsTheExchangeAndReports)
 
     ASSERT_TRUE(waitUntil([&] { return !app->updateCheckInProgress; }));
     ASSERT_EQ(server->requests.size(), 1);
-    EXPECT_TRUE(server->requests[0].startsWith("GET /version_checking/versions.txt HTTP/1.1\r\n"));
-    EXPECT_TRUE(server->requests[0].contains("\r\nUser-Agent: Japanese-English Dictionary/902 (english)\r\n"));
+    EXPECT_EQ(server->requests[0].toStdString(),
+              versionFileRequest(server->port(), "Japanese-English Dictionary/902 (english)"));
     EXPECT_EQ(alerts.beeps, 1);
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].heading, QStringLiteral("Your software is up to date."));

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 // A server on 127.0.0.1 that answers each connection by a script: once the request's empty
 // line has arrived, it sends the pieces one event-loop turn apart, then closes, stalls
@@ -83,6 +84,16 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffer;
     QList<QTcpSocket*> m_started;
 };
+
+// The whole request the program sends for the version file to this server: request line,
+// Host, User-Agent and the empty line, nothing else.
+inline std::string versionFileRequest(quint16 port, const QByteArray& userAgent)
+{
+    return ("GET /version_checking/versions.txt HTTP/1.1\r\n"
+            "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
+            "User-Agent: " + userAgent + "\r\n"
+            "\r\n").toStdString();
+}
 
 // Runs the event loop until `done` holds, at most a generous safety limit (a hung exchange
 // fails the test instead of hanging it).

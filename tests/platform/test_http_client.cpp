@@ -18,7 +18,7 @@ HttpRequest requestTo(quint16 port, int inactivityMs = 45000)
     r.host = QStringLiteral("127.0.0.1");
     r.port = port;
     r.path = QStringLiteral("/version_checking/versions.txt");
-    r.headers = {{"User-Agent", "Japanese-English Dictionary/902 (english)"}};
+    r.userAgent = "Japanese-English Dictionary/902 (english)";
     r.inactivityTimeoutMs = inactivityMs;
     return r;
 }
@@ -52,10 +52,9 @@ TEST(HttpClient, SplitReplyWithLowerCaseLengthCompletes)
     EXPECT_EQ(out->result.status, 200);
     EXPECT_EQ(out->result.body, QByteArray("hello world"));
     ASSERT_EQ(server.requests.size(), 1);
-    const QByteArray req = server.requests[0];
-    EXPECT_TRUE(req.startsWith("GET /version_checking/versions.txt HTTP/1.1\r\n")) << req.toStdString();
-    EXPECT_TRUE(req.contains("\r\nUser-Agent: Japanese-English Dictionary/902 (english)\r\n")) << req.toStdString();
-    EXPECT_TRUE(req.contains(QByteArray("\r\nHost: 127.0.0.1:") + QByteArray::number(server.port()))) << req.toStdString();
+    // The whole request: its line, Host, User-Agent and the empty line; no other header, no body.
+    EXPECT_EQ(server.requests[0].toStdString(),
+              versionFileRequest(server.port(), "Japanese-English Dictionary/902 (english)"));
 }
 
 struct EndCase
@@ -101,7 +100,26 @@ const EndCase kEndCases[] = {
     {"endless plain body", {"HTTP/1.1 200 OK\r\n\r\n"}, ScriptedHttpServer::After::Endless, HttpOutcome::TooLarge, 200, ""},
     {"announced body over the cap", {"HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n"},
      ScriptedHttpServer::After::Stall, HttpOutcome::TooLarge, 200, ""},
-    {"not HTTP, then closed", {"hello\r\n\r\n"}, ScriptedHttpServer::After::Close, HttpOutcome::ConnectionDropped, 0, ""},
+    {"not HTTP", {"hello\r\n\r\n"}, ScriptedHttpServer::After::Stall, HttpOutcome::ProtocolFailure, 0, ""},
+    {"closed before the header", {"HTTP/1.1 200 OK\r\nContent-Le"}, ScriptedHttpServer::After::Close,
+     HttpOutcome::ConnectionDropped, 0, ""},
+    {"body until the server closes", {"HTTP/1.0 200 OK\r\n\r\nall", " of it"}, ScriptedHttpServer::After::Close,
+     HttpOutcome::Completed, 200, "all of it"},
+    {"interim reply before the real one", {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+     ScriptedHttpServer::After::Stall, HttpOutcome::Completed, 200, "ok"},
+    {"bytes after the announced body ignored", {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokEXTRA"},
+     ScriptedHttpServer::After::Stall, HttpOutcome::Completed, 200, "ok"},
+    {"conflicting lengths", {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok"},
+     ScriptedHttpServer::After::Stall, HttpOutcome::ProtocolFailure, 200, ""},
+    {"compressed body", {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 2\r\n\r\nok"},
+     ScriptedHttpServer::After::Stall, HttpOutcome::ProtocolFailure, 200, ""},
+    {"chunked body over the cap", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFF\r\n"},
+     ScriptedHttpServer::After::Stall, HttpOutcome::TooLarge, 200, ""},
+    {"chunk longer than announced", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nokay\r\n0\r\n\r\n"},
+     ScriptedHttpServer::After::Stall, HttpOutcome::ProtocolFailure, 200, ""},
+    {"chunked reply closed before its last chunk", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n"},
+     ScriptedHttpServer::After::Close, HttpOutcome::ConnectionDropped, 200, ""},
+    {"endless header", {"HTTP/1.1 200 OK\r\nX: "}, ScriptedHttpServer::After::Endless, HttpOutcome::ProtocolFailure, 0, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpClientEnds, ::testing::ValuesIn(kEndCases), CaseName());

@@ -640,9 +640,11 @@ TEST_P(PreferencesCheckNow, ReportsInThePaneAndCannotBeClosedMeanwhile)
         EXPECT_EQ(offers, QStringList{QStringLiteral("https://example.test/dl|New")});
         EXPECT_TRUE(flagWhileOffered);   // cleared only once the update window has closed
     }
-    // The section of the interface language is asked for.
+    // The interface language as its name is spelled names the User-Agent's comment; its
+    // section ("english") is the one read (the offer above was found there).
     if (!server.requests.isEmpty())
-        EXPECT_TRUE(server.requests[0].contains("(english)")) << server.requests[0].toStdString();
+        EXPECT_EQ(server.requests[0].toStdString(),
+                  versionFileRequest(server.port(), "Japanese-English Dictionary/902 (English)"));
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_TRUE(closed(w));
 }

@@ -61,8 +61,8 @@ TEST(RecipientLookup, ReplySplitAcrossReadsIsReadWhole)
     EXPECT_EQ(out->result.status, Status::Found);
     EXPECT_EQ(out->result.localPart, QStringLiteral("words.je+2"));
     ASSERT_EQ(server.requests.size(), 1);
-    EXPECT_TRUE(server.requests[0].startsWith("GET /version_checking/versions.txt HTTP/1.1\r\n"));
-    EXPECT_TRUE(server.requests[0].contains("User-Agent: Japanese-English Dictionary/902 (Japanese)\r\n"));
+    EXPECT_EQ(server.requests[0].toStdString(),
+              versionFileRequest(server.port(), "Japanese-English Dictionary/902 (Japanese)"));
 }
 
 TEST(RecipientLookup, BadLocalPartIsRefused)

@@ -157,7 +157,7 @@ TEST_F(UpdateChecksTest, BackgroundOfferShowsTheWindowWithTheFlagSet)
 {
     stampLast(86401);
     ASSERT_TRUE(checks->onTimerTick());
-    EXPECT_EQ(http.calls[0].request.headers.value(0).second, QByteArray("Japanese-English Dictionary/902 (english)"));
+    EXPECT_EQ(http.calls[0].request.userAgent, QByteArray("Japanese-English Dictionary/902 (english)"));
     EXPECT_EQ(http.calls[0].request.host, QStringLiteral("www.publisher.test"));
     http.finishLast(completed("903"));
     ASSERT_EQ(shown.size(), 1);

@@ -130,9 +130,8 @@ TEST(VersionExchange, SendsTheRequestOfTheProduct)
     EXPECT_EQ(checker.siteAddress, QStringLiteral("version_checking/versions.txt"));
     EXPECT_EQ(checker.siteTimeout, VersionCheckClass::kDefaultTimeoutMs);
     ASSERT_EQ(server.requests.size(), 1);
-    const QByteArray req = server.requests[0];
-    EXPECT_TRUE(req.startsWith("GET /version_checking/versions.txt HTTP/1.1\r\n")) << req.toStdString();
-    EXPECT_TRUE(req.contains("\r\nUser-Agent: Japanese-English Dictionary/902 (english)\r\n")) << req.toStdString();
+    EXPECT_EQ(server.requests[0].toStdString(),
+              versionFileRequest(server.port(), "Japanese-English Dictionary/902 (english)"));
 }
 
 TEST(VersionExchange, UnreadableFileKeepsEarlierResults)

@@ -2,7 +2,8 @@
 
 bool RecipientSource::isPlainLocalPart(const QString& localPart)
 {
-    if (localPart.isEmpty())
+    // A leading "-" would make the address an option of the mail command.
+    if (localPart.isEmpty() || localPart.front() == u'-')
         return false;
     for (const QChar c : localPart) {
         const char16_t u = c.unicode();

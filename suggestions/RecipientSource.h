@@ -20,7 +20,7 @@ struct RecipientResult
         NoConnection, // no connection could be made
         TimedOut,     // the server did not complete its reply in time
         NotFound,     // the reply has no such element (or an empty one)
-        BadLocalPart, // the element holds more than letters, digits, ".", "_", "+", "-"
+        BadLocalPart, // the element is not a plain local part (isPlainLocalPart)
     };
     Status status = Status::NoConnection;
     QString localPart;
@@ -34,6 +34,6 @@ public:
     virtual void lookUp(const RecipientRequest& request, QObject* context,
                         std::function<void(const RecipientResult&)> done) = 0;
 
-    // Letters, digits, ".", "_", "+" and "-" only, at least one of them.
+    // Letters, digits, ".", "_", "+" and "-" only, at least one of them, not beginning with "-".
     static bool isPlainLocalPart(const QString& localPart);
 };

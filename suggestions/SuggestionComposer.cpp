@@ -29,6 +29,14 @@ QString flag(const char* name, const QString& a, const QString& b)
 {
     return QLatin1String(name) + (a != b ? QLatin1String(": yes") : QLatin1String(": no"));
 }
+
+// A header text of the mail on one line: every line end (normalised to CR first) removed.
+QString oneLine(const QString& text)
+{
+    QString t = normalizeLineEnds(text);
+    t.remove(CR);
+    return t;
+}
 } // namespace
 
 QString normalizeLineEnds(const QString& text)
@@ -90,7 +98,7 @@ SuggestionMessage newEntryMessage(NewEntrySuggestion s, const QString& editionCo
 {
     for (QString* f : {&s.word, &s.translation, &s.keys, &s.dictionary})
         *f = normalizeLineEnds(*f);
-    return {newEntrySubject(editionCode, s.dictionary), recipientAddress, newEntryBody(s)};
+    return {oneLine(newEntrySubject(editionCode, s.dictionary)), oneLine(recipientAddress), newEntryBody(s)};
 }
 
 SuggestionMessage modifyEntryMessage(ModifyEntrySuggestion s, const QString& editionCode, const QString& recipientAddress)
@@ -98,7 +106,7 @@ SuggestionMessage modifyEntryMessage(ModifyEntrySuggestion s, const QString& edi
     for (QString* f : {&s.oldWord, &s.oldTranslation, &s.oldKeys, &s.newWord, &s.newTranslation, &s.newKeys,
                        &s.dictionary})
         *f = normalizeLineEnds(*f);
-    return {modifyEntrySubject(editionCode, s.dictionary), recipientAddress, modifyEntryBody(s)};
+    return {oneLine(modifyEntrySubject(editionCode, s.dictionary)), oneLine(recipientAddress), modifyEntryBody(s)};
 }
 
 } // namespace SuggestionComposer

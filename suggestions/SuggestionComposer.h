@@ -46,7 +46,8 @@ QString newEntryBody(const NewEntrySuggestion& s);
 QString modifyEntrySubject(const QString& editionCode, const QString& dictionary);
 QString modifyEntryBody(const ModifyEntrySuggestion& s);
 
-// The whole message; the fields' line ends are normalised first.
+// The whole message; the fields' line ends are normalised first. Subject and recipient hold
+// no line end: any in the dictionary name or the address is removed.
 SuggestionMessage newEntryMessage(NewEntrySuggestion s, const QString& editionCode, const QString& recipientAddress);
 SuggestionMessage modifyEntryMessage(ModifyEntrySuggestion s, const QString& editionCode, const QString& recipientAddress);
 

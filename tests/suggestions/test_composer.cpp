@@ -101,6 +101,34 @@ TEST(SuggestionComposer, EdgesOfTheFields)
     EXPECT_TRUE(m.body.contains(QStringLiteral("\rKeys: \r")));
 }
 
+TEST(SuggestionComposer, SubjectAndRecipientHoldNoLineEnds)
+{
+    // Line ends in a dictionary name or the recipient would start a new header line of the mail.
+    struct Case
+    {
+        QString dictionary, recipient, subjectTail, cleanRecipient;
+    };
+    const Case cases[] = {
+        {QStringLiteral("American\rSlang"), QStringLiteral("a@b\r"), QStringLiteral("AmericanSlang"), QStringLiteral("a@b")},
+        {QStringLiteral("American\nSlang\n"), QStringLiteral("a\n@b"), QStringLiteral("AmericanSlang"), QStringLiteral("a@b")},
+        {QStringLiteral("\r\nAmerican\r\n\r\nSlang"), QStringLiteral("a@b\r\nBcc: c@d"), QStringLiteral("AmericanSlang"),
+         QStringLiteral("a@bBcc: c@d")},
+        {QString::fromUtf16(u"American\u2028Slang\u2029"), QStringLiteral("a@b"), QStringLiteral("AmericanSlang"),
+         QStringLiteral("a@b")},
+    };
+    for (const Case& c : cases) {
+        const SuggestionMessage n = SuggestionComposer::newEntryMessage({QStringLiteral("w"), QStringLiteral("t"), QString(), c.dictionary},
+                                                                        QStringLiteral("je902"), c.recipient);
+        EXPECT_EQ(n.subject.toStdString(), ("Entry Suggestion for JE - " + c.subjectTail).toStdString());
+        EXPECT_EQ(n.recipient.toStdString(), c.cleanRecipient.toStdString());
+        ModifyEntrySuggestion s;
+        s.dictionary = c.dictionary;
+        const SuggestionMessage m = SuggestionComposer::modifyEntryMessage(s, QStringLiteral("je902"), c.recipient);
+        EXPECT_EQ(m.subject.toStdString(), ("Entry Modify for JE - " + c.subjectTail).toStdString());
+        EXPECT_EQ(m.recipient.toStdString(), c.cleanRecipient.toStdString());
+    }
+}
+
 TEST(SuggestionForm, AbbreviationLabelsShowTwelveItemsThreeEach)
 {
     QStringList items;

@@ -100,7 +100,9 @@ TEST(RecipientLookup, ReadingTheVersionFile)
         {"<english><senditem>a</senditem></english>", Status::NotFound, ""},
         {"<jedictionary><english><senditem>a b</senditem></english></jedictionary>", Status::BadLocalPart, ""},
         {"<jedictionary><english><senditem>a\rb</senditem></english></jedictionary>", Status::BadLocalPart, ""},
-        {"<jedictionary><english><senditem>-a_b.c+d</senditem></english></jedictionary>", Status::Found, "-a_b.c+d"},
+        {"<jedictionary><english><senditem>a_b.c+d-e</senditem></english></jedictionary>", Status::Found, "a_b.c+d-e"},
+        {"<jedictionary><english><senditem>-t</senditem></english></jedictionary>", Status::BadLocalPart, ""},
+        {"<jedictionary><english><senditem>\t-a_b.c+d</senditem></english></jedictionary>", Status::BadLocalPart, ""},
         {"<jedictionary><english><senditem>\xC3\xA9t\xC3\xA9</senditem></english></jedictionary>", Status::BadLocalPart, ""},
     };
     for (const Case& c : cases) {
@@ -109,6 +111,22 @@ TEST(RecipientLookup, ReadingTheVersionFile)
         EXPECT_EQ(r.status, c.status) << c.file;
         EXPECT_EQ(r.localPart, QString::fromUtf8(c.localPart)) << c.file;
     }
+}
+
+TEST(RecipientLookup, PlainLocalParts)
+{
+    // A leading "-" would read as an option of the mail command.
+    const struct
+    {
+        const char* localPart;
+        bool plain;
+    } cases[] = {
+        {"suggestions", true}, {"words.je+2", true}, {"a-b", true},   {"a-", true},  {"_x", true},
+        {"-t", false},         {"-", false},         {"--", false},   {"-oQ/x", false}, {"", false},
+        {"a b", false},        {"a@b", false},       {"a\nb", false}, {"a;b", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecipientSource::isPlainLocalPart(QString::fromUtf8(c.localPart)), c.plain) << c.localPart;
 }
 
 TEST(RecipientLookup, FailedRequestsMapOntoFailures)

@@ -79,17 +79,20 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
     const struct
     {
         RecipientResult::Status status;
+        QString localPart;
         QString heading;
         int icon;
     } cases[] = {
-        {RecipientResult::Status::NoConnection, QStringLiteral("You are not connected to the Internet."),
-         Alerts::kQuestion},
-        {RecipientResult::Status::BadLocalPart, QStringLiteral("Your suggestion could not be sent."), 2},
-        {RecipientResult::Status::Found, QStringLiteral("Your suggestion could not be sent."), 2}, // "a;b" below
+        {RecipientResult::Status::NoConnection, QStringLiteral("a;b"),
+         QStringLiteral("You are not connected to the Internet."), Alerts::kQuestion},
+        {RecipientResult::Status::BadLocalPart, QStringLiteral("a;b"), QStringLiteral("Your suggestion could not be sent."), 2},
+        // Whatever the source says, only a plain local part is mailed to.
+        {RecipientResult::Status::Found, QStringLiteral("a;b"), QStringLiteral("Your suggestion could not be sent."), 2},
+        {RecipientResult::Status::Found, QStringLiteral("-t"), QStringLiteral("Your suggestion could not be sent."), 2},
     };
     for (const auto& c : cases) {
         alerts.alerts.clear();
-        recipients->answer = {c.status, QStringLiteral("a;b")};
+        recipients->answer = {c.status, c.localPart};
         NewEntryWD* w = windows->newEntryWindow();
         w->WordtoTranslate->setText(QStringLiteral("apple"));
         w->WordTranslate->setPlainText(QStringLiteral("mela"));

@@ -2,6 +2,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 // The system's mail command (bsd-mailx interface), run without a shell:
 //   mail -s <subject> -- <recipient>
@@ -19,10 +22,16 @@ public:
         QString errorOutput;   // the start of what mail wrote to its error output
         bool ok() const { return status == Status::Sent; }
     };
+    using Completion = std::function<void(const Result&)>;
 
     virtual ~MailCommand() = default;
-    // Hands one message to the mail command and waits until it has ended or timed out.
-    virtual Result send(const QString& subject, const QString& recipient, const QByteArray& body) = 0;
+    // Starts handing one message to the mail command and returns at once: the event loop
+    // goes on while mail runs. `done` runs exactly once, later, on the event loop (never
+    // inside send()), when mail has ended, could not start or outlived its time limit (it is
+    // then killed). Destroying `context` first ends mail (killed when still running) and
+    // `done` never runs.
+    virtual void send(const QString& subject, const QString& recipient, const QByteArray& body, QObject* context,
+                      Completion done) = 0;
 
     // The current sender (the system command unless a test installed another).
     static MailCommand& instance();
@@ -30,16 +39,21 @@ public:
     static MailCommand* setInstance(MailCommand* sender);
 };
 
-// Runs the named command from PATH. The arguments and the body go to the process as they
-// are: nothing is interpreted by a shell.
+// Runs the named command (from PATH, or a path). The arguments and the body go to the
+// process as they are: nothing is interpreted by a shell. The command runs in a process
+// group of its own; killing it kills the group, so nothing it started stays behind.
 class SystemMailCommand : public MailCommand
 {
 public:
-    explicit SystemMailCommand(QString program = QStringLiteral("mail"), int timeoutMs = 60000);
-    Result send(const QString& subject, const QString& recipient, const QByteArray& body) override;
+    explicit SystemMailCommand(QString program = QStringLiteral("mail"), int timeoutMs = kTimeoutMs);
+    void send(const QString& subject, const QString& recipient, const QByteArray& body, QObject* context,
+              Completion done) override;
 
     // The argument vector for one message.
     static QStringList arguments(const QString& subject, const QString& recipient);
+
+    // How long mail may run before it is killed and the send reported as timed out.
+    static constexpr int kTimeoutMs = 60000;
 
 private:
     QString m_program;

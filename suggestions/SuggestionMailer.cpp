@@ -15,9 +15,10 @@ QString fill(QString text, const QString& key, const QString& value)
 }
 } // namespace
 
-Report send(MailCommand& mail, const SuggestionMessage& message)
+void send(MailCommand& mail, const SuggestionMessage& message, QObject* context, std::function<void(const Report&)> done)
 {
-    return reportFor(mail.send(message.subject, message.recipient, message.mailInput()));
+    mail.send(message.subject, message.recipient, message.mailInput(), context,
+              [done = std::move(done)](const MailCommand::Result& result) { done(reportFor(result)); });
 }
 
 Report reportFor(const MailCommand::Result& result)

@@ -34,6 +34,10 @@ QString kSuggestionMailTimeoutTEXT()
 {
     return text("kSuggestionMailTimeoutTEXT", "The command \xE2\x80\x9C%c\xE2\x80\x9D did not finish in time.");
 }
+QString kSuggestionSendingTEXT()
+{
+    return text("kSuggestionSendingTEXT", "Sending\xE2\x80\xA6");
+}
 QString kSuggestionKeptTEXT()
 {
     return text("kSuggestionKeptTEXT", "The window keeps your text, so you can try again later.");

@@ -11,4 +11,5 @@ QString kSuggestionMailMissingTEXT();      // "%c": the command name
 QString kSuggestionMailFailedTEXT();       // "%c": the command name, "%d": its exit status
 QString kSuggestionMailTimeoutTEXT();      // "%c": the command name
 QString kSuggestionKeptTEXT();             // the window keeps the text
+QString kSuggestionSendingTEXT();          // shown while a suggestion is being sent
 } // namespace SuggestionTexts

@@ -41,7 +41,11 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
     content->setFixedSize(SuggestionFields::fitEntryWindow(content, *this, content->size()));
 
     connect(SubmitButton, &QPushButton::clicked, this, &ModifyEntryWD::SubmitButton_Action);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);
+    // While the suggestion is being sent, Cancel stops the sending and keeps the sheet.
+    connect(CancelButton, &QPushButton::clicked, this, [this] {
+        if (!SuggestionWindows::cancelSending(this))
+            close();
+    });
     connect(OtherActionButton, &QPushButton::clicked, this, &ModifyEntryWD::OtherActionButton_Action);
     // Escape closes the sheet (QDialog's reject).
     connect(this, &QDialog::rejected, this, &QDialog::close);
@@ -51,6 +55,12 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
 ModifyEntryWD::~ModifyEntryWD()
 {
     SuggestionFields::unbindMenu(this);
+}
+
+void ModifyEntryWD::closeEvent(QCloseEvent* e)
+{
+    SuggestionWindows::cancelSending(this);
+    QDialog::closeEvent(e);
 }
 
 void ModifyEntryWD::open()
@@ -76,7 +86,7 @@ void ModifyEntryWD::SubmitButton_Action()
     // The sheet checks nothing: empty or unchanged fields go as they are.
     const QString edition = m_windows->context().editionCode;
     m_windows->submit(
-        this, SubmitButton, m_windows->context().language,
+        this, *this, m_windows->context().language,
         [this, edition](const QString& recipient) {
             ModifyEntrySuggestion s{OldWord,
                                     OldTranslate,

@@ -31,6 +31,10 @@ public:
     // The entry as found and its dictionary.
     QString OldWord, OldTranslate, OldKeys, SelectedDictionaryLabel;
 
+protected:
+    // Closing ends a sending under way.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     SuggestionWindows* m_windows;
 };

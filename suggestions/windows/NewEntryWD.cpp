@@ -139,7 +139,7 @@ void NewEntryWD::SubmitButton_Action()
     }
     const QString edition = m_windows->context().editionCode;
     m_windows->submit(
-        this, SubmitButton, m_windows->context().newEntryAgentComment,
+        this, *this, m_windows->context().newEntryAgentComment,
         [this, edition](const QString& recipient) {
             NewEntrySuggestion s{WordtoTranslate->text(), SuggestionFields::editorText(WordTranslate), Keys->text(),
                                  dictionaryName()};
@@ -150,6 +150,9 @@ void NewEntryWD::SubmitButton_Action()
 
 void NewEntryWD::CancelButton_Action()
 {
+    // While the suggestion is being sent, Cancel stops the sending and keeps the window.
+    if (SuggestionWindows::cancelSending(this))
+        return;
     if (m_windows->context().showMainWindow)
         m_windows->context().showMainWindow();
     close();
@@ -177,6 +180,7 @@ void NewEntryWD::ExampleBTN_Action()
 
 void NewEntryWD::closeEvent(QCloseEvent* e)
 {
+    SuggestionWindows::cancelSending(this);
     if (!m_closing) {
         m_closing = true;
         if (ExampleWD* example = m_windows->openExampleWindow())

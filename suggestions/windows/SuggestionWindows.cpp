@@ -11,10 +11,96 @@
 #include "suggestions/windows/ExampleWD.h"
 #include "suggestions/windows/ModifyEntryWD.h"
 #include "suggestions/windows/NewEntryWD.h"
+#include "suggestions/windows/SuggestionFields.h"
 #include "suggestions/windows/UnfoundWD.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// One submission of a window: while it runs the window shows that it is sending (a note beside
+// Cancel, the busy cursor, every control disabled but Cancel). It is the context of the
+// recipient lookup and of mail: deleting it drops the one and kills the other. A child of
+// the window, so closing the window ends it too.
+class Submission : public QObject
+{
+public:
+    Submission(QWidget* window, const SuggestionFields::EntryControls& controls) : QObject(window), m_window(window)
+    {
+        m_focus = window->focusWidget();
+        const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            const bool input = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                               qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (input && w != controls.CancelButton && w->isEnabled()) {
+                w->setEnabled(false);
+                m_disabled.append(w);
+            }
+        }
+        m_note = sendingNote(controls);
+        m_note->show();
+        window->setCursor(Qt::BusyCursor);
+    }
+
+    // The running submission of the window, or nullptr.
+    static Submission* runningIn(const QWidget* window)
+    {
+        for (QObject* child : window->children())
+            if (auto* s = dynamic_cast<Submission*>(child); s && s->m_running)
+                return s;
+        return nullptr;
+    }
+
+    // The window as it was; the submission itself goes later.
+    void end()
+    {
+        if (!m_running)
+            return;
+        m_running = false;
+        for (const QPointer<QWidget>& w : std::as_const(m_disabled))
+            if (w)
+                w->setEnabled(true);
+        if (m_note)
+            m_note->hide();
+        if (m_window)
+            m_window->unsetCursor();
+        if (m_focus && m_focus->isEnabled())
+            m_focus->setFocus();
+        deleteLater();
+    }
+
+private:
+    // "Sending…" in the button row, right of the button to the other window, up to Cancel.
+    static QLabel* sendingNote(const SuggestionFields::EntryControls& controls)
+    {
+        QWidget* row = controls.CancelButton->parentWidget();
+        auto* note = row->findChild<QLabel*>(QStringLiteral("SendingLabel"), Qt::FindDirectChildrenOnly);
+        if (!note) {
+            note = new QLabel(SuggestionTexts::kSuggestionSendingTEXT(), row);
+            note->setObjectName(QStringLiteral("SendingLabel"));
+            note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const QRect cancel = controls.CancelButton->geometry();
+        const int left = controls.OtherActionButton->geometry().right() + 13;
+        note->setGeometry(left, cancel.top(), std::max(0, cancel.left() - 12 - left), cancel.height());
+        return note;
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+    QPointer<QLabel> m_note;
+    QList<QPointer<QWidget>> m_disabled;
+    bool m_running = true;
+};
+
+} // namespace
 
 SuggestionWindows::SuggestionWindows(SuggestionContext context, QObject* parent)
     : QObject(parent), m_context(std::move(context))
@@ -117,57 +203,68 @@ void SuggestionWindows::closeAll()
         m_example->close();
 }
 
-void SuggestionWindows::submit(QWidget* window, QPushButton* submitButton, const QString& agentComment,
+void SuggestionWindows::submit(QWidget* window, const SuggestionFields::EntryControls& controls,
+                               const QString& agentComment,
                                std::function<SuggestionMessage(const QString& recipient)> compose,
                                std::function<void()> sent)
 {
     // A caution sign, or the question icon of the "not connected" alert.
-    auto failed = [submitButton](const QString& heading, const QString& explanation, int alertType = 2) {
-        if (submitButton)
-            submitButton->setEnabled(true);
+    auto failed = [](const QString& heading, const QString& explanation, int alertType = 2) {
         Alerts::messageBox(heading, explanation, alertType, QStringLiteral("OK"));
     };
+    if (isSending(window))
+        return;
     if (!m_context.recipients) {
         failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);
         return;
     }
-    // One lookup at a time per window.
-    if (submitButton)
-        submitButton->setEnabled(false);
+    auto* job = new Submission(window, controls);
     RecipientRequest request;
     request.productTag = m_context.productTag.toLower();
     request.language = m_context.language.toLower();
     request.userAgent = SuggestionForm::userAgent(m_context.applicationName, m_context.version, agentComment);
+    MailCommand* mail = m_context.mail ? m_context.mail : &MailCommand::instance();
+    const QString mailDomain = m_context.publisher.mailDomain;
+    // The job is the context of the lookup and of mail: its end drops them.
     m_context.recipients->lookUp(
-        request, window,
-        [this, failed, compose = std::move(compose), sent = std::move(sent)](const RecipientResult& result) {
+        request, job,
+        [job, failed, mail, mailDomain, compose = std::move(compose), sent = std::move(sent)](const RecipientResult& result) {
             using S = RecipientResult::Status;
-            switch (result.status) {
-            case S::Found:
-                break;
-            case S::NoConnection:
-                failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);
-                return;
-            case S::TimedOut:
-                failed(SuggestionTexts::kSuggestionNotSentTEXT(), SuggestionTexts::kSuggestionRecipientTimeoutTEXT());
-                return;
-            default:
-                failed(SuggestionTexts::kSuggestionNotSentTEXT(), SuggestionTexts::kSuggestionRecipientErrorTEXT());
+            if (result.status != S::Found || !RecipientSource::isPlainLocalPart(result.localPart)) {
+                // Checked here too: whatever the source, nothing but a plain local part is mailed to.
+                job->end();
+                if (result.status == S::NoConnection)
+                    failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);
+                else if (result.status == S::TimedOut)
+                    failed(SuggestionTexts::kSuggestionNotSentTEXT(), SuggestionTexts::kSuggestionRecipientTimeoutTEXT());
+                else
+                    failed(SuggestionTexts::kSuggestionNotSentTEXT(), SuggestionTexts::kSuggestionRecipientErrorTEXT());
                 return;
             }
-            // Checked here too: whatever the source, nothing but a plain local part is mailed to.
-            if (!RecipientSource::isPlainLocalPart(result.localPart)) {
-                failed(SuggestionTexts::kSuggestionNotSentTEXT(), SuggestionTexts::kSuggestionRecipientErrorTEXT());
-                return;
-            }
-            const SuggestionMessage message =
-                compose(SuggestionComposer::recipient(result.localPart, m_context.publisher.mailDomain));
-            MailCommand& mail = m_context.mail ? *m_context.mail : MailCommand::instance();
-            const SuggestionMailer::Report report = SuggestionMailer::send(mail, message);
-            if (!report.sent) {
-                failed(report.heading, report.explanation);
-                return;
-            }
-            sent();
+            const SuggestionMessage message = compose(SuggestionComposer::recipient(result.localPart, mailDomain));
+            SuggestionMailer::send(*mail, message, job, [job, failed, sent](const SuggestionMailer::Report& report) {
+                job->end();
+                if (!report.sent) {
+                    failed(report.heading, report.explanation);
+                    return;
+                }
+                sent();
+            });
         });
+}
+
+bool SuggestionWindows::isSending(const QWidget* window)
+{
+    return Submission::runningIn(window) != nullptr;
+}
+
+bool SuggestionWindows::cancelSending(QWidget* window)
+{
+    Submission* job = Submission::runningIn(window);
+    if (!job)
+        return false;
+    // Called from the window's own events, never from the job's: it can go at once.
+    job->end();
+    delete job;
+    return true;
 }

@@ -20,6 +20,9 @@ class QPushButton;
 class QWidget;
 class Select_Clicked_Word;
 class UnfoundWD;
+namespace SuggestionFields {
+struct EntryControls;
+}
 
 // What the suggestion windows need of the rest of the program, handed in by start-up.
 struct SuggestionContext
@@ -79,10 +82,17 @@ public:
     // Closes every suggestion window (quitting), so that their positions are stored.
     void closeAll();
 
-    // Looks up the recipient, then mails the message made for it. On success runs sent;
-    // otherwise tells the user why and enables submit again: the window keeps its text.
-    void submit(QWidget* window, QPushButton* submitButton, const QString& agentComment,
+    // Looks up the recipient, then mails the message made for it, without holding the event
+    // loop. Meanwhile the window shows that it is sending: its controls are disabled but
+    // Cancel. On success runs sent; otherwise tells the user why and enables the controls
+    // again: the window keeps its text. One submission at a time per window.
+    void submit(QWidget* window, const SuggestionFields::EntryControls& controls, const QString& agentComment,
                 std::function<SuggestionMessage(const QString& recipient)> compose, std::function<void()> sent);
+    // Whether the window's submission is under way.
+    static bool isSending(const QWidget* window);
+    // Ends the window's submission, if one is under way: the lookup is dropped, mail is
+    // killed, nothing is reported and the controls are enabled again. True when one was.
+    static bool cancelSending(QWidget* window);
 
 private:
     SuggestionContext m_context;

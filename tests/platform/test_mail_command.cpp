@@ -1,12 +1,37 @@
 #include "platform/MailCommand.h"
+#include "tests/platform/HangingMail.h"
+#include "tests/platform/ScriptedHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
+
+// Sends one message and runs the event loop until the report arrives (a generous safety
+// limit fails a hung send instead of hanging the test).
+MailCommand::Result sendAndWait(MailCommand& mail, const QString& subject, const QString& recipient,
+                                const QByteArray& body)
+{
+    int calls = 0;
+    MailCommand::Result result;
+    mail.send(subject, recipient, body, nullptr, [&](const MailCommand::Result& r) {
+        ++calls;
+        result = r;
+    });
+    EXPECT_EQ(calls, 0) << "the report never comes inside send()";
+    QElapsedTimer t;
+    t.start();
+    while (calls == 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(calls, 1);
+    return result;
+}
 
 // A stand-in `mail` first on PATH: records its arguments (each ended by NUL) and its standard
 // input into the folder named by MAIL_RECORD_DIR, writes a line to its error output and exits
@@ -77,7 +102,7 @@ TEST_F(MailCommandTest, HostileFieldsArriveVerbatim)
     };
     for (const Case& c : cases) {
         SystemMailCommand mail;
-        const MailCommand::Result r = mail.send(c.subject, c.recipient, c.body);
+        const MailCommand::Result r = sendAndWait(mail, c.subject, c.recipient, c.body);
         EXPECT_TRUE(r.ok()) << c.subject.toStdString();
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(recordedArgs(), (QStringList{QStringLiteral("-s"), c.subject, QStringLiteral("--"), c.recipient}));
@@ -90,7 +115,7 @@ TEST_F(MailCommandTest, FailingMailIsReportedWithItsStatus)
 {
     qputenv("MAIL_EXIT_STATUS", "3");
     SystemMailCommand mail;
-    const MailCommand::Result r = mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\r\n");
+    const MailCommand::Result r = sendAndWait(mail, QStringLiteral("s"), QStringLiteral("r@example.org"), "body\r\n");
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, MailCommand::Result::Status::Failed);
     EXPECT_EQ(r.exitCode, 3);
@@ -104,10 +129,48 @@ TEST_F(MailCommandTest, MissingMailIsReportedByName)
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toLocal8Bit());
     SystemMailCommand mail;
-    const MailCommand::Result r = mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n");
+    const MailCommand::Result r = sendAndWait(mail, QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n");
     EXPECT_EQ(r.status, MailCommand::Result::Status::NotFound);
     EXPECT_EQ(r.command, QStringLiteral("mail"));
     EXPECT_EQ(recorded("argv"), QByteArray("<missing>"));
+}
+
+TEST(MailCommandRun, CommandPastItsLimitIsKilledAndReported)
+{
+    HangingMail hanging;
+    SystemMailCommand mail(hanging.program(), 1500);
+    bool runningAtTheEnd = false;
+    int calls = 0;
+    MailCommand::Result result;
+    mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", nullptr, [&](const MailCommand::Result& r) {
+        ++calls;
+        result = r;
+        runningAtTheEnd = hanging.running();
+    });
+    ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+    EXPECT_EQ(result.status, MailCommand::Result::Status::TimedOut);
+    EXPECT_EQ(result.command, hanging.program());
+    EXPECT_TRUE(runningAtTheEnd) << "the stand-in had not started";
+    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); })) << "the command or its child is left running";
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(MailCommandRun, ContextGoingEndsTheCommandWithoutAReport)
+{
+    HangingMail hanging;
+    SystemMailCommand mail(hanging.program());
+    auto context = std::make_unique<QObject>();
+    int calls = 0;
+    mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
+              [&](const MailCommand::Result&) { ++calls; });
+    ASSERT_TRUE(waitUntil([&] { return hanging.running(); }));
+    EXPECT_EQ(calls, 0) << "the event loop runs while mail does";
+    context.reset();
+    EXPECT_TRUE(HangingMail::isGone(hanging.pid())) << "mail itself is gone at once";
+    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(MailCommandInstance, InstalledSenderReplacesTheSystemCommand)
@@ -115,14 +178,17 @@ TEST(MailCommandInstance, InstalledSenderReplacesTheSystemCommand)
     struct Counting : MailCommand
     {
         int calls = 0;
-        Result send(const QString&, const QString&, const QByteArray&) override
+        void send(const QString&, const QString&, const QByteArray&, QObject*, Completion done) override
         {
             ++calls;
-            return {Result::Status::Sent, 0, QStringLiteral("mail"), QString()};
+            done({Result::Status::Sent, 0, QStringLiteral("mail"), QString()});
         }
     } counting;
     MailCommand* previous = MailCommand::setInstance(&counting);
-    EXPECT_TRUE(MailCommand::instance().send(QString(), QString(), QByteArray()).ok());
+    bool ok = false;
+    MailCommand::instance().send(QString(), QString(), QByteArray(), nullptr,
+                                 [&](const MailCommand::Result& r) { ok = r.ok(); });
+    EXPECT_TRUE(ok);
     EXPECT_EQ(counting.calls, 1);
     MailCommand::setInstance(previous);
     EXPECT_NE(&MailCommand::instance(), static_cast<MailCommand*>(&counting));

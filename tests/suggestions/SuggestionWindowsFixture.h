@@ -82,6 +82,14 @@ protected:
         windows = std::make_unique<SuggestionWindows>(std::move(c));
     }
 
+    // The windows again, sending through `sender` instead of the recording command.
+    void mailThrough(MailCommand* sender)
+    {
+        SuggestionContext c = windows->context();
+        c.mail = sender;
+        windows = std::make_unique<SuggestionWindows>(std::move(c));
+    }
+
     void TearDown() override
     {
         windows.reset();

@@ -1,9 +1,12 @@
 #include "tests/suggestions/SuggestionWindowsFixture.h"
 #include "tests/controls/ModifyLinkPage.h"
+#include "tests/platform/HangingMail.h"
+#include "tests/platform/ScriptedHttpServer.h"
 
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/EntryList.h"
 #include "settings/PrefKeys.h"
+#include "suggestions/windows/SuggestionFields.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -104,6 +107,110 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
         EXPECT_TRUE(w->SubmitButton->isEnabled());
     }
     EXPECT_TRUE(mail.messages.isEmpty());
+}
+
+// The entry window of a case: the new-entry window, or the sheet on an entry of the page.
+QWidget* openEntryWindow(SuggestionWindows& windows, bool sheet, SuggestionFields::EntryControls*& controls)
+{
+    if (sheet) {
+        windows.openModifySheet(QStringLiteral("pear"), QStringLiteral("nashi"), QString(), QStringLiteral("Phrase Book"));
+        ModifyEntryWD* w = windows.openModifyEntrySheet();
+        controls = w;
+        return w;
+    }
+    NewEntryWD* w = windows.newEntryWindow();
+    w->WordtoTranslate->setText(QStringLiteral("apple"));
+    w->WordTranslate->setPlainText(QStringLiteral("mela"));
+    controls = w;
+    return w;
+}
+
+TEST_F(SuggestionWindowsTest, MailThatDoesNotReturnHoldsNothingAndCancelOrCloseEndsIt)
+{
+    const struct
+    {
+        const char* name;
+        bool sheet;
+        bool close; // the window closed instead of Cancel
+    } cases[] = {
+        {"new entry, Cancel", false, false},
+        {"new entry, closed", false, true},
+        {"sheet, Cancel", true, false},
+        {"sheet, closed", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HangingMail hanging;
+        SystemMailCommand slowMail(hanging.program());
+        mailThrough(&slowMail);
+        SuggestionFields::EntryControls* controls = nullptr;
+        QPointer<QWidget> w = openEntryWindow(*windows, c.sheet, controls);
+        controls->WordtoTranslate->setText(QStringLiteral("pears"));
+        QTest::mouseClick(controls->SubmitButton, Qt::LeftButton);
+        // The event loop goes on while mail runs.
+        ASSERT_TRUE(waitUntil([&] { return hanging.running(); }));
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(waitUntil([&] { return ticked; }));
+        EXPECT_FALSE(HangingMail::isGone(hanging.pid()));
+
+        // The window shows that it is sending: every control off but Cancel.
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(SuggestionWindows::isSending(w));
+        auto* note = w->findChild<QLabel*>(QStringLiteral("SendingLabel"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QString::fromUtf8("Sending\xE2\x80\xA6"));
+        for (QWidget* control : {static_cast<QWidget*>(controls->SubmitButton), static_cast<QWidget*>(controls->OtherActionButton),
+                                 static_cast<QWidget*>(controls->WordtoTranslate), static_cast<QWidget*>(controls->WordTranslate),
+                                 static_cast<QWidget*>(controls->Keys)})
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_TRUE(controls->CancelButton->isEnabled());
+
+        if (c.close)
+            w->close();
+        else
+            QTest::mouseClick(controls->CancelButton, Qt::LeftButton);
+        EXPECT_TRUE(HangingMail::isGone(hanging.pid())) << "mail is killed at once";
+        EXPECT_TRUE(waitUntil([&] { return hanging.gone(); })) << "what mail started is killed with it";
+        settle();
+        EXPECT_TRUE(alerts.alerts.isEmpty()) << "an ended sending reports nothing";
+        if (c.close) {
+            EXPECT_TRUE(w.isNull());
+            continue;
+        }
+        // Cancel ends the sending only: the window stays with its text, ready to submit again.
+        ASSERT_FALSE(w.isNull());
+        EXPECT_FALSE(SuggestionWindows::isSending(w));
+        EXPECT_FALSE(note->isVisible());
+        EXPECT_EQ(controls->WordtoTranslate->text(), QStringLiteral("pears"));
+        for (QWidget* control : {static_cast<QWidget*>(controls->SubmitButton), static_cast<QWidget*>(controls->WordtoTranslate),
+                                 static_cast<QWidget*>(controls->WordTranslate)})
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_EQ(mainWindowShown, 0);
+        w->close();
+        settle();
+    }
+}
+
+TEST_F(SuggestionWindowsTest, MailPastItsLimitIsReportedAndKilled)
+{
+    HangingMail hanging;
+    SystemMailCommand slowMail(hanging.program(), 1500);
+    mailThrough(&slowMail);
+    SuggestionFields::EntryControls* controls = nullptr;
+    QPointer<QWidget> w = openEntryWindow(*windows, false, controls);
+    controls->SubmitButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.alerts.isEmpty(); }));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, QStringLiteral("Your suggestion could not be sent."));
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("did not finish in time")))
+        << alerts.alerts[0].explanation.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); }));
+    ASSERT_FALSE(w.isNull()) << "the suggestion is kept";
+    EXPECT_FALSE(SuggestionWindows::isSending(w));
+    EXPECT_TRUE(controls->SubmitButton->isEnabled());
+    EXPECT_EQ(controls->WordtoTranslate->text(), QStringLiteral("apple"));
 }
 
 TEST_F(SuggestionWindowsTest, SheetFromASavedPagesModificationLink)

@@ -28,11 +28,25 @@ public:
                 std::function<void(const RecipientResult&)> done) override
     {
         requests.append(request);
+        if (hold) {
+            held = {context, std::move(done)};
+            return;
+        }
         const RecipientResult r = answer;
         QTimer::singleShot(0, context, [r, done = std::move(done)] { done(r); });
     }
+    // Answers the lookup that was held; false when its context has gone.
+    bool answerHeld()
+    {
+        if (!held.first)
+            return false;
+        held.second(answer);
+        return true;
+    }
     RecipientResult answer{RecipientResult::Status::Found, QStringLiteral("suggestions")};
     QList<RecipientRequest> requests;
+    bool hold = false; // keep the answer until answerHeld()
+    QPair<QPointer<QObject>, std::function<void(const RecipientResult&)>> held;
 };
 
 class SuggestionWindowsFixture : public ::testing::Test

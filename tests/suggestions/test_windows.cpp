@@ -193,6 +193,25 @@ TEST_F(SuggestionWindowsTest, MailThatDoesNotReturnHoldsNothingAndCancelOrCloseE
     }
 }
 
+TEST_F(SuggestionWindowsTest, CancelWhileTheRecipientIsLookedUpDropsTheLookup)
+{
+    recipients->hold = true;
+    SuggestionFields::EntryControls* controls = nullptr;
+    QPointer<QWidget> w = openEntryWindow(*windows, false, controls);
+    controls->SubmitButton->click();
+    settle();
+    EXPECT_TRUE(SuggestionWindows::isSending(w));
+    EXPECT_FALSE(controls->WordtoTranslate->isEnabled());
+    QTest::mouseClick(controls->CancelButton, Qt::LeftButton);
+    ASSERT_FALSE(w.isNull()) << "Cancel ends the sending, not the window";
+    EXPECT_FALSE(SuggestionWindows::isSending(w));
+    EXPECT_TRUE(controls->SubmitButton->isEnabled());
+    EXPECT_FALSE(recipients->answerHeld()) << "the lookup is dropped";
+    settle();
+    EXPECT_TRUE(mail.messages.isEmpty());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
 TEST_F(SuggestionWindowsTest, MailPastItsLimitIsReportedAndKilled)
 {
     HangingMail hanging;

@@ -135,7 +135,9 @@ protected:
         QSignalSpy done(w->lookupTask, &LookupTask::lookupFinished);
         w->lookupForm->FindWordFLD->setText(text);
         w->FindBTN_Action();
-        return !wait || done.count() > 0 || done.wait(5000);
+        // A deadline, not a measure: a lookup on the bundled database under a sanitizer on a busy
+        // machine can take seconds while the index loads.
+        return !wait || done.count() > 0 || done.wait(30000);
     }
 
     std::unique_ptr<NuvrikPrefs> readPrefs() const

@@ -178,3 +178,87 @@ TEST_F(SpeechAndSavedPage, SavedPageKeepsItsDividers)
     QCoreApplication::processEvents();
     EXPECT_EQ(window()->MainFLD->ruleLines().size(), dividers);
 }
+
+// A close before any lookup of this run found entries leaves a saved page of an earlier run
+// exactly as it was, at a close request and at quit alike, also after a lookup that found
+// nothing.
+TEST_F(SpeechAndSavedPage, CloseBeforeAnyFoundLookupKeepsTheEarlierPage)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+    window()->Event_CancelClose(false);
+    quitApp();
+    QFile saved(savedFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray earlier = saved.readAll();
+    saved.close();
+    ASSERT_FALSE(earlier.isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        bool lookUpNothing;
+        bool quit;
+    };
+    const Case cases[] = {
+        {"close request", false, false},
+        {"quit", false, true},
+        {"close request after nothing found", true, false},
+        {"quit after nothing found", true, true},
+    };
+    for (const Case& c : cases) {
+        makeApp();
+        ASSERT_TRUE(open()) << c.name;
+        if (c.lookUpNothing)
+            ASSERT_TRUE(lookUp(QStringLiteral("zzzz"))) << c.name;
+        if (c.quit)
+            app->Event_Close();
+        else
+            window()->Event_CancelClose(false);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(saved.readAll(), earlier) << c.name;
+        saved.close();
+        quitApp();
+    }
+}
+
+// A close or quit while a lookup is under way saves the page shown whole: its text, styles,
+// counts and entry list all come from that page, not from the lookup's emptied live list.
+TEST_F(SpeechAndSavedPage, CloseDuringALookupSavesThePageShownWhole)
+{
+    buildDatabase();
+    for (const bool quit : {false, true}) {
+        quitApp();
+        QFile::remove(savedFile());
+        makeApp();
+        ASSERT_TRUE(open()) << quit;
+        MainWindow* w = window();
+        ASSERT_TRUE(lookUp(QStringLiteral("apple"))) << quit;
+        const PageRecord shown = *w->history().current();
+        ASSERT_EQ(shown.entries.count(), 9);
+        ASSERT_TRUE(lookUp(QStringLiteral("many"), false)) << quit;
+        ASSERT_TRUE(w->lookupTask->isRunning()) << quit;
+        if (quit)
+            app->Event_Close();
+        else
+            w->Event_CancelClose(false);
+
+        const std::optional<StartupPage> saved = StartupPageFile(savedFile(), QString(), 0).readSaved();
+        ASSERT_TRUE(saved.has_value()) << quit;
+        ASSERT_TRUE(saved->hasPage) << quit;
+        EXPECT_EQ(saved->text, shown.pageText) << quit;
+        EXPECT_EQ(saved->styleBase64, shown.styleBase64) << quit;
+        EXPECT_EQ(saved->items, shown.entries.values()) << quit;
+        EXPECT_EQ((std::pair<int, int>{saved->displayed, saved->total}), (std::pair<int, int>{shown.displayed, shown.total}))
+            << quit;
+        quitApp();
+
+        // The next start shows it with working links: its entries and query are back.
+        makeApp();
+        ASSERT_TRUE(open()) << quit;
+        EXPECT_EQ(window()->cParallela().values(), shown.entries.values()) << quit;
+        EXPECT_EQ(window()->searchFieldText(), QStringLiteral("apple")) << quit;
+        quitApp();
+    }
+}

@@ -58,6 +58,10 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, QObject* parent)
 
     m_active = true;
     for (int number : signalNumbers) {
+        // A signal ignored when the program started stays ignored (nohup, a background job).
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = onQuitSignal;
         sigemptyset(&action.sa_mask);

@@ -15,7 +15,9 @@ void ignoreFileSizeLimit();
 
 // Turns the termination signals (a logout, kill, a shut-down, the terminal going, Ctrl+C) into
 // requested() on the thread that made the object: the handler only writes the signal's number
-// to a pipe, whose reading end that thread's event loop watches. One instance at a time.
+// to a pipe, whose reading end that thread's event loop watches. A signal that was ignored
+// when the object was made stays ignored (started with nohup or as a background job). One
+// instance at a time.
 class QuitSignals : public QObject
 {
     Q_OBJECT

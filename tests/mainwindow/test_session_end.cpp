@@ -168,21 +168,32 @@ TEST_F(SessionEnd, FileSizeLimitKeepsTheOldFiles)
 
 // A quit asked for while start-up runs (a signal during the splash or a start-up message, whose
 // own loops would drop it) ends the run as soon as start-up is over; asked for in the event
-// loop, it ends the loop. A guard ends a loop the quit did not end, with another status.
-TEST_F(SessionEnd, QuitAskedDuringStartUpEndsTheRunOnceStartUpIsOver)
+// loop, by the quit entry point or by the session manager's quit event (what the X session's
+// end delivers), it closes the windows and ends the loop. A guard ends a loop the quit did not
+// end, with another status.
+TEST_F(SessionEnd, EveryQuitRequestEndsTheRun)
 {
     buildDatabase();
     constexpr int kGuardStatus = 7;
-    for (const bool duringStartUp : {true, false}) {
+    enum class Way { EntryPointDuringStartUp, EntryPointInTheLoop, SessionQuitEvent };
+    for (const Way way : {Way::EntryPointDuringStartUp, Way::EntryPointInTheLoop, Way::SessionQuitEvent}) {
+        const int row = int(way);
         quitApp();
         makeApp();
-        if (duringStartUp)
+        if (way == Way::EntryPointDuringStartUp)
             QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
-        ASSERT_TRUE(open()) << duringStartUp;   // runs the queued request outside the loop
-        if (!duringStartUp)
+        ASSERT_TRUE(open()) << row;   // runs a request made during start-up outside the loop
+        ASSERT_TRUE(window()->isVisible()) << row;
+        if (way == Way::EntryPointInTheLoop)
             QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+        if (way == Way::SessionQuitEvent)
+            QTimer::singleShot(0, app.get(), [this] {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(app.get(), &quit);
+            });
         QTimer::singleShot(20000, app.get(), [this] { app->exit(kGuardStatus); });
-        EXPECT_EQ(app->run(), 0) << duringStartUp;
-        EXPECT_TRUE(app->quitRequested()) << duringStartUp;
+        EXPECT_EQ(app->run(), 0) << row;
+        if (way != Way::EntryPointDuringStartUp)
+            EXPECT_FALSE(window()->isVisible()) << row;   // the windows were closed first
     }
 }

@@ -21,6 +21,7 @@ TEST(QuitSignals, EachSignalArrivesAsARequest)
     for (int number : QuitSignals::defaultSignals()) {
         struct sigaction before {};
         ::sigaction(number, nullptr, &before);
+        std::signal(number, SIG_DFL);   // as the program starts, whatever this test run inherited
         {
             QuitSignals watcher;
             ASSERT_TRUE(watcher.isActive()) << number;
@@ -43,8 +44,28 @@ TEST(QuitSignals, EachSignalArrivesAsARequest)
         }
         struct sigaction after {};
         ::sigaction(number, nullptr, &after);
-        EXPECT_EQ(after.sa_handler, before.sa_handler) << number;
+        EXPECT_EQ(after.sa_handler, SIG_DFL) << number;
+        ::sigaction(number, &before, nullptr);
     }
+}
+
+// A signal the program was started ignoring (nohup, a background job) stays ignored.
+TEST(QuitSignals, ASignalIgnoredAtStartStaysIgnored)
+{
+    struct sigaction before {};
+    ::sigaction(SIGHUP, nullptr, &before);
+    std::signal(SIGHUP, SIG_IGN);
+    {
+        QuitSignals watcher;
+        EXPECT_TRUE(watcher.isActive());
+        struct sigaction now {};
+        ::sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        ::sigaction(SIGTERM, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_IGN);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+    }
+    ::sigaction(SIGHUP, &before, nullptr);
 }
 
 // In a process that ignores the file-size signal as the program does at start, a write beyond

@@ -15,17 +15,6 @@ namespace {
 class SessionEnd : public StartupFixture
 {
 protected:
-    QString savedPage() const
-    {
-        return supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
-    }
-
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     // Starts the program on the fixture's folders and database; fileSizeLimit > 0 limits the
     // size of every file it writes. The signals keep their default handling in the program
     // whatever this process does with them.
@@ -105,7 +94,7 @@ protected:
             return QByteArray();
         window()->Event_CancelClose(false);
         quitApp();
-        return bytesOf(savedPage());
+        return fileBytes(savedPageFile());
     }
 };
 
@@ -138,7 +127,7 @@ TEST_F(SessionEnd, TerminationSignalsQuitAsQuitDoes)
             EXPECT_TRUE(p->hasKey(QString::fromLatin1(k))) << c.name << " " << k;
         EXPECT_GT(p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), 0) << c.name;
         EXPECT_EQ(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont)), QStringLiteral("Baskerville")) << c.name;
-        EXPECT_EQ(bytesOf(savedPage()), earlierPage) << c.name;
+        EXPECT_EQ(fileBytes(savedPageFile()), earlierPage) << c.name;
     }
 }
 
@@ -155,14 +144,14 @@ TEST_F(SessionEnd, FileSizeLimitKeepsTheOldFiles)
         p.setValue(QString::fromLatin1(PrefKeys::UnfoundedWords), many);
         p.setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(2));
     });
-    const QByteArray prefsBefore = bytesOf(prefsFile());
+    const QByteArray prefsBefore = fileBytes(prefsFile());
     const rlim_t limit = 1024;
     ASSERT_GT(prefsBefore.size(), qsizetype(limit));
 
     std::unique_ptr<QProcess> program = startProgram(limit);
     ASSERT_TRUE(waitUntilUp(*program));
     EXPECT_TRUE(endsWithStatusZero(*program, SIGTERM));
-    EXPECT_EQ(bytesOf(prefsFile()), prefsBefore);
+    EXPECT_EQ(fileBytes(prefsFile()), prefsBefore);
     EXPECT_EQ(QDir(editionPrefsDir()).entryList(QDir::Files), QStringList{QStringLiteral("Preferences_02")});
 }
 

@@ -23,10 +23,6 @@ protected:
             return synth;
         };
     }
-    QString savedFile() const
-    {
-        return supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
-    }
     bool speakEnabled() const
     {
         Menu::instance()->refresh();
@@ -84,7 +80,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
     ASSERT_TRUE(open());
     MainWindow* w = window();
     w->Event_CancelClose(false);   // no lookup yet: nothing is written
-    EXPECT_FALSE(QFileInfo::exists(savedFile()));
+    EXPECT_FALSE(QFileInfo::exists(savedPageFile()));
 
     ASSERT_TRUE(lookUp(QStringLiteral("apple")));
     const QString shownText = w->MainFLD->toPlainText();
@@ -92,7 +88,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
     const QString status = w->statusLineText();
     ASSERT_EQ(entries.count(), 9);
     w->Event_CancelClose(false);
-    ASSERT_TRUE(QFileInfo::exists(savedFile()));
+    ASSERT_TRUE(QFileInfo::exists(savedPageFile()));
     quitApp();
 
     makeApp();
@@ -114,8 +110,8 @@ TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
 TEST_F(SpeechAndSavedPage, DamagedSavedPageIsIgnored)
 {
     buildDatabase();
-    QDir().mkpath(QFileInfo(savedFile()).path());
-    QFile f(savedFile());
+    QDir().mkpath(QFileInfo(savedPageFile()).path());
+    QFile f(savedPageFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(StartupPageFormat::entryBytes("Found", QByteArray(3, 'x')).prepend("DictStartupPage\n1\n"));
     f.close();
@@ -145,7 +141,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAfterBackKeepsItsOwnCounts)
     EXPECT_EQ((std::pair<int, int>{w->history().current()->displayed, w->history().current()->total}), first);
     w->Event_CancelClose(false);
 
-    const std::optional<StartupPage> saved = StartupPageFile(savedFile(), QString(), 0).readSaved();
+    const std::optional<StartupPage> saved = StartupPageFile(savedPageFile(), QString(), 0).readSaved();
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ((std::pair<int, int>{saved->displayed, saved->total}), first);
     EXPECT_EQ(saved->text, w->history().page(1)->pageText);
@@ -189,10 +185,7 @@ TEST_F(SpeechAndSavedPage, CloseBeforeAnyFoundLookupKeepsTheEarlierPage)
     ASSERT_TRUE(lookUp(QStringLiteral("apple")));
     window()->Event_CancelClose(false);
     quitApp();
-    QFile saved(savedFile());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray earlier = saved.readAll();
-    saved.close();
+    const QByteArray earlier = fileBytes(savedPageFile());
     ASSERT_FALSE(earlier.isEmpty());
 
     struct Case
@@ -216,9 +209,7 @@ TEST_F(SpeechAndSavedPage, CloseBeforeAnyFoundLookupKeepsTheEarlierPage)
             app->Event_Close();
         else
             window()->Event_CancelClose(false);
-        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.name;
-        EXPECT_EQ(saved.readAll(), earlier) << c.name;
-        saved.close();
+        EXPECT_EQ(fileBytes(savedPageFile()), earlier) << c.name;
         quitApp();
     }
 }
@@ -230,7 +221,7 @@ TEST_F(SpeechAndSavedPage, CloseDuringALookupSavesThePageShownWhole)
     buildDatabase();
     for (const bool quit : {false, true}) {
         quitApp();
-        QFile::remove(savedFile());
+        QFile::remove(savedPageFile());
         makeApp();
         ASSERT_TRUE(open()) << quit;
         MainWindow* w = window();
@@ -244,7 +235,7 @@ TEST_F(SpeechAndSavedPage, CloseDuringALookupSavesThePageShownWhole)
         else
             w->Event_CancelClose(false);
 
-        const std::optional<StartupPage> saved = StartupPageFile(savedFile(), QString(), 0).readSaved();
+        const std::optional<StartupPage> saved = StartupPageFile(savedPageFile(), QString(), 0).readSaved();
         ASSERT_TRUE(saved.has_value()) << quit;
         ASSERT_TRUE(saved->hasPage) << quit;
         EXPECT_EQ(saved->text, shown.pageText) << quit;

@@ -43,6 +43,27 @@ void App::showMessageBox(const QString& heading, const QString& explanation, int
     Alerts::messageBox(heading, explanation, alertType, caption);
 }
 
+int App::run()
+{
+    if (m_quitRequested)
+        return 0;
+    m_inEventLoop = true;
+    const int rc = exec();
+    m_inEventLoop = false;
+    return rc;
+}
+
+void App::requestQuit()
+{
+    App* app = theApp();
+    if (app)
+        app->m_quitRequested = true;
+    // Outside the event loop (a start-up dialog's own loop) a quit would be lost: run() sees
+    // the request instead.
+    if (!app || app->m_inEventLoop)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
 App* theApp()
 {
     return qobject_cast<App*>(QCoreApplication::instance());

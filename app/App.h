@@ -44,6 +44,14 @@ public:
     // Start-up and shut-down.
     bool Event_Open();
     void Event_Close();
+    // The event loop, from the end of start-up to the quit; 0 at once when a quit was asked
+    // for during start-up.
+    int run();
+    // The quit of the Quit item, for every way a quit is asked for (the item, a termination
+    // signal, the session's end): the windows close, then the loop ends and Event_Close saves
+    // the run. Asked before the loop runs, the run ends as soon as start-up is over.
+    static void requestQuit();
+    bool quitRequested() const { return m_quitRequested; }
     // Brings the menu items' enabled state up to date.
     void Event_EnableMenuItems();
     // Apple-event equivalents: eventClass "aevt" with eventID "rapp" is a re-open (a second
@@ -59,6 +67,10 @@ public:
     // The common message box: alert type 0 stop, 1 note, 2 caution, 3 plain; an empty
     // caption gives the default button caption. Modal; reports no result.
     static void showMessageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption);
+
+private:
+    bool m_inEventLoop = false;
+    bool m_quitRequested = false;
 };
 
 // The application object, or nullptr when no App exists (yet).

@@ -1,4 +1,5 @@
 #include "app/Menu.h"
+#include "app/App.h"
 
 #include "settings/Locales.h"
 
@@ -506,7 +507,7 @@ bool Menu::choose(const QString& name)
     }
     // The quit item quits unless a handler took it.
     if (name == QLatin1String("MENUFileChiudiProgramma") && !appHandled) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        App::requestQuit();
         return true;
     }
     return false;

@@ -717,13 +717,14 @@ void MainWindow::writeStartup()
     page.total = FoundReally;
     const PageRecord* shown = history().current();
     if (!resultViewIsEmpty() && shown) {
-        // After Back or Forward the page shown is not the last lookup's: its own counts go with it.
+        // Everything saved comes from the history page shown: after Back or Forward it is not
+        // the last lookup's, and a lookup under way has already emptied the live entry list.
         page.displayed = shown->displayed;
         page.total = shown->total;
         page.hasPage = true;
         page.text = shown->pageText;
         page.styleBase64 = shown->styleBase64;
-        page.items = m_cParallela.values();
+        page.items = shown->entries.values();
     }
     const StartupPageFile file = startupPageFile(m_services.supportFolder);
     file.write(page);   // a failed write keeps the previous page; nothing to tell the user

@@ -44,6 +44,17 @@ protected:
     QString dbPath() const { return QDir(resourcesDir()).filePath(QStringLiteral("database_01.vdb")); }
     QString editionPrefsDir() const { return prefsDir() + QStringLiteral("/Nuvrik/Japanese-English Dict"); }
     QString prefsFile() const { return editionPrefsDir() + QStringLiteral("/Preferences_02"); }
+    QString savedPageFile() const
+    {
+        return supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
+    }
+
+    // The bytes of a file; empty when it cannot be read.
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     void SetUp() override
     {

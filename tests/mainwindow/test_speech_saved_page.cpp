@@ -23,10 +23,6 @@ protected:
             return synth;
         };
     }
-    QString savedFile() const
-    {
-        return supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
-    }
     bool speakEnabled() const
     {
         Menu::instance()->refresh();
@@ -84,7 +80,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
     ASSERT_TRUE(open());
     MainWindow* w = window();
     w->Event_CancelClose(false);   // no lookup yet: nothing is written
-    EXPECT_FALSE(QFileInfo::exists(savedFile()));
+    EXPECT_FALSE(QFileInfo::exists(savedPageFile()));
 
     ASSERT_TRUE(lookUp(QStringLiteral("apple")));
     const QString shownText = w->MainFLD->toPlainText();
@@ -92,7 +88,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
     const QString status = w->statusLineText();
     ASSERT_EQ(entries.count(), 9);
     w->Event_CancelClose(false);
-    ASSERT_TRUE(QFileInfo::exists(savedFile()));
+    ASSERT_TRUE(QFileInfo::exists(savedPageFile()));
     quitApp();
 
     makeApp();
@@ -114,8 +110,8 @@ TEST_F(SpeechAndSavedPage, PageSavedAtCloseComesBackAtTheNextStart)
 TEST_F(SpeechAndSavedPage, DamagedSavedPageIsIgnored)
 {
     buildDatabase();
-    QDir().mkpath(QFileInfo(savedFile()).path());
-    QFile f(savedFile());
+    QDir().mkpath(QFileInfo(savedPageFile()).path());
+    QFile f(savedPageFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(StartupPageFormat::entryBytes("Found", QByteArray(3, 'x')).prepend("DictStartupPage\n1\n"));
     f.close();
@@ -145,7 +141,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAfterBackKeepsItsOwnCounts)
     EXPECT_EQ((std::pair<int, int>{w->history().current()->displayed, w->history().current()->total}), first);
     w->Event_CancelClose(false);
 
-    const std::optional<StartupPage> saved = StartupPageFile(savedFile(), QString(), 0).readSaved();
+    const std::optional<StartupPage> saved = StartupPageFile(savedPageFile(), QString(), 0).readSaved();
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ((std::pair<int, int>{saved->displayed, saved->total}), first);
     EXPECT_EQ(saved->text, w->history().page(1)->pageText);
@@ -177,4 +173,83 @@ TEST_F(SpeechAndSavedPage, SavedPageKeepsItsDividers)
     window()->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window()->MainFLD->ruleLines().size(), dividers);
+}
+
+// A close before any lookup of this run found entries leaves a saved page of an earlier run
+// exactly as it was, at a close request and at quit alike, also after a lookup that found
+// nothing.
+TEST_F(SpeechAndSavedPage, CloseBeforeAnyFoundLookupKeepsTheEarlierPage)
+{
+    buildDatabase();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+    window()->Event_CancelClose(false);
+    quitApp();
+    const QByteArray earlier = fileBytes(savedPageFile());
+    ASSERT_FALSE(earlier.isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        bool lookUpNothing;
+        bool quit;
+    };
+    const Case cases[] = {
+        {"close request", false, false},
+        {"quit", false, true},
+        {"close request after nothing found", true, false},
+        {"quit after nothing found", true, true},
+    };
+    for (const Case& c : cases) {
+        makeApp();
+        ASSERT_TRUE(open()) << c.name;
+        if (c.lookUpNothing)
+            ASSERT_TRUE(lookUp(QStringLiteral("zzzz"))) << c.name;
+        if (c.quit)
+            app->Event_Close();
+        else
+            window()->Event_CancelClose(false);
+        EXPECT_EQ(fileBytes(savedPageFile()), earlier) << c.name;
+        quitApp();
+    }
+}
+
+// A close or quit while a lookup is under way saves the page shown whole: its text, styles,
+// counts and entry list all come from that page, not from the lookup's emptied live list.
+TEST_F(SpeechAndSavedPage, CloseDuringALookupSavesThePageShownWhole)
+{
+    buildDatabase();
+    for (const bool quit : {false, true}) {
+        quitApp();
+        QFile::remove(savedPageFile());
+        makeApp();
+        ASSERT_TRUE(open()) << quit;
+        MainWindow* w = window();
+        ASSERT_TRUE(lookUp(QStringLiteral("apple"))) << quit;
+        const PageRecord shown = *w->history().current();
+        ASSERT_EQ(shown.entries.count(), 9);
+        ASSERT_TRUE(lookUp(QStringLiteral("many"), false)) << quit;
+        ASSERT_TRUE(w->lookupTask->isRunning()) << quit;
+        if (quit)
+            app->Event_Close();
+        else
+            w->Event_CancelClose(false);
+
+        const std::optional<StartupPage> saved = StartupPageFile(savedPageFile(), QString(), 0).readSaved();
+        ASSERT_TRUE(saved.has_value()) << quit;
+        ASSERT_TRUE(saved->hasPage) << quit;
+        EXPECT_EQ(saved->text, shown.pageText) << quit;
+        EXPECT_EQ(saved->styleBase64, shown.styleBase64) << quit;
+        EXPECT_EQ(saved->items, shown.entries.values()) << quit;
+        EXPECT_EQ((std::pair<int, int>{saved->displayed, saved->total}), (std::pair<int, int>{shown.displayed, shown.total}))
+            << quit;
+        quitApp();
+
+        // The next start shows it with working links: its entries and query are back.
+        makeApp();
+        ASSERT_TRUE(open()) << quit;
+        EXPECT_EQ(window()->cParallela().values(), shown.entries.values()) << quit;
+        EXPECT_EQ(window()->searchFieldText(), QStringLiteral("apple")) << quit;
+        quitApp();
+    }
 }

@@ -16,12 +16,6 @@
 using StartupFaults = StartupFixture;
 
 namespace {
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool putBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

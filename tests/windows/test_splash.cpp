@@ -15,13 +15,21 @@ TEST(Splash, ClosesOnTheFirstTickAndShowModalReturnsOnce)
     EXPECT_EQ(w->theCountDownNumber, 1);
     EXPECT_EQ(w->size(), QSize(495, 219));
     EXPECT_TRUE(w->Timer1->isActive());
-    // ShowModal returns once, on the timer's first tick (counted, not timed).
+    // ShowModal returns on the timer's first tick (counted, not timed). A showing that the
+    // tick does not end is ended by the guard, which records it.
     int ticks = 0;
     QObject::connect(w->Timer1, &QTimer::timeout, [&ticks] { ++ticks; });
-    int returns = 0;
+    bool guardEnded = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, w, [w, &guardEnded] {
+        guardEnded = true;
+        w->done(QDialog::Rejected);
+    });
+    guard.start(5000);
     w->ShowModal();
-    ++returns;
-    EXPECT_EQ(returns, 1);
+    guard.stop();
+    EXPECT_FALSE(guardEnded);
     EXPECT_EQ(ticks, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(EISplashScreenWD::exists());

@@ -1,0 +1,188 @@
+// The built program ended by the system: a termination signal quits as the Quit item does.
+#include "StartupFixture.h"
+
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class SessionEnd : public StartupFixture
+{
+protected:
+    // Starts the program on the fixture's folders and database; fileSizeLimit > 0 limits the
+    // size of every file it writes. The signals keep their default handling in the program
+    // whatever this process does with them.
+    std::unique_ptr<QProcess> startProgram(rlim_t fileSizeLimit = 0)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(QStringLiteral(DICT_APP_EXE));
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath(QStringLiteral("runtime")));
+        QDir().mkpath(tmp.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(tmp.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        p->setProcessEnvironment(env);
+        p->setChildProcessModifier([fileSizeLimit] {
+            for (int s : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ})
+                std::signal(s, SIG_DFL);
+            if (fileSizeLimit > 0) {
+                rlimit limit {};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileSizeLimit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+        });
+        p->start();
+        return p;
+    }
+
+    // Whether the program's main window has opened: its lookup thread runs from then on.
+    static bool windowOpened(qint64 pid)
+    {
+        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            QFile comm(tasks.next() + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "lookup")
+                return true;
+        }
+        return false;
+    }
+
+    // Waits until the program is up; false when it ended first or never came up.
+    static bool waitUntilUp(QProcess& p)
+    {
+        if (!p.waitForStarted(30000))
+            return false;
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            if (p.state() != QProcess::Running)
+                return false;
+            if (windowOpened(p.processId()))
+                return true;
+            p.waitForFinished(50);
+        }
+        return false;
+    }
+
+    // Sends the signal; true when the program then ended of itself with status 0.
+    static ::testing::AssertionResult endsWithStatusZero(QProcess& p, int signalNumber)
+    {
+        ::kill(pid_t(p.processId()), signalNumber);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return ::testing::AssertionFailure() << "still running after the signal";
+        }
+        if (p.exitStatus() != QProcess::NormalExit)
+            return ::testing::AssertionFailure() << "ended by a signal";
+        if (p.exitCode() != 0)
+            return ::testing::AssertionFailure() << "exit status " << p.exitCode();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A page saved by an earlier run (a lookup of "apple", then a close).
+    QByteArray saveEarlierPage()
+    {
+        if (!open() || !lookUp(QStringLiteral("apple")))
+            return QByteArray();
+        window()->Event_CancelClose(false);
+        quitApp();
+        return fileBytes(savedPageFile());
+    }
+};
+
+} // namespace
+
+// SIGTERM (a logout, kill, a shut-down), SIGHUP (the terminal goes) and SIGINT (Ctrl+C) end a
+// first run as Quit does: status 0, and the preference file holds what the close and the
+// shut-down store (the window's place and size, the kind of match, the links panel state, the
+// chosen dictionaries); the saved page of an earlier run is kept as it was, since no lookup
+// of this run found entries.
+TEST_F(SessionEnd, TerminationSignalsQuitAsQuitDoes)
+{
+    buildDatabase();
+    const QByteArray earlierPage = saveEarlierPage();
+    ASSERT_FALSE(earlierPage.isEmpty());
+    const struct
+    {
+        const char* name;
+        int number;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const auto& c : cases) {
+        QFile::remove(prefsFile());
+        std::unique_ptr<QProcess> program = startProgram();
+        ASSERT_TRUE(waitUntilUp(*program)) << c.name;
+        EXPECT_TRUE(endsWithStatusZero(*program, c.number)) << c.name;
+
+        const std::unique_ptr<NuvrikPrefs> p = readPrefs();
+        for (const char* k : {PrefKeys::WINwidth, PrefKeys::WINheight, PrefKeys::WINleft, PrefKeys::WINtop,
+                              PrefKeys::WINkindOfSearch, PrefKeys::WINshowAbbr, PrefKeys::selectedDictionaries})
+            EXPECT_TRUE(p->hasKey(QString::fromLatin1(k))) << c.name << " " << k;
+        EXPECT_GT(p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), 0) << c.name;
+        EXPECT_EQ(p->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont)), QStringLiteral("Baskerville")) << c.name;
+        EXPECT_EQ(fileBytes(savedPageFile()), earlierPage) << c.name;
+    }
+}
+
+// Under a per-process file-size limit smaller than its preference file, each write of the file
+// fails as on a full disk: the program is not killed by the size signal, quits with status 0
+// and keeps the old file whole, leaving nothing beside it.
+TEST_F(SessionEnd, FileSizeLimitKeepsTheOldFiles)
+{
+    buildDatabase();
+    auto many = std::make_shared<PrefStringArray>();
+    for (int i = 0; i < 400; ++i)
+        many->arr.append(QStringLiteral("unfound word %1").arg(i));
+    writePrefs([&many](NuvrikPrefs& p) {
+        p.setValue(QString::fromLatin1(PrefKeys::UnfoundedWords), many);
+        p.setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(2));
+    });
+    const QByteArray prefsBefore = fileBytes(prefsFile());
+    const rlim_t limit = 1024;
+    ASSERT_GT(prefsBefore.size(), qsizetype(limit));
+
+    std::unique_ptr<QProcess> program = startProgram(limit);
+    ASSERT_TRUE(waitUntilUp(*program));
+    EXPECT_TRUE(endsWithStatusZero(*program, SIGTERM));
+    EXPECT_EQ(fileBytes(prefsFile()), prefsBefore);
+    EXPECT_EQ(QDir(editionPrefsDir()).entryList(QDir::Files), QStringList{QStringLiteral("Preferences_02")});
+}
+
+// A quit asked for while start-up runs (a signal during the splash or a start-up message, whose
+// own loops would drop it) ends the run as soon as start-up is over; asked for in the event
+// loop, by the quit entry point or by the session manager's quit event (what the X session's
+// end delivers), it closes the windows and ends the loop. A guard ends a loop the quit did not
+// end, with another status.
+TEST_F(SessionEnd, EveryQuitRequestEndsTheRun)
+{
+    buildDatabase();
+    constexpr int kGuardStatus = 7;
+    enum class Way { EntryPointDuringStartUp, EntryPointInTheLoop, SessionQuitEvent };
+    for (const Way way : {Way::EntryPointDuringStartUp, Way::EntryPointInTheLoop, Way::SessionQuitEvent}) {
+        const int row = int(way);
+        quitApp();
+        makeApp();
+        if (way == Way::EntryPointDuringStartUp)
+            QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+        ASSERT_TRUE(open()) << row;   // runs a request made during start-up outside the loop
+        ASSERT_TRUE(window()->isVisible()) << row;
+        if (way == Way::EntryPointInTheLoop)
+            QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+        if (way == Way::SessionQuitEvent)
+            QTimer::singleShot(0, app.get(), [this] {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(app.get(), &quit);
+            });
+        QTimer::singleShot(20000, app.get(), [this] { app->exit(kGuardStatus); });
+        EXPECT_EQ(app->run(), 0) << row;
+        if (way != Way::EntryPointDuringStartUp)
+            EXPECT_FALSE(window()->isVisible()) << row;   // the windows were closed first
+    }
+}

@@ -2,21 +2,28 @@
 #include "app/startup/SingleInstance.h"
 #include "mainwindow/MainWindow.h"
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
-    App app(argc, argv);
+    auto app = std::make_unique<App>(argc, argv);
 
     // A second start brings the running program's window back and ends.
     SingleInstance instance;
     if (!instance.claim())
         return 0;
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
-                     [&app] { app.Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(),
+                     [&app] { app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+    // Once quitting, later starts are no longer answered: they wait for this run's lock.
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
 
     int rc = 0;
-    if (app.Event_Open())
-        rc = app.exec();
-    app.Event_Close();
+    if (app->Event_Open())
+        rc = app->exec();
+    instance.stopListening();
+    app->Event_Close();
     MainWindow::destroyInstance();
+    // The lock goes last, after the application has written what it keeps.
+    app.reset();
     return rc;
 }

@@ -57,6 +57,7 @@ public:
     {
         return m_owner && m_owner->m_lastSpeaker == this && m_owner->isPlaying() ? 1 : 0;
     }
+    bool soundOutputFailed() const override { return m_owner && m_owner->lastSpeakHadNoSound(); }
 
 private:
     QPointer<EspeakSynthesizer> m_owner;
@@ -126,10 +127,33 @@ std::unique_ptr<SpeechChannel> EspeakSynthesizer::newChannel(int index)
     return std::make_unique<EspeakChannel>(this, m_voices.at(index));
 }
 
+bool EspeakSynthesizer::soundOutputOpens()
+{
+    if (m_output != Output::Playback || m_soundOutputOpened)
+        return true;
+    // In its background mode the library only prints that the sound output failed; spoken in
+    // its synchronous mode, an empty text opens the output or reports that it cannot.
+    const auto synchronous = espeak_ng_OUTPUT_MODE(ENOUTPUT_MODE_SPEAK_AUDIO | ENOUTPUT_MODE_SYNCHRONOUS);
+    if (espeak_ng_InitializeOutput(synchronous, 0, nullptr) != ENS_OK)
+        return false;
+    const char empty[] = "";
+    const espeak_ng_STATUS status = espeak_ng_Synthesize(empty, sizeof empty, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                                         nullptr, nullptr);
+    const bool back = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SPEAK_AUDIO, 0, nullptr) == ENS_OK;
+    m_available = back;
+    m_soundOutputOpened = back && status != ENS_AUDIO_ERROR;
+    return m_soundOutputOpened;
+}
+
 bool EspeakSynthesizer::speakWith(const SpeechVoice& voice, int rate, const QString& text)
 {
+    m_noSound = false;
     if (!m_available || g_current != this)
         return false;
+    if (!soundOutputOpens()) {
+        m_noSound = true;
+        return false;
+    }
     if (espeak_ng_SetVoiceByName(voice.name.toUtf8().constData()) != ENS_OK)
         return false;
     if (espeak_ng_SetParameter(espeakRATE, rate, 0) != ENS_OK)

@@ -36,11 +36,16 @@ public:
     // The library's sample callback: keeps the samples of memory output.
     static void collect(const short* samples, int count);
 
+    // Playback: the last speak() was refused because no sound output could be opened.
+    bool lastSpeakHadNoSound() const { return m_noSound; }
+
 private:
     friend class EspeakChannel;
     bool speakWith(const SpeechVoice& voice, int rate, const QString& text);
     bool stopSpeech();
     bool isPlaying() const;
+    // Playback: whether the sound output opens (tried until it once has; the library keeps it).
+    bool soundOutputOpens();
 
     Output m_output;
     bool m_available = false;
@@ -48,4 +53,6 @@ private:
     QList<SpeechVoice> m_voices;
     QVector<qint16> m_samples;
     const void* m_lastSpeaker = nullptr;
+    bool m_soundOutputOpened = false;
+    bool m_noSound = false;
 };

@@ -426,7 +426,7 @@ void MainWindow::Event_Resized()
 
 void MainWindow::CheckMinSize()
 {
-    setMinimumHeight(MainWindowRules::minimumHeight(linksPanel->isOpen(), 0) + chromeHeight());
+    applyMinimumHeight(linksPanel->isOpen());
 }
 
 void MainWindow::CheckMinSize(bool open)
@@ -434,7 +434,12 @@ void MainWindow::CheckMinSize(bool open)
     // The triangle calls this before it changes the height.
     if (!m_heightBeforeChange)
         m_heightBeforeChange = height();
-    setMinimumHeight(MainWindowRules::minimumHeight(open, 0) + chromeHeight());
+    applyMinimumHeight(open);
+}
+
+void MainWindow::applyMinimumHeight(bool panelOpen)
+{
+    setMinimumHeight(MainWindowRules::minimumHeight(panelOpen, 0) + chromeHeight());
 }
 
 void MainWindow::CheckExpandCollapseStatus()

@@ -196,6 +196,7 @@ private:
     // The available area of the screen that the rectangle (window coordinates) stands on;
     // the primary screen's for an empty rectangle.
     QRect availableScreenArea(const QRect& around) const;
+    void applyMinimumHeight(bool panelOpen);
     void fitFrameOnScreen();
     // The restored place is fitted again once the window system has framed the window (its
     // first exposure): only then is the title bar's height known.

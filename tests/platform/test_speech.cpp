@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -129,8 +130,12 @@ TEST(EspeakSpeech, ReportsAMissingSoundOutput)
         EXPECT_EQ(channel->speechBusy(), 0);
 
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(silent));
-        EXPECT_TRUE(channel->speak(QStringLiteral("hello")));
+        ASSERT_TRUE(channel->speak(QStringLiteral("hello")));
         EXPECT_FALSE(channel->soundOutputFailed());
+        // The sound is really made: the library reports its progress (at most 10 s).
+        for (int i = 0; i < 1000 && speech.playbackEvents() == 0; ++i)
+            QThread::msleep(10);
+        EXPECT_GT(speech.playbackEvents(), 0);
         channel->stop();
     }
     for (const auto& [name, old] : {std::pair{"ALSA_CONFIG_PATH", oldAlsa}, std::pair{"PULSE_SERVER", oldPulse}}) {

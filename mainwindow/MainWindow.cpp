@@ -29,6 +29,7 @@
 #include "settings/PrefsIntArray.h"
 #include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
+#include "windows/WindowStack.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,7 +169,7 @@ void MainWindow::AddMenuHandlers()
         return;
     menu->addHandler(this, QStringLiteral("MENUEditFindClipboard"), [this] { return findClipboardMenuAction(); });
     menu->addHandler(this, QStringLiteral("MenuFileClose"), [this] {
-        hide();
+        closeByUser();
         return false;
     });
     menu->addHandler(this, QStringLiteral("MenuFileVisitUs"), [] {
@@ -214,14 +215,10 @@ bool MainWindow::Show()
     const bool first = !m_opened;
     if (first && !Event_Open())
         return false;
-    // A minimised window comes back as it was before.
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
+    // A minimised window comes back as it was before, in front.
+    WindowStack::showInFront(this);
     if (first)
         fitFrameOnScreen();
-    raise();
-    activateWindow();
     return true;
 }
 
@@ -232,7 +229,7 @@ void MainWindow::fitFrameOnScreen()
     const QRect inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    const QRect area = availableScreenArea().marginsRemoved(margins);
+    const QRect area = availableScreenArea(frame).marginsRemoved(margins);
     const QRect fitted = MainWindowRules::fitOnScreen(inner, area, minimumSize());
     if (fitted != inner)
         setGeometry(fitted);
@@ -293,7 +290,7 @@ void MainWindow::restoreGeometryFromPrefs()
                                                  p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
                                                  p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
     } else {
-        const QRect area = availableScreenArea();
+        const QRect area = availableScreenArea(QRect());
         const QSize size(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
         wanted = QRect(QPoint(0, 0), size);
         if (area.isValid())
@@ -301,7 +298,7 @@ void MainWindow::restoreGeometryFromPrefs()
     }
     const QSize minimum(MainWindowRules::kDesignWidth,
                         MainWindowRules::minimumHeight(linksPanel->isOpen(), 0) + chromeHeight());
-    const QRect fitted = MainWindowRules::fitOnScreen(wanted, availableScreenArea(), minimum);
+    const QRect fitted = MainWindowRules::fitOnScreen(wanted, availableScreenArea(wanted), minimum);
     setGeometry(fitted);
     Event_Resized();
     // The content is on the screen now; its frame (the title bar) is known once it is shown.
@@ -312,10 +309,19 @@ void MainWindow::restoreGeometryFromPrefs()
     }
 }
 
-QRect MainWindow::availableScreenArea() const
+QRect MainWindow::availableScreenArea(const QRect& around) const
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return QRect();
+    if (around.isEmpty())
+        return primary->availableGeometry();
+    QList<QRect> areas{primary->availableGeometry()};
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        if (screen != primary)
+            areas.append(screen->availableGeometry());
+    return MainWindowRules::screenAreaOf(around, areas);
 }
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
@@ -359,14 +365,37 @@ void MainWindow::closeForQuit()
     hide();
 }
 
+bool MainWindow::closeEndsProgram() const
+{
+    return WindowStack::instance() && WindowStack::instance()->othersThan(this).isEmpty();
+}
+
+bool MainWindow::quitProgram()
+{
+    return m_menu && m_menu->choose(QStringLiteral("MENUFileChiudiProgramma"));
+}
+
+void MainWindow::closeByUser()
+{
+    // With no other window of the program on the screen, nothing would be left to bring the
+    // window back: the close ends the program, as Quit does (which closes this window).
+    if (closeEndsProgram() && quitProgram())
+        return;
+    hide();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_quitting || !m_opened) {
         event->accept();
         return;
     }
-    if (Event_CancelClose(false))
-        event->ignore();
+    // The window hides (its close events run); when it was the last one on the screen the
+    // program ends. (Quit closing every window comes here too: its own quit goes on.)
+    event->ignore();
+    Event_CancelClose(false);
+    if (closeEndsProgram())
+        quitProgram();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -397,19 +426,29 @@ void MainWindow::Event_Resized()
 
 void MainWindow::CheckMinSize()
 {
-    CheckMinSize(linksPanel->isOpen());
+    applyMinimumHeight(linksPanel->isOpen());
 }
 
 void MainWindow::CheckMinSize(bool open)
 {
-    setMinimumHeight(MainWindowRules::minimumHeight(open, 0) + chromeHeight());
+    // The triangle calls this before it changes the height.
+    if (!m_heightBeforeChange)
+        m_heightBeforeChange = height();
+    applyMinimumHeight(open);
+}
+
+void MainWindow::applyMinimumHeight(bool panelOpen)
+{
+    setMinimumHeight(MainWindowRules::minimumHeight(panelOpen, 0) + chromeHeight());
 }
 
 void MainWindow::CheckExpandCollapseStatus()
 {
     IsWindowToExpand = MainWindowRules::isShortWindow(m_content->height());
     const QRect g = geometry();
-    const int h = MainWindowRules::heightKeptOnScreen(g.top(), g.height(), availableScreenArea());
+    const int before = m_heightBeforeChange.value_or(0);
+    m_heightBeforeChange.reset();
+    const int h = MainWindowRules::heightKeptOnScreen(g.top(), g.height(), availableScreenArea(frameGeometry()), before);
     if (h != g.height())
         resize(width(), h);
 }
@@ -560,6 +599,8 @@ void MainWindow::ToolbarDict_Action(QAction* item)
     } else if (name == QLatin1String("iconizeBTN")) {
         IconizeWindow::iconize();   // the mini window stands in for this window
     } else if (name == QLatin1String("ExpandCollapseBTN")) {
+        const int before = height();
+        m_heightBeforeChange = before;
         const int chrome = chromeHeight();
         if (IsWindowToExpand) {
             resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chrome);
@@ -568,6 +609,7 @@ void MainWindow::ToolbarDict_Action(QAction* item)
             resize(MainWindowRules::kDesignWidth, 260 + linksPanel->rowsHeight() - 65 + 5 + chrome);
             linksPanel->setOpen(false);
         }
+        m_heightBeforeChange = before;
         CheckExpandCollapseStatus();
     }
 }

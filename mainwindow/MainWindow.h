@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class AppTypeConst;
 class DictionaryChooser;
@@ -24,7 +25,8 @@ class Select_Clicked_Word;
 
 // The lookup window: the lookup form, the dictionary chooser, the result view with its status
 // line, the links panel and the history toolbar, each a part of its own. One instance per run
-// (instance()); closing it only hides it. Every control carries its design name as objectName.
+// (instance()); closing it hides it, or ends the program when no other window would remain.
+// Every control carries its design name as objectName.
 class MainWindow : public QMainWindow, public SingleInstanceWindow<MainWindow>, public SearchWindow, public LinksPanelHost
 {
     Q_OBJECT
@@ -57,6 +59,14 @@ public:
     void Event_Close();
     // Runs both close events as part of quitting.
     void closeForQuit();
+    // File > Close: when another window of the program stays on the screen, the window hides
+    // without its close events; otherwise the program ends through its Quit item. The close
+    // box (closeEvent) hides with the close events, then ends the program the same way.
+    void closeByUser();
+    // No other window of the program (the mini window counts) is on the screen.
+    bool closeEndsProgram() const;
+    // Chooses Quit; false when the item could not be chosen.
+    bool quitProgram();
     void Event_Resized();
     void CheckMinSize();
     void CheckExpandCollapseStatus() override;
@@ -183,11 +193,17 @@ private:
     void createControls();
     void AddMenuHandlers();
     void restoreGeometryFromPrefs();
-    QRect availableScreenArea() const;
+    // The available area of the screen that the rectangle (window coordinates) stands on;
+    // the primary screen's for an empty rectangle.
+    QRect availableScreenArea(const QRect& around) const;
+    void applyMinimumHeight(bool panelOpen);
     void fitFrameOnScreen();
     // The restored place is fitted again once the window system has framed the window (its
     // first exposure): only then is the title bar's height known.
     bool m_fitFrameWhenShown = false;
+    // The height before the triangle or the toolbar's expand item changed it (until
+    // CheckExpandCollapseStatus has kept the window on its screen).
+    std::optional<int> m_heightBeforeChange;
 
     Services m_services;
     Menu* m_menu = nullptr;

@@ -147,10 +147,42 @@ int MainWindowRules::resultTextSize(qint64 stored)
     return int(std::clamp<qint64>(stored, kMinTextSize, kMaxTextSize));
 }
 
-int MainWindowRules::heightKeptOnScreen(int top, int height, const QRect& available)
+int MainWindowRules::heightKeptOnScreen(int top, int height, const QRect& available, int heightBefore)
 {
-    const int bottom = available.top() + available.height();
-    return top + height > bottom ? bottom - top : height;
+    const qint64 bottom = qint64(available.top()) + available.height();
+    if (qint64(top) + height <= bottom)
+        return height;
+    const qint64 room = bottom - top;
+    return int(std::max<qint64>(room, std::min(height, heightBefore)));
+}
+
+QRect MainWindowRules::screenAreaOf(const QRect& window, const QList<QRect>& areas)
+{
+    QRect best;
+    qint64 bestOverlap = 0;
+    for (const QRect& area : areas) {
+        const QRect common = area.intersected(window);
+        const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = area;
+        }
+    }
+    if (bestOverlap > 0)
+        return best;
+    // Off every screen: the one nearest to the window's centre.
+    const QPoint c = window.center();
+    qint64 bestDistance = -1;
+    for (const QRect& area : areas) {
+        const qint64 dx = c.x() < area.left() ? qint64(area.left()) - c.x() : c.x() > area.right() ? qint64(c.x()) - area.right() : 0;
+        const qint64 dy = c.y() < area.top() ? qint64(area.top()) - c.y() : c.y() > area.bottom() ? qint64(c.y()) - area.bottom() : 0;
+        const qint64 distance = dx + dy;
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = area;
+        }
+    }
+    return best;
 }
 
 MainWindowRules::VerticalLayout MainWindowRules::verticalLayout(int H, bool panelOpen)

@@ -24,9 +24,12 @@ QString dataFolder()
     return path ? QString::fromLocal8Bit(path) : QString();
 }
 
-int synthCallback(short* samples, int count, espeak_EVENT*)
+int synthCallback(short* samples, int count, espeak_EVENT* events)
 {
     EspeakSynthesizer::collect(samples, count);
+    // Playback reports its progress (words, sentences, the end) only while it makes sound.
+    if (!samples && events && events->type != espeakEVENT_LIST_TERMINATED)
+        EspeakSynthesizer::heardEvent();
     return 0;
 }
 
@@ -57,6 +60,7 @@ public:
     {
         return m_owner && m_owner->m_lastSpeaker == this && m_owner->isPlaying() ? 1 : 0;
     }
+    bool soundOutputFailed() const override { return m_owner && m_owner->lastSpeakHadNoSound(); }
 
 private:
     QPointer<EspeakSynthesizer> m_owner;
@@ -67,22 +71,8 @@ private:
 EspeakSynthesizer::EspeakSynthesizer(Output output, QObject* parent)
     : SpeechSynthesizer(parent), m_output(output)
 {
-    if (g_current)
+    if (g_current || !startLibrary())
         return;
-    if (!g_initialised) {
-        espeak_ng_InitializePath(nullptr);
-        espeak_ng_ERROR_CONTEXT context = nullptr;
-        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-        espeak_ng_ClearErrorContext(&context);
-        if (status != ENS_OK)
-            return;
-        g_initialised = true;
-    }
-    const espeak_ng_OUTPUT_MODE mode = output == Output::Memory ? ENOUTPUT_MODE_SYNCHRONOUS : ENOUTPUT_MODE_SPEAK_AUDIO;
-    if (espeak_ng_InitializeOutput(mode, 0, nullptr) != ENS_OK)
-        return;
-    espeak_SetSynthCallback(&synthCallback);
-    m_sampleRate = espeak_ng_GetSampleRate();
     g_current = this;
     m_available = true;
 
@@ -97,6 +87,25 @@ EspeakSynthesizer::EspeakSynthesizer(Output output, QObject* parent)
             continue;
         m_voices.append({QString::fromUtf8(v->name), identifier, language});
     }
+}
+
+bool EspeakSynthesizer::startLibrary()
+{
+    if (!g_initialised) {
+        espeak_ng_InitializePath(nullptr);
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        espeak_ng_ClearErrorContext(&context);
+        if (status != ENS_OK)
+            return false;
+        g_initialised = true;
+    }
+    const espeak_ng_OUTPUT_MODE mode = m_output == Output::Memory ? ENOUTPUT_MODE_SYNCHRONOUS : ENOUTPUT_MODE_SPEAK_AUDIO;
+    if (espeak_ng_InitializeOutput(mode, 0, nullptr) != ENS_OK)
+        return false;
+    espeak_SetSynthCallback(&synthCallback);
+    m_sampleRate = espeak_ng_GetSampleRate();
+    return true;
 }
 
 EspeakSynthesizer::~EspeakSynthesizer()
@@ -126,10 +135,40 @@ std::unique_ptr<SpeechChannel> EspeakSynthesizer::newChannel(int index)
     return std::make_unique<EspeakChannel>(this, m_voices.at(index));
 }
 
+bool EspeakSynthesizer::soundOutputOpens()
+{
+    if (m_output != Output::Playback || m_soundOutputOpened)
+        return true;
+    // In its background mode the library only prints that the sound output failed; spoken in
+    // its synchronous mode, an empty text opens the output or reports that it cannot.
+    const auto synchronous = espeak_ng_OUTPUT_MODE(ENOUTPUT_MODE_SPEAK_AUDIO | ENOUTPUT_MODE_SYNCHRONOUS);
+    if (espeak_ng_InitializeOutput(synchronous, 0, nullptr) != ENS_OK)
+        return false;
+    const char empty[] = "";
+    const espeak_ng_STATUS status = espeak_ng_Synthesize(empty, sizeof empty, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                                         nullptr, nullptr);
+    if (status == ENS_AUDIO_ERROR) {
+        m_available = startLibrary();   // nothing was opened: the background mode again
+        return false;
+    }
+    // The library keeps the output it opened and could not open it again for its background
+    // mode: it starts afresh.
+    espeak_ng_Terminate();
+    g_initialised = false;
+    m_available = startLibrary();
+    m_soundOutputOpened = m_available;
+    return m_soundOutputOpened;
+}
+
 bool EspeakSynthesizer::speakWith(const SpeechVoice& voice, int rate, const QString& text)
 {
+    m_noSound = false;
     if (!m_available || g_current != this)
         return false;
+    if (!soundOutputOpens()) {
+        m_noSound = true;
+        return false;
+    }
     if (espeak_ng_SetVoiceByName(voice.name.toUtf8().constData()) != ENS_OK)
         return false;
     if (espeak_ng_SetParameter(espeakRATE, rate, 0) != ENS_OK)
@@ -149,6 +188,12 @@ bool EspeakSynthesizer::stopSpeech()
 bool EspeakSynthesizer::isPlaying() const
 {
     return g_current == this && m_output == Output::Playback && espeak_IsPlaying() != 0;
+}
+
+void EspeakSynthesizer::heardEvent()
+{
+    if (g_current && g_current->m_output == Output::Playback)
+        ++g_current->m_playbackEvents;
 }
 
 void EspeakSynthesizer::collect(const short* samples, int count)

@@ -3,6 +3,8 @@
 
 #include <QVector>
 
+#include <atomic>
+
 // Speech through espeak-ng. The library keeps one state per process, so only one
 // EspeakSynthesizer can be alive at a time; a second one is unavailable.
 class EspeakSynthesizer : public SpeechSynthesizer
@@ -36,11 +38,22 @@ public:
     // The library's sample callback: keeps the samples of memory output.
     static void collect(const short* samples, int count);
 
+    // Playback: the last speak() was refused because no sound output could be opened.
+    bool lastSpeakHadNoSound() const { return m_noSound; }
+    // Playback: the progress events the library has reported while playing (it reports them
+    // only while sound is made). Called back from the library's thread.
+    int playbackEvents() const { return m_playbackEvents.load(); }
+    static void heardEvent();
+
 private:
     friend class EspeakChannel;
     bool speakWith(const SpeechVoice& voice, int rate, const QString& text);
     bool stopSpeech();
     bool isPlaying() const;
+    // Starts the library (once per process, or again after it was ended) in this output's mode.
+    bool startLibrary();
+    // Playback: whether the sound output opens (tried until it once has; the library keeps it).
+    bool soundOutputOpens();
 
     Output m_output;
     bool m_available = false;
@@ -48,4 +61,7 @@ private:
     QList<SpeechVoice> m_voices;
     QVector<qint16> m_samples;
     const void* m_lastSpeaker = nullptr;
+    bool m_soundOutputOpened = false;
+    bool m_noSound = false;
+    std::atomic<int> m_playbackEvents{0};
 };

@@ -10,6 +10,7 @@ struct SpeechRecord
     int stops = 0;
     bool busy = false;    // what speechBusy() reports (speak() sets it when accepted)
     bool refuse = false;  // speak() answers false
+    bool noSound = false; // speak() answers false: no sound output (soundOutputFailed)
 };
 
 class RecordingSpeechChannel : public SpeechChannel
@@ -23,7 +24,7 @@ public:
     bool speak(const QString& text) override
     {
         m_record->spoken.append(text);
-        if (m_record->refuse)
+        if (m_record->refuse || m_record->noSound)
             return false;
         m_record->busy = true;
         return true;
@@ -36,6 +37,7 @@ public:
         return was;
     }
     int speechBusy() const override { return m_record->busy ? 1 : 0; }
+    bool soundOutputFailed() const override { return m_record->noSound; }
 
 private:
     SpeechVoice m_voice;

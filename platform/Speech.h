@@ -25,8 +25,11 @@ public:
     virtual int rate() const = 0;
     virtual void setRate(int wordsPerMinute) = 0;
 
-    // Starts speaking text; false when the synthesiser refuses it.
+    // Starts speaking text; false when the synthesiser refuses it or no sound can be made.
     virtual bool speak(const QString& text) = 0;
+    // After a speak() that answered false: true when the text could not be spoken because no
+    // sound output could be opened (rather than refused by the synthesiser).
+    virtual bool soundOutputFailed() const { return false; }
     // Stops the speech in progress; false when there was nothing to stop or stopping failed.
     virtual bool stop() = 0;
     // Greater than 0 while this channel is speaking.

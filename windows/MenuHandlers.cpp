@@ -104,11 +104,7 @@ bool WindowListMenuHandler::Action(NotifyingMenuItem*)
 {
     return guarded("WindowListMenuHandler.Action", [&] {
         if (window) {
-            if (window->isMinimized())
-                window->showNormal();
-            window->show();
-            window->raise();
-            window->activateWindow();
+            WindowStack::showInFront(window);
             stack()->activated(window);
         }
         return true;

@@ -10,10 +10,15 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+
+#include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
 const QByteArray kReopen = QByteArrayLiteral("rapp\n");
+const QByteArray kDone = QByteArrayLiteral("done\n");
+constexpr qint64 kLineLimit = 16;
 }
 
 QString SingleInstance::defaultName()
@@ -64,36 +69,67 @@ bool SingleInstance::isLocked() const
 
 bool SingleInstance::claim(int waitMs)
 {
-    switch (tryLock()) {
-    case LockResult::Taken:
-        listen();
-        return true;
-    case LockResult::Unavailable:
-        // No lock can be made here: the server alone decides, as well as it can.
-        if (notifyRunning())
-            return false;
-        listen();
-        return true;
-    case LockResult::HeldElsewhere:
-        break;
-    }
-    // The holder may be starting at this moment: its server comes up shortly.
     const QDeadlineTimer deadline(waitMs);
-    while (!notifyRunning(100) && !deadline.hasExpired())
-        QThread::msleep(50);
-    return false;
+    for (;;) {
+        switch (tryLock()) {
+        case LockResult::Taken:
+            listen();
+            return true;
+        case LockResult::Unavailable:
+            // No lock can be made here: the server alone decides, as well as it can.
+            if (askToReopen(int(std::max<qint64>(deadline.remainingTime(), 500))) == Handover::Answered)
+                return false;
+            listen();
+            return true;
+        case LockResult::HeldElsewhere:
+            break;
+        }
+        // The holder may be starting (its server comes up shortly), busy (it answers when it
+        // can) or ending (it no longer answers; its lock is free once it has gone).
+        switch (askToReopen(int(deadline.remainingTime()))) {
+        case Handover::Answered:
+            return false;
+        case Handover::NoAnswer:
+            break;
+        case Handover::NoServer:
+        case Handover::Dropped:
+            if (!deadline.hasExpired()) {
+                QThread::msleep(50);
+                continue;
+            }
+            break;
+        }
+        std::fprintf(stderr, "The running program did not answer; this start ends.\n");
+        return false;
+    }
+}
+
+SingleInstance::Handover SingleInstance::askToReopen(int timeoutMs)
+{
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(int(std::min<qint64>(deadline.remainingTime(), 1000))))
+        return Handover::NoServer;
+    socket.write(kReopen);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return socket.state() == QLocalSocket::ConnectedState ? Handover::NoAnswer : Handover::Dropped;
+    // The answer comes once the running program has handled the request.
+    while (!socket.canReadLine()) {
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Handover::Dropped;
+        if (deadline.hasExpired())
+            return Handover::NoAnswer;
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())) && socket.state() != QLocalSocket::ConnectedState
+            && !socket.canReadLine())
+            return Handover::Dropped;
+    }
+    return socket.readLine(kLineLimit) == kDone ? Handover::Answered : Handover::Dropped;
 }
 
 bool SingleInstance::notifyRunning(int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(kReopen);
-    socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    return askToReopen(timeoutMs) == Handover::Answered;
 }
 
 bool SingleInstance::listen()
@@ -103,7 +139,8 @@ bool SingleInstance::listen()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
-        // A socket left by a program that ended without closing it.
+        // A socket left by a program that ended without closing it (this program holds the
+        // lock, so no running program owns it).
         QLocalServer::removeServer(m_name);
         if (!m_server->listen(m_name))
             return false;
@@ -111,14 +148,36 @@ bool SingleInstance::listen()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                const QByteArray line = socket->readLine(16);
-                if (line == kReopen)
+            auto answer = [this, socket] {
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > kLineLimit)
+                        socket->disconnectFromServer();
+                    return;
+                }
+                const bool reopen = socket->readLine(kLineLimit) == kReopen;
+                if (reopen)
                     emit reopenRequested();
-            });
+                // The window is shown (or the request was not one): the asking start may end.
+                if (reopen)
+                    socket->write(kDone);
+                socket->disconnectFromServer();
+            };
+            connect(socket, &QLocalSocket::readyRead, this, answer);
+            // What came before the connection was taken is read now.
+            if (socket->bytesAvailable() > 0)
+                answer();
         }
     });
     return true;
+}
+
+void SingleInstance::stopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
 }
 
 bool SingleInstance::isListening() const

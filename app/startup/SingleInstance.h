@@ -9,13 +9,19 @@ class QLocalServer;
 class QLockFile;
 
 // One running program per user and edition: a second start asks the running one to bring its
-// main window back (the re-open event) and ends. The local socket is reachable by the user only.
-// The check is atomic: a lock file is taken before the server is tried, so of two programs
-// started at the same moment only one runs.
+// main window back (the re-open event) and ends once the running one has answered that it did.
+// The local socket is reachable by the user only. The check is atomic: a lock file is taken
+// before the server is tried, so of two programs started at the same moment only one runs.
+// A running program that is ending (it stops listening when it quits) does not answer: the
+// second start then waits for its lock and runs in its place.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
+    // How long a second start waits for the running program: its answer (it may be busy a
+    // moment), or its end when it is quitting.
+    static constexpr int kHandOverMs = 10000;
+
     // The server name: edition, user id and the preferences folder in use.
     static QString defaultName();
 
@@ -25,24 +31,37 @@ public:
     ~SingleInstance() override;
 
     // The start-up check: true when this is the one instance (lock taken, listening). Otherwise
-    // the instance holding the lock is asked to re-open, waiting up to waitMs for its server
-    // (it may be starting at this moment), and false is returned: this start ends.
-    bool claim(int waitMs = 3000);
+    // the instance holding the lock is asked to re-open, waiting up to waitMs for its answer
+    // (or for its lock, when it ends meanwhile: then this start takes it and true is
+    // returned); false: the running program showed its window, or did not answer in time
+    // (said on the standard error), and this start ends.
+    bool claim(int waitMs = kHandOverMs);
     // Takes the lock file; false while another instance holds it (a lock left by a program
     // that ended is taken over).
     bool lock();
     bool isLocked() const;
     QString lockPath() const;
 
-    // True when another instance answered and was asked to re-open.
+    // The exchange with a running program: asks it to re-open and waits up to timeoutMs for
+    // its answer.
+    enum class Handover {
+        Answered,   // it brought its window back
+        NoServer,   // nobody listens under the name
+        Dropped,    // it closed the connection without answering (it is ending)
+        NoAnswer    // no answer in time (it is busy or hangs)
+    };
+    Handover askToReopen(int timeoutMs);
+    // True when another instance answered that it re-opened.
     bool notifyRunning(int timeoutMs = 500);
     // Starts listening for later starts; false when the name cannot be taken.
     bool listen();
     bool isListening() const;
+    // Stops answering later starts (at quit); the lock stays until this object goes.
+    void stopListening();
     QString name() const { return m_name; }
 
 signals:
-    // A later start asked this instance to re-open.
+    // A later start asked this instance to re-open; it is answered once the handlers ran.
     void reopenRequested();
 
 private:

@@ -3,27 +3,34 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/ProcessSignals.h"
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     ProcessSignals::ignoreFileSizeLimit();
-    App app(argc, argv);
+    auto app = std::make_unique<App>(argc, argv);
 
     // A second start brings the running program's window back and ends.
     SingleInstance instance;
     if (!instance.claim())
         return 0;
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &app,
-                     [&app] { app.Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(),
+                     [&app] { app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+    // Once quitting, later starts are no longer answered: they wait for this run's lock.
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
 
     // A logout, kill or shut-down, the terminal going and Ctrl+C quit as the Quit item does.
     // (The session manager's own quit request reaches the application as the same quit.)
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::requested, &app, [] { App::requestQuit(); });
+    QObject::connect(&quitSignals, &QuitSignals::requested, app.get(), [] { App::requestQuit(); });
 
     int rc = 0;
-    if (app.Event_Open())
-        rc = app.run();
-    app.Event_Close();
+    if (app->Event_Open())
+        rc = app->run();
+    instance.stopListening();
+    app->Event_Close();
     MainWindow::destroyInstance();
+    // The lock goes last, after the application has written what it keeps.
+    app.reset();
     return rc;
 }

@@ -8,6 +8,13 @@ QString SpeechOutput::textToSpeak(const QString& resultSelection, const QString&
     return resultSelection.isEmpty() ? searchFieldText : resultSelection;
 }
 
+void SpeechOutput::setChannel(std::unique_ptr<SpeechChannel> channel)
+{
+    if (m_channel)
+        m_channel->stop();
+    m_channel = std::move(channel);
+}
+
 SpeechOutput::Outcome SpeechOutput::doSpeakText(const QString& resultSelection, const QString& searchFieldText)
 {
     if (!m_channel) {
@@ -22,6 +29,10 @@ SpeechOutput::Outcome SpeechOutput::doSpeakText(const QString& resultSelection, 
         return Outcome::NothingToSpeak;
     }
     if (!m_channel->speak(text)) {
+        if (m_channel->soundOutputFailed()) {
+            m_alerts.beep();
+            return Outcome::NoSound;
+        }
         m_alerts.messageBox(Locales::kMainWindowSpeakErrorTEXT(), QString(), 0, QString());
         return Outcome::Refused;
     }

@@ -17,14 +17,16 @@ public:
         Spoken,          // the channel started speaking
         NothingToSpeak,  // no selection and an empty search field: a beep
         Refused,         // the channel refused: the error message box
-        NoChannel        // speech unavailable: a beep
+        NoChannel,       // speech unavailable: a beep
+        NoSound          // no sound output could be opened: a beep, as without a channel
     };
 
     explicit SpeechOutput(AlertSink& alerts) : m_alerts(alerts) {}
 
     // The current channel (MainWindow.SpeechVoice); replaced by the preferences window.
     SpeechChannel* channel() const { return m_channel.get(); }
-    void setChannel(std::unique_ptr<SpeechChannel> channel) { m_channel = std::move(channel); }
+    // The old channel is stopped before it goes: its speech in progress is cut off.
+    void setChannel(std::unique_ptr<SpeechChannel> channel);
     // The Speak button and Edit > Speak are enabled exactly while a channel exists.
     bool canSpeak() const { return m_channel != nullptr; }
 

@@ -1,4 +1,5 @@
 #include "StartupFixture.h"
+#include "windows/AboutBox.h"
 
 #include "app/Menu.h"
 #include "mainwindow/FindFieldWindow.h"
@@ -286,8 +287,8 @@ TEST_F(FindInResult, VisitOpensOnlyWebAddresses)
     }
 }
 
-// File > Close hides the window without saving: no geometry, no start-up page; the page and the
-// history are there when it comes back.
+// File > Close, with another window on the screen, hides the window without saving: no
+// geometry, no start-up page; the page and the history are there when it comes back.
 TEST_F(FindInResult, CloseHidesWithoutSaving)
 {
     ASSERT_TRUE(lookUp(QStringLiteral("apple")));
@@ -297,6 +298,9 @@ TEST_F(FindInResult, CloseHidesWithoutSaving)
     const QString savedPage = supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
     QFile::remove(savedPage);
     app->prefs->setValue(QString::fromLatin1(PrefKeys::WINheight), qint32(0));
+    // Another window stays on the screen (with none, Close ends the program).
+    AboutBox::showAbout();
+    ASSERT_NE(AboutBox::existing(), nullptr);
     bringToFront(window());
     choose("MenuFileClose");
     EXPECT_FALSE(window()->isVisible());
@@ -305,4 +309,5 @@ TEST_F(FindInResult, CloseHidesWithoutSaving)
     EXPECT_TRUE(window()->Show());
     EXPECT_EQ(window()->MainFLD->page().text(), page);
     EXPECT_EQ(window()->history().count(), pages);
+    AboutBox::existing()->close();
 }

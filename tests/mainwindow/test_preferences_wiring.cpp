@@ -95,6 +95,25 @@ TEST_F(PreferencesWiring, MenuItemOpensTheWindowOnTheLastPaneAndOkApplies)
     choosePreferences([](PreferencesWD* w) { EXPECT_EQ(w->page(), 2); });
 }
 
+// OK gives the main window a new channel: the old one's speech is cut off first, and the next
+// Speak is heard at once on the new voice.
+TEST_F(PreferencesWiring, OkCutsOffTheSpeechInProgress)
+{
+    ASSERT_TRUE(open());
+    window()->setSearchFieldText(QStringLiteral("apple"));
+    window()->doSpeakText();
+    ASSERT_TRUE(speech->record.busy);
+    const int stopsBefore = speech->record.stops;
+    choosePreferences([](PreferencesWD* w) {
+        w->SpeechVoicesLIST->setCurrentRow(1);
+        w->SaveBTN->click();
+    });
+    EXPECT_EQ(speech->record.stops, stopsBefore + 1);
+    EXPECT_FALSE(speech->record.busy);
+    ASSERT_NE(window()->SpeechVoice(), nullptr);
+    EXPECT_EQ(window()->SpeechVoice()->voice().name, QStringLiteral("Beta"));
+}
+
 TEST_F(PreferencesWiring, DisableCheckingOpensTheUpdatePane)
 {
     ASSERT_TRUE(open());

@@ -181,6 +181,38 @@ TEST(Geometry, BottomKeptOnScreenAndShortWindow)
     EXPECT_EQ(R::minimumHeight(true, 40), 223);
 }
 
+// Growing the window (links triangle, toolbar expand item) keeps its bottom on the screen it
+// stands on, which may lie below or beside the primary one; where there is no room the window
+// keeps the height it had, never less.
+TEST(Geometry, GrowingKeepsTheBottomOnTheWindowsOwnScreen)
+{
+    const QRect primary(0, 0, 1280, 900);
+    const QRect below(0, 900, 1280, 800);
+    const QRect right(1280, 0, 1920, 1080);
+    const QList<QRect> screens{primary, below, right};
+    struct Case { const char* what; QRect window; int heightBefore; QRect screen; int expected; };
+    const Case cases[] = {
+        {"below the primary, room enough", QRect(100, 1000, 680, 648), 600, below, 648},
+        {"below the primary, overhang cut", QRect(100, 1200, 680, 548), 450, below, 500},
+        {"beside the primary, room enough", QRect(1500, 700, 680, 348), 300, right, 348},
+        {"primary, overhang cut", QRect(100, 400, 680, 600), 450, primary, 500},
+        {"primary, no room: kept as it was", QRect(100, 400, 680, 608), 560, primary, 560},
+        {"primary, shrinking: not cut further", QRect(100, 400, 680, 550), 600, primary, 550},
+        {"mostly on the lower screen", QRect(100, 880, 680, 500), 460, below, 500},
+    };
+    for (const Case& c : cases) {
+        const QRect area = R::screenAreaOf(c.window, screens);
+        EXPECT_EQ(area, c.screen) << c.what;
+        const int h = R::heightKeptOnScreen(c.window.top(), c.window.height(), area, c.heightBefore);
+        EXPECT_EQ(h, c.expected) << c.what;
+        EXPECT_GE(h, std::min(c.window.height(), c.heightBefore)) << c.what;
+    }
+    // Off every screen: the nearest one; no screen at all: no area.
+    EXPECT_EQ(R::screenAreaOf(QRect(100, 2000, 680, 500), screens), below);
+    EXPECT_EQ(R::screenAreaOf(QRect(-900, 100, 680, 500), screens), primary);
+    EXPECT_EQ(R::screenAreaOf(QRect(0, 0, 10, 10), {}), QRect());
+}
+
 TEST(Geometry, VerticalLayoutAfterResize)
 {
     const auto open = R::verticalLayout(500, true);

@@ -61,6 +61,23 @@ TEST_F(SpeechAndSavedPage, SpeakThroughTheWindowsChannel)
     EXPECT_EQ(synth->record.stops, 1);   // the first speech was still running
 }
 
+// Speak with no sound output is answered as Speak without a channel: the beep, no error box
+// and no silence.
+TEST_F(SpeechAndSavedPage, SpeakWithoutSoundOutputBeeps)
+{
+    buildDatabase();
+    useFakeSpeech();
+    ASSERT_TRUE(open());
+    MainWindow* w = window();
+    synth->record.noSound = true;
+    w->setSearchFieldText(QStringLiteral("apple"));
+    alerts.beeps = 0;
+    w->historyBar->toolbarItem(QStringLiteral("SpeakBTN"))->trigger();
+    EXPECT_EQ(synth->record.spoken, QStringList{"apple"});
+    EXPECT_EQ(alerts.beeps, 1);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
 // Without speech the Speak item and Edit > Speak stay disabled.
 TEST_F(SpeechAndSavedPage, NoSpeechLeavesSpeakDisabled)
 {

@@ -10,7 +10,12 @@
 #include "windows/WindowMenuItem.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 class WindowMenuActions : public StartupFixture
@@ -62,15 +67,75 @@ TEST_F(WindowMenuActions, VisitAndHelpOpenTheirAddresses)
     }
 }
 
-TEST_F(WindowMenuActions, CloseHidesTheWindowAndOpensNothing)
+// With another window of the program on the screen, File > Close only hides the main window
+// (the re-open event, the Window menu or that window bring it back) and opens nothing.
+TEST_F(WindowMenuActions, CloseHidesTheWindowWhileAnotherStaysOnScreen)
 {
     buildDatabase();
     ASSERT_TRUE(open());
     Browser::setInstance(&browser);
+    AboutBox::showAbout();
+    ASSERT_NE(AboutBox::existing(), nullptr);
     bringToFront();
     Menu::instance()->choose(QStringLiteral("MenuFileClose"));
     EXPECT_FALSE(window()->isVisible());
     EXPECT_TRUE(browser.urls.isEmpty());
+    // The mini window counts as well: Iconize, the Window menu's entry, then the close box.
+    AboutBox::existing()->close();
+    window()->Show();
+    IconizeWindow::iconize();
+    ASSERT_NE(IconizeWindow::existing(), nullptr);
+    window()->Show();
+    window()->windowHandle()->close();   // the window system's close request
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_NE(IconizeWindow::existing(), nullptr);
+}
+
+// With nothing else of the program on the screen, File > Close and the close box end the
+// program as Quit does: the run's event loop ends, the close events run, the start-up page and
+// the preference file are written.
+TEST_F(WindowMenuActions, ClosingTheLastWindowEndsTheProgramAsQuitDoes)
+{
+    buildDatabase();
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "File > Close");
+        QTemporaryDir fresh;
+        qputenv("DICT_PREFS_DIR", fresh.filePath(QStringLiteral("prefs")).toUtf8());
+        qputenv("DICT_SUPPORT_DIR", fresh.filePath(QStringLiteral("support")).toUtf8());
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+        bringToFront();
+        window()->resize(700, 600);
+        window()->lookupForm->kindOfSearchPOP->setCurrentIndex(2);
+        const QString edition = QStringLiteral("/Nuvrik/Japanese-English Dict/");
+        const QString prefsPath = fresh.filePath(QStringLiteral("prefs")) + edition + QStringLiteral("Preferences_02");
+        const QString pagePath = fresh.filePath(QStringLiteral("support")) + edition + QStringLiteral("Application Startup Settings Intel");
+        ASSERT_FALSE(QFileInfo::exists(pagePath));
+
+        QTimer::singleShot(0, app.get(), [&] {
+            if (closeBox)
+                window()->windowHandle()->close();   // the window system's close request
+            else
+                Menu::instance()->choose(QStringLiteral("MenuFileClose"));
+        });
+        bool ended = true;
+        QTimer::singleShot(30000, app.get(), [&] {
+            ended = false;
+            app->exit(1);
+        });
+        const int status = app->exec();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(status, 0);
+        quitApp();   // what the program does once its event loop has ended
+
+        NuvrikPrefs stored(prefsPath, QString::fromLatin1(PrefKeys::kVersion));
+        EXPECT_EQ(stored.getIntValue(QString::fromLatin1(PrefKeys::WINheight)), 600);
+        EXPECT_EQ(stored.getIntValue(QString::fromLatin1(PrefKeys::WINkindOfSearch)), 2);
+        QFile page(pagePath);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(page.readAll().contains("apple"));
+        makeApp();
+    }
 }
 
 TEST_F(WindowMenuActions, AboutShowsTheEditionsWindowWithItsNameAndVersion)

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -101,4 +104,44 @@ TEST(RecordingSpeech, RecordsAndRefuses)
     EXPECT_EQ(channel->speechBusy(), 0);
     EXPECT_EQ(speech.record.spoken, (QStringList{"one", "two"}));
     EXPECT_EQ(speech.newChannel(5), nullptr);
+}
+
+// Without a sound output the library would only print an error and stay silent: speaking
+// reports that no sound could be made. Once an output opens, speaking goes on as usual.
+TEST(EspeakSpeech, ReportsAMissingSoundOutput)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString none = config.filePath("none.conf");
+    const QString silent = config.filePath("silent.conf");
+    touch(none, "pcm.!default { type hw card 97 }\n");      // a sound card that does not exist
+    touch(silent, "pcm.!default { type null }\n");          // an output that takes every sample
+    const QByteArray oldAlsa = qgetenv("ALSA_CONFIG_PATH");
+    const QByteArray oldPulse = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QFile::encodeName(config.filePath("no-pulse-server")));
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(none));
+    {
+        EspeakSynthesizer speech(EspeakSynthesizer::Output::Playback);
+        ASSERT_TRUE(speech.isAvailable());
+        auto channel = speech.newChannel(speech.defaultVoice());
+        ASSERT_NE(channel, nullptr);
+        EXPECT_FALSE(channel->speak(QStringLiteral("hello")));
+        EXPECT_TRUE(channel->soundOutputFailed());
+        EXPECT_EQ(channel->speechBusy(), 0);
+
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(silent));
+        ASSERT_TRUE(channel->speak(QStringLiteral("hello")));
+        EXPECT_FALSE(channel->soundOutputFailed());
+        // The sound is really made: the library reports its progress (at most 10 s).
+        for (int i = 0; i < 1000 && speech.playbackEvents() == 0; ++i)
+            QThread::msleep(10);
+        EXPECT_GT(speech.playbackEvents(), 0);
+        channel->stop();
+    }
+    for (const auto& [name, old] : {std::pair{"ALSA_CONFIG_PATH", oldAlsa}, std::pair{"PULSE_SERVER", oldPulse}}) {
+        if (old.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
+    }
 }

@@ -65,6 +65,36 @@ TEST_F(SpeechFixture, RefusalIsReported)
     EXPECT_EQ(alerts.beeps, 0);
 }
 
+// A new channel (Preferences OK) cuts off the speech of the one it replaces; the next text is
+// then spoken at once on the new channel, not queued behind the old speech.
+TEST_F(SpeechFixture, ReplacingTheChannelStopsTheOldOne)
+{
+    ASSERT_EQ(speech.doSpeakText("", "a long sentence"), SpeechOutput::Outcome::Spoken);
+    ASSERT_TRUE(synth.record.busy);
+    RecordingSpeechSynthesizer other;
+    speech.setChannel(other.newChannel(0));
+    EXPECT_EQ(synth.record.stops, 1);
+    EXPECT_FALSE(synth.record.busy);
+    EXPECT_EQ(speech.doSpeakText("", "next"), SpeechOutput::Outcome::Spoken);
+    EXPECT_EQ(other.record.spoken, QStringList{"next"});
+    EXPECT_EQ(other.record.stops, 0);
+    // Going without a channel stops the last one too.
+    speech.setChannel(nullptr);
+    EXPECT_EQ(other.record.stops, 1);
+    EXPECT_FALSE(other.record.busy);
+}
+
+// No sound output: the command answers as without a channel (a beep), not with the error box
+// and not silently.
+TEST_F(SpeechFixture, NoSoundOutputBeeps)
+{
+    synth.record.noSound = true;
+    EXPECT_EQ(speech.doSpeakText("word", ""), SpeechOutput::Outcome::NoSound);
+    EXPECT_EQ(synth.record.spoken, QStringList{"word"});
+    EXPECT_EQ(alerts.beeps, 1);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
 // Without a channel the command beeps instead of failing.
 TEST(SpeechOutput, MissingChannelBeeps)
 {

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The program on a virtual X screen under a window manager, driven as a user would: the main
+# window is never lost (minimised, restored by the window manager, iconized, back through the
+# mini window; a second start while minimised), and File > Close with nothing else on the
+# screen ends the program as Quit does (status 0, the close events' values in the preference file).
+# Exits 77 (skipped) when the X tools are missing.
+set -u
+if [ "${1:-}" != --inside ]; then
+  exe=$1
+  for t in xvfb-run openbox xdotool xprop; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/rt" && chmod 700 "$work/rt"
+  export HOME=$work XDG_RUNTIME_DIR=$work/rt XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+         DICT_PREFS_DIR=$work/prefs DICT_SUPPORT_DIR=$work/support
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s '-screen 0 1280x900x24' bash "$0" --inside "$exe" "$work"
+  exit $?
+fi
+
+exe=$2; work=$3; pid=; wm=; wid=
+fail() {
+  echo "FAIL: $*"
+  echo "main window $wid, state '$(state)'; windows: $(for w in $(windows); do printf '%s(%s) ' "$w" "$(xdotool getwindowname "$w")"; done)"
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  cat "$work/app.log" 2>/dev/null | tail -20
+  exit 1
+}
+# Waits (at most 20 s) until the command succeeds.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+state() { xprop -id "$wid" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
+is() { [ "$(state)" = "$1" ]; }
+withdrawn() { [ -z "$(state)" ] || is Withdrawn; }
+has_mini() { windows | grep -qvx "$wid"; }
+no_mini() { ! has_mini; }
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+front() { xdotool windowactivate --sync "$wid" >/dev/null 2>&1; sleep 0.3; }
+
+openbox >/dev/null 2>&1 & wm=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "window manager running" wm_ready
+"$exe" >"$work/app.log" 2>&1 & pid=$!
+# The splash window comes and goes first; the main window is the normal window that is no splash.
+find_main() {
+  local w t
+  for w in $(windows); do
+    t=$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null)
+    case $t in *SPLASH*) ;; *_NET_WM_WINDOW_TYPE_NORMAL*) wid=$w; return 0 ;; esac
+  done
+  return 1
+}
+wait_for "main window shown" find_main
+wait_for "main window normal" is Normal
+
+# Minimised, restored by the window manager (as a task bar does), iconized, then a click on
+# the mini window: the main window comes back, not as an icon.
+front; xdotool key ctrl+m
+wait_for "main window minimised" is Iconic
+xdotool windowactivate "$wid"
+wait_for "main window restored by the window manager" is Normal
+front; xdotool key ctrl+alt+m
+wait_for "main window hidden by Iconize" withdrawn
+wait_for "mini window shown" has_mini
+mini=$(windows | grep -vx "$wid" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$mini")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_for "main window back after the mini-window click" is Normal
+wait_for "mini window closed" no_mini
+
+# A second start while the window is minimised brings it back and ends.
+front; xdotool key ctrl+m
+wait_for "main window minimised again" is Iconic
+"$exe" >"$work/second.log" 2>&1
+rc=$?
+[ "$rc" = 0 ] || fail "second start ended with status $rc"
+kill -0 "$pid" 2>/dev/null || fail "the running program ended"
+wait_for "main window back after a second start" is Normal
+
+# File > Close with no other window: the program ends as Quit does (the close events store the
+# window's place in the preference file). The saved page is checked by the widget tests.
+prefs="$work/prefs/Nuvrik/Japanese-English Dict/Preferences_02"
+before=$(stat -c %s "$prefs" 2>/dev/null || echo 0)
+front; xdotool key ctrl+w
+wait_for "program ended after File > Close" ended
+wait "$pid"; rc=$?
+[ "$rc" = 0 ] || fail "program ended with status $rc"
+[ "$(stat -c %s "$prefs" 2>/dev/null || echo 0)" -gt "$before" ] || fail "the close events' values were not written"
+kill "$wm" 2>/dev/null
+echo "1 passed, 0 failed"

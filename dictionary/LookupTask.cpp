@@ -11,10 +11,14 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
-// One long-lived thread with its own read-only connection, opened and prepared (page check,
-// in-memory index) as soon as the lookup is bound to its database. Only this connection runs
-// lookups in asynchronous mode; the window's connection reads just the books.
+// One long-lived thread with its own read-only connection, opened and prepared (in-memory
+// index) as soon as the lookup is bound to its database. Only this connection runs lookups in
+// asynchronous mode; the window's connection reads just the books. Once the index is ready, a
+// second thread checks every page of the file on a connection of its own, so that lookups are
+// answered meanwhile; a damaged file is reported and its index dropped.
 struct LookupTask::Worker
 {
     QThread thread;
@@ -22,10 +26,15 @@ struct LookupTask::Worker
     std::unique_ptr<Database> db;      // used only on thread
     QString path;
     LookupTask* owner;
-    LookupPreparation prepared;        // used only on thread
+    std::unique_ptr<ScanIndex> index;  // used only on thread
+    qint64 fullCache = 0;              // the connection's page cache without an index
     std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
     std::atomic<Database*> live{nullptr};   // the open connection, for stopping it at the end
     std::atomic<bool> stopping{false};
+    std::thread checker;               // the page check, started on thread once the index is ready
+    std::mutex checkingLock;
+    Database* checking = nullptr;      // the checker's connection, under checkingLock
+    std::atomic<bool> damaged{false};
 
     Worker(const QString& dbPath, LookupTask* lookup) : path(dbPath), owner(lookup)
     {
@@ -44,18 +53,27 @@ struct LookupTask::Worker
     }
     ~Worker()
     {
-        // A select or the warming still running is cut short, and queued lookups are skipped,
-        // so quitting never waits for a long scan.
+        // A select, the preparation or the page check still running is cut short, and queued
+        // lookups are skipped, so quitting never waits for a long scan.
         stopping.store(true);
         latest.store(0);
         if (Database* d = live.load())
             d->interrupt();
         thread.quit();
         thread.wait();
+        // The lookup thread has ended: checker no longer changes.
+        if (checker.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(checkingLock);
+                if (checking)
+                    checking->interrupt();
+            }
+            checker.join();
+        }
         db.reset();
     }
 
-    // On thread: the connection, opened and its pages read into the cache on first use.
+    // On thread: the connection, opened and its index loaded on first use.
     Database& connection()
     {
         if (!db) {
@@ -65,15 +83,56 @@ struct LookupTask::Worker
             live.store(db.get());
             if (stopping.load())
                 db->interrupt();
-            prepared = LookupPreparation::run(*db, stopping);
-            if (!prepared.damage.isEmpty())
-                QMetaObject::invokeMethod(owner, [p = path, d = prepared.damage] { LookupReports::damagedDatabase(p, d); },
-                                          Qt::QueuedConnection);
-            if (!prepared.index)
+            SqlStatement size = db->query(QStringLiteral("PRAGMA cache_size"));
+            fullCache = size.next() ? size.integer(0) : 0;
+            size = SqlStatement();
+            try {
+                index = LookupPreparation::loadIndex(*db, stopping);
+            } catch (const DatabaseError&) {
+                if (stopping.load())
+                    throw;
+                // A page that cannot be read: the statements run, the page check tells.
+                db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+            }
+            if (!index)
                 warm(*db, stopping);
             thread.setPriority(QThread::NormalPriority);
+            if (!stopping.load())
+                checker = std::thread([this] { checkPages(); });
+        }
+        if (index && damaged.load()) {
+            // A damaged file keeps no index: the statements read what can be read.
+            index.reset();
+            db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
         }
         return *db;
+    }
+
+    // On checker: every page of the file, on a connection of its own; damage is reported once.
+    void checkPages()
+    {
+        QString damage;
+        Database d;
+        const auto share = [this](Database* connection) {
+            const std::lock_guard<std::mutex> lock(checkingLock);
+            checking = connection;
+        };
+        try {
+            d.openReadOnly(path);
+            share(&d);
+            if (!stopping.load())
+                damage = LookupPreparation::checkPages(d);
+            share(nullptr);
+        } catch (const DatabaseError&) {
+            share(nullptr);
+            return;   // stopped, or the file cannot be opened again: lookups report it
+        }
+        if (damage.isEmpty() || stopping.load())
+            return;
+        damaged.store(true);
+        // The lookup object outlives this thread (its worker waits for it).
+        QMetaObject::invokeMethod(owner, [p = path, damage] { LookupReports::damagedDatabase(p, damage); },
+                                  Qt::QueuedConnection);
     }
 
     static void warm(Database& d, const std::atomic<bool>& stop)
@@ -205,7 +264,7 @@ void LookupTask::Run()
         Outcome outcome;
         try {
             Database& db = worker->connection();
-            outcome = runSelect(db, rq, worker->prepared.index.get());
+            outcome = runSelect(db, rq, worker->index.get());
         } catch (const DatabaseError& e) {
             outcome.failed = true;
             outcome.error = e.message();

@@ -3,6 +3,7 @@
 // query shape (accent groups first, ß and ss, word starts after punctuation, a NUL, the
 // longest query) give the same count, rows, order and page.
 #include "dictionary/LookupFastPath.h"
+#include "dictionary/LookupQuery.h"
 #include "dictionary/PageHistory.h"
 #include "dictionary/ResultPage.h"
 #include "dictionary/SearchPattern.h"
@@ -41,13 +42,25 @@ QByteArray pageOf(const Database::Page& page, const QString& query, int kind)
     return composed.text + PageRecord::encodeStyleBlock(composed.styleBlock);
 }
 
-// The scan and the plain statement agree on count, rows and page; whether the scan answered.
+// The scan and the plain statement agree on count, rows and page, or both fail alike; whether
+// the scan answered.
 bool expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
 {
     bool used = false;
-    const Database::Page fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
-    const Database::Page slow = plain(db, query, kind, ids);
     const std::string what = query.left(40).toStdString() + " kind " + std::to_string(kind);
+    Database::Page fast, slow;
+    QString fastError, slowError;
+    try {
+        fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
+    } catch (const DatabaseError& e) {
+        fastError = e.message();
+    }
+    try {
+        slow = plain(db, query, kind, ids);
+    } catch (const DatabaseError& e) {
+        slowError = e.message();
+    }
+    EXPECT_EQ(fastError, slowError) << what;
     EXPECT_EQ(fast.total, slow.total) << what;
     EXPECT_EQ(fast.rows, slow.rows) << what;
     EXPECT_EQ(pageOf(fast, query, kind), pageOf(slow, query, kind)) << what;

@@ -148,10 +148,10 @@ int main(int argc, char** argv)
         if (!opens.empty()) std::printf("database open: %.2f ms median of %zu\n", median(opens), opens.size());
     }
 
-    // The lookup worker's own connection, prepared as the worker does it, then its first lookup.
+    // The lookup worker's preparing connection: the index, then a first lookup on it.
     const double baseline = residentMiB();
     Database db;
-    LookupPreparation prepared;
+    std::unique_ptr<ScanIndex> index;
     try {
         QElapsedTimer t;
         t.start();
@@ -163,21 +163,21 @@ int main(int argc, char** argv)
             return 0;
         }
         const std::atomic<bool> stop{false};
-        prepared = LookupPreparation::run(db, stop);
+        index = LookupPreparation::loadIndex(db, stop);
         const double preparedMs = t.nsecsElapsed() / 1e6;
-        if (prepared.index) {
+        if (index) {
             g_db = &db;
-            g_index = prepared.index.get();
+            g_index = index.get();
             lookup(Fast, QStringLiteral("water"), SearchPattern::BeginWith, {});
         }
-        std::printf("start-up: worker preparation %.0f ms; first lookup answered %.0f ms after opening\n", preparedMs,
+        std::printf("start-up: index ready %.0f ms after opening; first lookup on it answered at %.0f ms\n", preparedMs,
                     t.nsecsElapsed() / 1e6);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "bench_lookup: %s\n", e.what());
         return 1;
     }
-    if (!prepared.index) {
-        std::fprintf(stderr, "bench_lookup: no index (%s)\n", qPrintable(prepared.damage));
+    if (!index) {
+        std::fprintf(stderr, "bench_lookup: no index\n");
         return 1;
     }
     const double resident = residentMiB();
@@ -197,6 +197,21 @@ int main(int argc, char** argv)
         SqlStatement check = other.query(QStringLiteral("PRAGMA cipher_integrity_check"));
         while (check.next()) {}
         std::printf("page check alone: %.0f ms\n", t.nsecsElapsed() / 1e6);
+    }
+    {
+        // Lookups made while the index loads run the statements on the worker's own connection
+        // (a small page cache, nothing read yet).
+        std::printf("a lookup before the index is ready (statement, cold connection):");
+        for (const char* text : {"water", "apple", "to", "a"}) {
+            Database cold;
+            cold.openReadOnly(dbPath);
+            cold.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+            QElapsedTimer t;
+            t.start();
+            const Database::Page page = SearchPattern::select(cold, QString::fromUtf8(text), SearchPattern::BeginWith, {});
+            std::printf(" \"%s\" %.0f ms;", text, t.nsecsElapsed() / 1e6);
+        }
+        std::printf("\n");
     }
     if (!fastOnly)
         warmAllPages(db);   // the other paths as today's worker runs them

@@ -14,11 +14,12 @@
 #include <mutex>
 #include <thread>
 
-// One long-lived thread with its own read-only connection, opened and prepared (in-memory
-// index) as soon as the lookup is bound to its database. Only this connection runs lookups in
-// asynchronous mode; the window's connection reads just the books. Once the index is ready, a
-// second thread checks every page of the file on a connection of its own, so that lookups are
-// answered meanwhile; a damaged file is reported and its index dropped.
+// One long-lived thread with its own read-only connection, opened as soon as the lookup is
+// bound to its database. Only this connection runs lookups in asynchronous mode; the window's
+// connection reads just the books. Beside it, a preparing thread with a connection of its own
+// loads the in-memory index, hands it over, then checks every page of the file; lookups made
+// before the index is ready run the statements, so none waits for the preparation. A damaged
+// file is reported once and its index dropped.
 struct LookupTask::Worker
 {
     QThread thread;
@@ -27,13 +28,18 @@ struct LookupTask::Worker
     QString path;
     LookupTask* owner;
     std::unique_ptr<ScanIndex> index;  // used only on thread
-    qint64 fullCache = 0;              // the connection's page cache without an index
+    qint64 fullCache = 0;              // the connection's own page cache (used only on thread)
+    bool cacheRestored = false;        // used only on thread
     std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
     std::atomic<Database*> live{nullptr};   // the open connection, for stopping it at the end
     std::atomic<bool> stopping{false};
-    std::thread checker;               // the page check, started on thread once the index is ready
-    std::mutex checkingLock;
-    Database* checking = nullptr;      // the checker's connection, under checkingLock
+
+    enum Preparation { Loading, IndexReady, NoIndex };
+    std::thread preparer;
+    std::mutex handover;               // guards the three below
+    Database* preparing = nullptr;     // the preparing thread's connection
+    std::unique_ptr<ScanIndex> ready;  // the index, until the lookup thread takes it
+    Preparation state = Loading;
     std::atomic<bool> damaged{false};
 
     Worker(const QString& dbPath, LookupTask* lookup) : path(dbPath), owner(lookup)
@@ -42,7 +48,7 @@ struct LookupTask::Worker
         context->moveToThread(&thread);
         QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
         thread.setObjectName(QStringLiteral("lookup"));
-        thread.start(QThread::LowPriority);
+        thread.start();
         QMetaObject::invokeMethod(context, [this] {
             try {
                 connection();
@@ -50,6 +56,7 @@ struct LookupTask::Worker
                 // Reported by the first lookup that needs the connection.
             }
         }, Qt::QueuedConnection);
+        preparer = std::thread([this] { prepare(); });
     }
     ~Worker()
     {
@@ -59,21 +66,18 @@ struct LookupTask::Worker
         latest.store(0);
         if (Database* d = live.load())
             d->interrupt();
+        {
+            const std::lock_guard<std::mutex> lock(handover);
+            if (preparing)
+                preparing->interrupt();
+        }
+        preparer.join();
         thread.quit();
         thread.wait();
-        // The lookup thread has ended: checker no longer changes.
-        if (checker.joinable()) {
-            {
-                const std::lock_guard<std::mutex> lock(checkingLock);
-                if (checking)
-                    checking->interrupt();
-            }
-            checker.join();
-        }
         db.reset();
     }
 
-    // On thread: the connection, opened and its index loaded on first use.
+    // On thread: the connection, opened on first use, with the index once it is ready.
     Database& connection()
     {
         if (!db) {
@@ -86,46 +90,67 @@ struct LookupTask::Worker
             SqlStatement size = db->query(QStringLiteral("PRAGMA cache_size"));
             fullCache = size.next() ? size.integer(0) : 0;
             size = SqlStatement();
-            try {
-                index = LookupPreparation::loadIndex(*db, stopping);
-            } catch (const DatabaseError&) {
-                if (stopping.load())
-                    throw;
-                // A page that cannot be read: the statements run, the page check tells.
-                db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
-            }
-            if (!index)
-                warm(*db, stopping);
-            thread.setPriority(QThread::NormalPriority);
-            if (!stopping.load())
-                checker = std::thread([this] { checkPages(); });
+            // Statements run before the index is ready keep only a few pages.
+            db->exec(QStringLiteral("PRAGMA cache_size = -8192"));
+        }
+        Preparation now;
+        {
+            const std::lock_guard<std::mutex> lock(handover);
+            if (ready)
+                index = std::move(ready);
+            now = state;
         }
         if (index && damaged.load()) {
             // A damaged file keeps no index: the statements read what can be read.
             index.reset();
-            db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+            now = NoIndex;
+        }
+        if (now == NoIndex && !cacheRestored) {
+            // The statements answer every lookup: room for the whole table, read once.
+            cacheRestored = true;
+            if (fullCache != 0)
+                db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+            warm(*db, stopping);
         }
         return *db;
     }
 
-    // On checker: every page of the file, on a connection of its own; damage is reported once.
-    void checkPages()
+    // On preparer: the index, handed over as soon as it is loaded, then the page check.
+    void prepare()
     {
-        QString damage;
-        Database d;
         const auto share = [this](Database* connection) {
-            const std::lock_guard<std::mutex> lock(checkingLock);
-            checking = connection;
+            const std::lock_guard<std::mutex> lock(handover);
+            preparing = connection;
         };
+        Database d;
+        QString damage;
         try {
             d.openReadOnly(path);
             share(&d);
+            if (stopping.load())
+                d.interrupt();
+            std::unique_ptr<ScanIndex> loaded;
+            try {
+                loaded = LookupPreparation::loadIndex(d, stopping);
+            } catch (const DatabaseError&) {
+                if (stopping.load())
+                    throw;
+                // A page that cannot be read: the statements run, the page check tells.
+            }
+            {
+                const std::lock_guard<std::mutex> lock(handover);
+                state = loaded ? IndexReady : NoIndex;
+                ready = std::move(loaded);
+            }
             if (!stopping.load())
                 damage = LookupPreparation::checkPages(d);
             share(nullptr);
         } catch (const DatabaseError&) {
-            share(nullptr);
-            return;   // stopped, or the file cannot be opened again: lookups report it
+            const std::lock_guard<std::mutex> lock(handover);
+            if (state == Loading)
+                state = NoIndex;
+            preparing = nullptr;
+            return;   // stopped, or the file cannot be opened: lookups report it
         }
         if (damage.isEmpty() || stopping.load())
             return;

@@ -57,12 +57,35 @@ qsizetype foldInto(const unsigned char* in, qsizetype size, char* out)
     char* o = out;
     qsizetype i = 0;
     while (i < size) {
+        // Eight plain ASCII bytes at once: no byte from 0x80, none below 0x0E (NUL, line
+        // breaks), no capital letter.
+        if (i + 8 <= size) {
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+            const std::uint64_t below0E = (w - ones * 0x0E) & ~w & highs;
+            const std::uint64_t capital = (w + ones * (0x7F - 0x40)) & ~(w + ones * (0x7F - 0x5A)) & highs;
+            if (((w & highs) | below0E | capital) == 0) {
+                std::memcpy(o, in + i, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = in[i];
         if (b < 0x80) {
             if (b == 0 || b == '\n' || b == '\r')
                 return -1;
             *o++ = (b >= 'A' && b <= 'Z') ? char(b + 32) : char(b);
             ++i;
+            continue;
+        }
+        // Kana and CJK ideographs (E3 to E9 lead bytes, U+3000 to U+9FFF) have no case and no
+        // accent: copied as they are once checked.
+        if (b >= 0xE3 && b <= 0xE9 && i + 3 <= size && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
+            std::memcpy(o, in + i, 3);
+            o += 3;
+            i += 3;
             continue;
         }
         char32_t c;

@@ -175,6 +175,16 @@ TEST(ScanFold, FoldedTextRefusesRowsThatWouldNotScanAlike)
         QByteArray out;
         EXPECT_EQ(ScanIndex::foldText(text.constData(), text.size(), out), ok) << text.toHex().toStdString();
     }
+    const std::pair<QByteArray, QByteArray> folded[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz@[`{ abcdefghijklmnopqrstuvwxyz"},
+        {"0123456789 ,.;?()- 水を飲む ミズ 日本語 ÀÉÎÕÜ12345678", "0123456789 ,.;?()- 水を飲む ミズ 日本語 aeiou12345678"},
+        {"\x0e\x0f\x10\x1f\x7f\x7e\x0e\x0f", "\x0e\x0f\x10\x1f\x7f\x7e\x0e\x0f"},
+    };
+    for (const auto& [text, want] : folded) {
+        QByteArray got;
+        ASSERT_TRUE(ScanIndex::foldText(text.constData(), text.size(), got));
+        EXPECT_EQ(got, want);
+    }
     QByteArray out;
     ASSERT_TRUE(ScanIndex::foldText("ÁÉÍÓÚÑÇŸ ẞß ſ K", qsizetype(std::strlen("ÁÉÍÓÚÑÇŸ ẞß ſ K")), out));
     EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("aeiounçy ßß s k").replace(QStringLiteral("ç"), QStringLiteral("c")));

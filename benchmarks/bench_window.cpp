@@ -158,6 +158,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QCoreApplication::processEvents();
+    QElapsedTimer shown;
+    shown.start();
     Select_Clicked_Word* view = w->MainFLD;
     Arrival arrival;
     w->lookupTask->installEventFilter(&arrival);
@@ -168,8 +170,9 @@ int main(int argc, char** argv)
         return 1;
     }
     viewport->repaint();
-    std::printf("window %dx%d, result view %dx%d; start-up to the first painted page: %.0f ms\n", w->width(), w->height(),
-                viewport->width(), viewport->height(), ms(startup));
+    std::printf("window %dx%d, result view %dx%d; start-up to the first painted page: %.0f ms (%.0f ms after the "
+                "window appeared)\n", w->width(), w->height(), viewport->width(), viewport->height(), ms(startup),
+                ms(shown));
 
     std::printf("\n%-10s %-7s %-13s %4s | %8s %8s | %8s %8s %8s   (median ms of %d rounds)\n", "kind", "filter",
                 "query", "rows", "find>pnt", "window", "compose", "document", "paint", rounds);

@@ -47,6 +47,20 @@ int putUtf8(char32_t c, char* out)
     return 4;
 }
 
+// Writes c as the folded text holds it: UTF-8, except kana and CJK punctuation (U+3000 to
+// U+30FF), which take two bytes instead of three: 0xF8 to 0xFB (never in UTF-8) for the block of
+// 64 code points, then a continuation byte. Like UTF-8, a character's first byte is never one
+// of the bytes that continue a character, and no byte of a multi-byte character is ASCII.
+int putScanChar(char32_t c, char* out)
+{
+    if (c >= 0x3000 && c <= 0x30FF) {
+        out[0] = char(0xF8 + ((c - 0x3000) >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    return putUtf8(c, out);
+}
+
 // Room that folding size bytes may need: a code point never grows by more than half its bytes.
 constexpr qsizetype foldRoom(qsizetype size) { return size + size / 2 + 4; }
 
@@ -81,10 +95,14 @@ qsizetype foldInto(const unsigned char* in, qsizetype size, char* out)
             continue;
         }
         // Kana and CJK ideographs (E3 to E9 lead bytes, U+3000 to U+9FFF) have no case and no
-        // accent: copied as they are once checked.
+        // accent: kana shortened, ideographs copied as they are once checked.
         if (b >= 0xE3 && b <= 0xE9 && i + 3 <= size && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
-            std::memcpy(o, in + i, 3);
-            o += 3;
+            if (b == 0xE3 && in[i + 1] <= 0x83) {
+                o += putScanChar(0x3000 | char32_t((in[i + 1] & 0x3F) << 6) | char32_t(in[i + 2] & 0x3F), o);
+            } else {
+                std::memcpy(o, in + i, 3);
+                o += 3;
+            }
             i += 3;
             continue;
         }
@@ -112,7 +130,7 @@ qsizetype foldInto(const unsigned char* in, qsizetype size, char* out)
         }
         if ((len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)))
             return -1;
-        o += putUtf8(scanFoldOf(c), o);
+        o += putScanChar(scanFoldOf(c), o);
         i += len;
     }
     return o - out;
@@ -348,7 +366,7 @@ std::optional<ScanIndex::Needle> ScanIndex::needleOf(const QString& pattern, int
         const char32_t f = scanFoldOf(c);
         if (f == U'ß' || (f < 0x80 && QByteArrayView("aeiouncy").contains(char(f))) || f != scanFoldOf(f))
             return std::nullopt;
-        needle.bytes.append(buf, putUtf8(f, buf));
+        needle.bytes.append(buf, putScanChar(f, buf));
     }
     if (needle.bytes.isEmpty())
         return std::nullopt;
@@ -417,6 +435,10 @@ std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>
         if ((++n & 4095) == 0 && stop && stop->load())
             return nullptr;
         const qint64 id = rows.integer(0);
+        if (id < 0 || id > qint64(std::numeric_limits<std::uint32_t>::max())) {
+            fail(why, QStringLiteral("RecID out of range"));
+            return nullptr;
+        }
         const int book = int(rows.integer(1));
         const QByteArray s = rows.utf8(2);
         if (index->m_size + size_t(foldRoom(s.size())) + 2 > std::numeric_limits<std::uint32_t>::max()) {
@@ -435,7 +457,7 @@ std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>
             index->m_books.push_back({book, row, row});
         index->m_books.back().end = row + 1;
         index->m_starts.push_back(start);
-        index->m_ids.push_back(id);
+        index->m_ids.push_back(std::uint32_t(id));
     }
     index->m_starts.push_back(std::uint32_t(index->m_size));
     if (char* fitted = static_cast<char*>(std::realloc(index->m_text.get(), std::max<std::size_t>(index->m_size, 1)))) {
@@ -448,7 +470,7 @@ std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>
 
     // Rows are fetched back by RecID, so it must name one row.
     {
-        std::vector<qint64> sorted = index->m_ids;
+        std::vector<std::uint32_t> sorted = index->m_ids;
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
             fail(why, QStringLiteral("RecID not unique"));
@@ -473,7 +495,7 @@ std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>
 
 qsizetype ScanIndex::memoryBytes() const
 {
-    return qsizetype(m_capacity + m_starts.capacity() * sizeof(std::uint32_t) + m_ids.capacity() * sizeof(qint64) +
+    return qsizetype(m_capacity + m_starts.capacity() * sizeof(std::uint32_t) + m_ids.capacity() * sizeof(std::uint32_t) +
                      m_books.capacity() * sizeof(BookRange));
 }
 

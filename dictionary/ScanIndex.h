@@ -14,7 +14,7 @@
 #include <vector>
 
 // The searchable text (searchIn) of every entry held once in memory, folded (scanFoldOf: case,
-// the accent groups' letters to their base letter), in the order the lookup lists entries
+// the accent groups' letters to their base letter; kana in two bytes), in the order the lookup lists entries
 // (book, headword, RecID), so that a lookup is one search for plain bytes through one buffer at
 // memory speed instead of a regular expression run row by row.
 // Layout: "\0" row0 "\0" row1 "\0" ... rowN "\0"; a row begins right after a NUL and ends right
@@ -51,7 +51,8 @@ public:
 
     // Reads the rows of db (best a connection with a small page cache, so loading leaves the
     // table's pages out of memory). nullptr, with the reason in *why, when the database does not
-    // qualify (an older layout, a searchable text foldText refuses, RecIDs that are not unique)
+    // qualify (an older layout, a searchable text foldText refuses, RecIDs that are not unique
+    // or beyond 32 bits)
     // or when stop was raised. Throws DatabaseError when a read fails.
     static std::unique_ptr<ScanIndex> load(Database& db, const std::atomic<bool>* stop = nullptr,
                                            QString* why = nullptr);
@@ -81,7 +82,7 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
     std::vector<std::uint32_t> m_starts;   // byte offset of each row's text, plus m_size
-    std::vector<qint64> m_ids;
+    std::vector<std::uint32_t> m_ids;      // RecID of each row
     std::vector<BookRange> m_books;
     double m_byteShare[256] = {};          // how often each byte occurs in the text, as a share
 };

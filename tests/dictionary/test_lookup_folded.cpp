@@ -177,7 +177,9 @@ TEST(ScanFold, FoldedTextRefusesRowsThatWouldNotScanAlike)
     }
     const std::pair<QByteArray, QByteArray> folded[] = {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz@[`{ abcdefghijklmnopqrstuvwxyz"},
-        {"0123456789 ,.;?()- 水を飲む ミズ 日本語 ÀÉÎÕÜ12345678", "0123456789 ,.;?()- 水を飲む ミズ 日本語 aeiou12345678"},
+        {"0123456789 ,.;?()- 水飲 日本語 ÀÉÎÕÜ12345678", "0123456789 ,.;?()- 水飲 日本語 aeiou12345678"},
+        // kana (U+3000 to U+30FF) in two bytes: 0xF8 + block of 64, then the low six bits
+        {"を ミズ\u3000\u30ff", "\xfa\x92 \xfb\x9f\xfa\xba\xf8\x80\xfb\xbf"},
         {"\x0e\x0f\x10\x1f\x7f\x7e\x0e\x0f", "\x0e\x0f\x10\x1f\x7f\x7e\x0e\x0f"},
     };
     for (const auto& [text, want] : folded) {

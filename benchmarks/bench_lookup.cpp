@@ -201,17 +201,35 @@ int main(int argc, char** argv)
     {
         // Lookups made while the index loads run the statements on the worker's own connection
         // (a small page cache, nothing read yet).
-        std::printf("a lookup before the index is ready (statement, cold connection):");
-        for (const char* text : {"water", "apple", "to", "a"}) {
-            Database cold;
-            cold.openReadOnly(dbPath);
-            cold.exec(QStringLiteral("PRAGMA cache_size = -8192"));
-            QElapsedTimer t;
-            t.start();
-            const Database::Page page = SearchPattern::select(cold, QString::fromUtf8(text), SearchPattern::BeginWith, {});
-            std::printf(" \"%s\" %.0f ms;", text, t.nsecsElapsed() / 1e6);
+        // (a small page cache, nothing read yet): the trigram path where the query has a
+        // trigram and few candidates, else the plain statement; the plain statement alone beside.
+        for (const bool trigram : {true, false}) {
+            std::printf("a lookup before the index is ready (%s, cold connection):",
+                        trigram ? "trigram or plain statement" : "plain statement only");
+            for (const char* text : {"water", "apple", "computer", "to", "a"}) {
+                Database cold;
+                cold.openReadOnly(dbPath);
+                cold.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+                QElapsedTimer t;
+                t.start();
+                const QString q = QString::fromUtf8(text);
+                if (trigram) {
+                    SearchPattern::select(cold, q, SearchPattern::BeginWith, {});
+                } else {
+                    const auto st = SearchPattern::statement(SearchPattern::makePattern(q), SearchPattern::BeginWith, {});
+                    cold.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+                }
+                std::printf(" \"%s\" %.0f ms;", text, t.nsecsElapsed() / 1e6);
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
+        try {
+            SqlStatement blocks = db.query(QStringLiteral("SELECT sum(length(block)) FROM SearchKeys_data"));
+            if (blocks.next())
+                std::printf("trigram table: %.1f MiB of blocks in the file\n", blocks.integer(0) / 1048576.0);
+        } catch (const DatabaseError&) {
+            std::printf("trigram table: none\n");
+        }
     }
     if (!fastOnly)
         warmAllPages(db);   // the other paths as today's worker runs them

@@ -11,6 +11,7 @@
 #include "dictionary/TextLimits.h"
 #include "platform/TextScanner.h"
 #include "FixtureDb.h"
+#include "test_lookup_fixture.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@ QString codePoint(char32_t c)
 
 Database::Page plain(Database& db, const QString& query, int kind, const QList<int>& ids)
 {
-    const auto st = SearchPattern::statement(SearchPattern::makePattern(query), kind, ids);
-    return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+    return plainStatementPage(db, query, kind, ids);
 }
 
 QByteArray pageOf(const Database::Page& page, const QString& query, int kind)
@@ -69,10 +69,7 @@ bool expectSame(Database& db, const ScanIndex& index, const QString& query, int 
 
 std::unique_ptr<ScanIndex> loadIndex(Database& db)
 {
-    const std::atomic<bool> stop{false};
-    LookupPreparation prepared = LookupPreparation::run(db, stop);
-    EXPECT_TRUE(prepared.damage.isEmpty());
-    return std::move(prepared.index);
+    return preparedIndex(db);
 }
 
 // Rows with the shapes the folded text merges or must keep apart.

@@ -3,9 +3,13 @@
 // through three paths side by side: the in-memory scan the lookup worker uses ("fast"), the
 // trigram-preselected statement ("trigram") and the plain statement ("plain"). Each path's
 // counts and pages are compared; a difference is reported and makes the exit status 1.
-//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain]
+//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]
 // --memory: only the resident memory after that path's warm-up (fast: page check and index;
 // plain: every page of the file read into the cache), then exit.
+// --fast-only: time only the in-memory scan (its counts and pages still compared with the plain
+// statement's).
+// A database four times the bundled size: `cmake --build build --target database_4x`, then
+// --db=build/benchmarks/database_4x.vdb.
 #include "dictionary/EIdb.h"
 #include "dictionary/LookupFastPath.h"
 #include "dictionary/ResultPage.h"
@@ -24,9 +28,11 @@
 namespace {
 
 // English words, kana, kanji; one- and two-character queries of both scripts; "the" has more
-// than 20,000 trigram candidates.
+// than 20,000 trigram candidates; words whose pattern starts with an accent group; single
+// frequent letters and a short common word.
 const char* const kQueries[] = {"dog", "water", "computer", "いぬ", "たべる", "犬", "水", "日", "外科",
-                                "みず", "a", "e", "to", "ß", "the"};
+                                "みず", "a", "e", "to", "ß", "the", "apple", "aero-", "asunder",
+                                "exaggeration", "s", "t", "sun"};
 
 struct Kind {
     const char* name;
@@ -80,14 +86,19 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double residentMiB()
+// A line of /proc/self/status in MiB ("VmRSS": resident now, "VmHWM": the peak so far).
+double statusMiB(const char* key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
 }
+
+double residentMiB() { return statusMiB("VmRSS"); }
 
 // Today's worker before the index: every page of the table, its RecID index and the keys.
 void warmAllPages(Database& db)
@@ -110,12 +121,19 @@ int main(int argc, char** argv)
     QString dbPath = QStringLiteral(DICT_DEFAULT_DB);
     QString memory;
     int rounds = 5;
+    bool fastOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--db=", 5) == 0) dbPath = QString::fromLocal8Bit(argv[i] + 5);
         else if (std::strncmp(argv[i], "--memory=", 9) == 0) memory = QString::fromLatin1(argv[i] + 9);
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strcmp(argv[i], "--fast-only") == 0) fastOnly = true;
+        else {
+            std::fprintf(stderr, "usage: bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]\n");
+            return 2;
+        }
     }
     QGuiApplication app(argc, argv);
+    std::printf("database: %s (%.1f MiB)\n", qPrintable(dbPath), QFile(dbPath).size() / 1048576.0);
 
     {
         // Opening must stay cheap (a raw key, no slow key derivation): median of 20 opens.
@@ -130,71 +148,132 @@ int main(int argc, char** argv)
         if (!opens.empty()) std::printf("database open: %.2f ms median of %zu\n", median(opens), opens.size());
     }
 
-    // The lookup worker's own connection.
+    // The lookup worker's preparing connection: the index, then a first lookup on it.
+    const double baseline = residentMiB();
     Database db;
-    LookupPreparation prepared;
+    std::unique_ptr<ScanIndex> index;
     try {
+        QElapsedTimer t;
+        t.start();
         db.openReadOnly(dbPath);
         if (memory == QLatin1String("plain")) {
             warmAllPages(db);
-            std::printf("resident memory after the plain path's warm-up: %.1f MiB\n", residentMiB());
+            std::printf("resident memory after the plain path's warm-up: %.1f MiB (%.1f MiB before opening)\n",
+                        residentMiB(), baseline);
             return 0;
         }
-        QElapsedTimer t;
-        t.start();
-        SqlStatement check = db.query(QStringLiteral("PRAGMA cipher_integrity_check"));
-        while (check.next()) {}
-        const double checkMs = t.nsecsElapsed() / 1e6;
-        t.restart();
         const std::atomic<bool> stop{false};
-        prepared = LookupPreparation::run(db, stop);
-        std::printf("page check alone: %.0f ms; worker preparation (page check + index): %.0f ms\n", checkMs,
+        index = LookupPreparation::loadIndex(db, stop);
+        const double preparedMs = t.nsecsElapsed() / 1e6;
+        if (index) {
+            g_db = &db;
+            g_index = index.get();
+            lookup(Fast, QStringLiteral("water"), SearchPattern::BeginWith, {});
+        }
+        std::printf("start-up: index ready %.0f ms after opening; first lookup on it answered at %.0f ms\n", preparedMs,
                     t.nsecsElapsed() / 1e6);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "bench_lookup: %s\n", e.what());
         return 1;
     }
-    if (!prepared.index) {
-        std::fprintf(stderr, "bench_lookup: no index (%s)\n", qPrintable(prepared.damage));
+    if (!index) {
+        std::fprintf(stderr, "bench_lookup: no index\n");
         return 1;
     }
-    g_db = &db;
-    g_index = prepared.index.get();
-    // Warm-up as the program: a lookup reads its page's rows.
-    lookup(Fast, QStringLiteral("water"), SearchPattern::BeginWith, {});
-    std::printf("index: %lld rows, %.1f MiB; resident memory after the fast path's warm-up: %.1f MiB\n",
-                static_cast<long long>(g_index->rowCount()), g_index->memoryBytes() / 1048576.0, residentMiB());
+    const double resident = residentMiB();
+    const double peak = statusMiB("VmHWM");
+    std::printf("index: %lld rows, %.1f MiB\n", static_cast<long long>(g_index->rowCount()),
+                g_index->memoryBytes() / 1048576.0);
+    std::printf("memory: %.1f MiB resident before opening; after the index and a first lookup %.1f MiB "
+                "(worker's share %.1f MiB); peak %.1f MiB (%.1f MiB above the start)\n",
+                baseline, resident, resident - baseline, peak, peak - baseline);
     if (memory == QLatin1String("fast")) return 0;
-    warmAllPages(db);   // the other paths as today's worker runs them
+    {
+        // The page check alone, on its own connection.
+        QElapsedTimer t;
+        t.start();
+        Database other;
+        other.openReadOnly(dbPath);
+        SqlStatement check = other.query(QStringLiteral("PRAGMA cipher_integrity_check"));
+        while (check.next()) {}
+        std::printf("page check alone: %.0f ms\n", t.nsecsElapsed() / 1e6);
+    }
+    {
+        // Lookups made while the index loads run the statements on the worker's own connection
+        // (a small page cache, nothing read yet).
+        // (a small page cache, nothing read yet): the trigram path where the query has a
+        // trigram and few candidates, else the plain statement; the plain statement alone beside.
+        for (const bool trigram : {true, false}) {
+            std::printf("a lookup before the index is ready (%s, cold connection):",
+                        trigram ? "trigram or plain statement" : "plain statement only");
+            for (const char* text : {"water", "apple", "computer", "to", "a"}) {
+                Database cold;
+                cold.openReadOnly(dbPath);
+                cold.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+                QElapsedTimer t;
+                t.start();
+                const QString q = QString::fromUtf8(text);
+                if (trigram) {
+                    SearchPattern::select(cold, q, SearchPattern::BeginWith, {});
+                } else {
+                    const auto st = SearchPattern::statement(SearchPattern::makePattern(q), SearchPattern::BeginWith, {});
+                    cold.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+                }
+                std::printf(" \"%s\" %.0f ms;", text, t.nsecsElapsed() / 1e6);
+            }
+            std::printf("\n");
+        }
+        try {
+            SqlStatement blocks = db.query(QStringLiteral("SELECT sum(length(block)) FROM SearchKeys_data"));
+            if (blocks.next())
+                std::printf("trigram table: %.1f MiB of blocks in the file\n", blocks.integer(0) / 1048576.0);
+        } catch (const DatabaseError&) {
+            std::printf("trigram table: none\n");
+        }
+    }
+    if (!fastOnly)
+        warmAllPages(db);   // the other paths as today's worker runs them
 
     int differences = 0;
-    std::printf("\n%-10s %-7s %-9s %8s | %9s %9s %9s  (median ms of %d rounds)\n", "kind", "filter", "query",
+    std::printf("\n%-10s %-7s %-12s %8s | %9s %9s %9s  (median ms of %d rounds)\n", "kind", "filter", "query",
                 "hits", "fast", "trigram", "plain", rounds);
     std::map<std::string, std::vector<double>> perKind[PathCount];
     double worst[PathCount] = {};
+    double worstMedian[PathCount] = {};
+    std::string worstQuery[PathCount];
     for (const Kind& k : kKinds)
         for (const Filter& f : kFilters)
             for (const char* text : kQueries) {
                 const QString q = QString::fromUtf8(text);
-                double med[PathCount];
+                double med[PathCount] = {};
                 Result results[PathCount];
                 for (int p = 0; p < PathCount; ++p) {
+                    const bool timed = !fastOnly || p == Fast;
+                    if (!timed && p == Trigram) {
+                        results[p] = results[Fast];
+                        continue;
+                    }
                     std::vector<double> times;
-                    for (int i = 0; i < rounds; ++i) {
+                    for (int i = 0; i < (timed ? rounds : 1); ++i) {
                         QElapsedTimer t;
                         t.start();
                         results[p] = lookup(Path(p), q, k.row, f.ids);
                         times.push_back(t.nsecsElapsed() / 1e6);
                     }
+                    if (!timed) continue;
                     med[p] = median(times);
                     worst[p] = std::max(worst[p], *std::max_element(times.begin(), times.end()));
                     perKind[p][k.name].push_back(med[p]);
+                    if (med[p] > worstMedian[p]) {
+                        worstMedian[p] = med[p];
+                        worstQuery[p] = std::string(k.name) + " / " + f.name + " / " + text;
+                    }
                 }
                 const bool same = results[Fast].total == results[Plain].total && results[Fast].page == results[Plain].page
                                   && results[Trigram].total == results[Plain].total
                                   && results[Trigram].page == results[Plain].page;
                 differences += !same;
-                std::printf("%-10s %-7s %-9s %8lld | %9.2f %9.2f %9.2f%s\n", k.name, f.name, text,
+                std::printf("%-10s %-7s %-12s %8lld | %9.2f %9.2f %9.2f%s\n", k.name, f.name, text,
                             static_cast<long long>(results[Plain].total), med[Fast], med[Trigram], med[Plain],
                             same ? "" : "  DIFFERENT");
             }
@@ -202,7 +281,12 @@ int main(int argc, char** argv)
     for (const Kind& k : kKinds)
         std::printf("%-22s | %9.2f %9.2f %9.2f\n", k.name, median(perKind[Fast][k.name]), median(perKind[Trigram][k.name]),
                     median(perKind[Plain][k.name]));
+    std::printf("%-22s | %9.2f %9.2f %9.2f\n", "worst query (median)", worstMedian[Fast], worstMedian[Trigram],
+                worstMedian[Plain]);
     std::printf("%-22s | %9.2f %9.2f %9.2f\n", "worst single lookup", worst[Fast], worst[Trigram], worst[Plain]);
+    for (int p = 0; p < PathCount; ++p)
+        if (!worstQuery[p].empty())
+            std::printf("worst query, %s: %s (%.2f ms)\n", kPathNames[p], worstQuery[p].c_str(), worstMedian[p]);
     std::printf("differences: %d\n", differences);
     return differences ? 1 : 0;
 }

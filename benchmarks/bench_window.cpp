@@ -158,6 +158,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QCoreApplication::processEvents();
+    QElapsedTimer shown;
+    shown.start();
     Select_Clicked_Word* view = w->MainFLD;
     Arrival arrival;
     w->lookupTask->installEventFilter(&arrival);
@@ -168,8 +170,22 @@ int main(int argc, char** argv)
         return 1;
     }
     viewport->repaint();
-    std::printf("window %dx%d, result view %dx%d; start-up to the first painted page: %.0f ms\n", w->width(), w->height(),
-                viewport->width(), viewport->height(), ms(startup));
+    std::printf("window %dx%d, result view %dx%d; start-up to the first painted page: %.0f ms (%.0f ms after the "
+                "window appeared)\n", w->width(), w->height(), viewport->width(), viewport->height(), ms(startup),
+                ms(shown));
+    {
+        // Lookups made while the worker loads its index run the statements; the table below
+        // times the program once the index is ready (a lookup of the first query fast again).
+        QElapsedTimer ready;
+        ready.start();
+        for (;;) {
+            QElapsedTimer t;
+            t.start();
+            if (!find(w, QStringLiteral("water")) || ms(t) < 20 || ready.elapsed() > 30000) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        std::printf("index ready (a lookup fast again) %.0f ms after the first page\n", ms(ready));
+    }
 
     std::printf("\n%-10s %-7s %-13s %4s | %8s %8s | %8s %8s %8s   (median ms of %d rounds)\n", "kind", "filter",
                 "query", "rows", "find>pnt", "window", "compose", "document", "paint", rounds);

@@ -256,18 +256,25 @@ DictionaryBuilder::Stats DictionaryBuilder::buildRows(const QString& dbPath, con
 }
 
 DictionaryBuilder::Stats DictionaryBuilder::buildFromEdictFiles(const QString& dbPath, const QString& edictPath,
-                                                                const QString& compdicPath, const QString& kanjidicPath)
+                                                                const QString& compdicPath, const QString& kanjidicPath,
+                                                                int times)
 {
+    const auto repeated = [times](const QStringList& lines) {
+        QStringList out;
+        for (int i = 0; i < std::max(1, times); ++i)
+            out += lines;
+        return out;
+    };
     Book kanji;
     kanji.bookName = QStringLiteral("Kanji Dictionary");
     kanji.fileName = QFileInfo(kanjidicPath).fileName();
     kanji.modified = QFileInfo(kanjidicPath).lastModified();
-    kanji.lines = readEdictFile(kanjidicPath);
+    kanji.lines = repeated(readEdictFile(kanjidicPath));
     kanji.format = Format::Kanjidic;
     Book computing;
     computing.bookName = QStringLiteral("Computing Dictionary");
     computing.fileName = QFileInfo(compdicPath).fileName();
     computing.modified = QFileInfo(compdicPath).lastModified();
-    computing.lines = readEdictFile(compdicPath);
-    return build(dbPath, readEdictFile(edictPath), {computing, kanji}, QFileInfo(edictPath).lastModified());
+    computing.lines = repeated(readEdictFile(compdicPath));
+    return build(dbPath, repeated(readEdictFile(edictPath)), {computing, kanji}, QFileInfo(edictPath).lastModified());
 }

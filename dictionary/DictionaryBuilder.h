@@ -69,7 +69,8 @@ public:
     // As build, but with rows given field by field (test fixtures).
     static Stats buildRows(const QString& dbPath, const QList<Row>& rows, const QList<Book>& extraBooks = {});
     // The bundled database from EDICT (main), COMPDIC ("Computing Dictionary", RecID 3) and
-    // KANJIDIC ("Kanji Dictionary", RecID 4).
+    // KANJIDIC ("Kanji Dictionary", RecID 4). times > 1 writes every file's entries that many
+    // times over (a larger dictionary for measuring lookups).
     static Stats buildFromEdictFiles(const QString& dbPath, const QString& edictPath, const QString& compdicPath,
-                                     const QString& kanjidicPath);
+                                     const QString& kanjidicPath, int times = 1);
 };

@@ -2,18 +2,7 @@
 
 #include "dictionary/SearchPattern.h"
 
-QByteArray LookupFastPath::scanPattern(const QString& pattern, int kind)
-{
-    const QByteArray p = pattern.toUtf8();
-    switch (SearchPattern::normalizeKind(kind)) {
-    case SearchPattern::Contain:
-        return p;
-    case SearchPattern::Equal:
-        return QByteArrayLiteral("(?<=[\\x00 (?.,;])") + p + QByteArrayLiteral("(?=[\\x00 )?.,;])");
-    default:
-        return QByteArrayLiteral("(?<=[\\x00 (?.,;])") + p;
-    }
-}
+#include <optional>
 
 Database::Rows LookupFastPath::rowsById(Database& db, const std::vector<qint64>& ids)
 {
@@ -42,9 +31,9 @@ Database::Page LookupFastPath::select(Database& db, const ScanIndex* index, cons
         *usedIndex = false;
     // A NUL in the query could match across rows.
     if (index && !query.contains(QChar(0))) {
-        ScanIndex::Hits hits;
-        if (index->scan(scanPattern(SearchPattern::makePattern(query), kind), dictionaries,
-                        SearchPattern::kMaxDisplayed, hits, nullptr)) {
+        if (const std::optional<ScanIndex::Needle> needle = ScanIndex::needleOf(SearchPattern::makePattern(query), kind)) {
+            ScanIndex::Hits hits;
+            index->scan(*needle, dictionaries, SearchPattern::kMaxDisplayed, hits);
             if (usedIndex)
                 *usedIndex = true;
             Database::Page page;
@@ -52,9 +41,38 @@ Database::Page LookupFastPath::select(Database& db, const ScanIndex* index, cons
             page.rows = rowsById(db, hits.ids);
             return page;
         }
-        // A pattern the scan cannot run: the statement reports it.
     }
     return SearchPattern::select(db, query, kind, dictionaries);
+}
+
+std::unique_ptr<ScanIndex> LookupPreparation::loadIndex(Database& db, const std::atomic<bool>& stop)
+{
+    SqlStatement size = db.query(QStringLiteral("PRAGMA cache_size"));
+    const qint64 fullCache = size.next() ? size.integer(0) : 0;
+    db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
+    std::unique_ptr<ScanIndex> index;
+    if (!stop.load())
+        index = ScanIndex::load(db, &stop);
+    if (!index && fullCache != 0)   // the statements scan the table: room for all of it
+        db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+    db.exec(QStringLiteral("PRAGMA shrink_memory"));
+    return index;
+}
+
+QString LookupPreparation::checkPages(Database& db)
+{
+    SqlStatement size = db.query(QStringLiteral("PRAGMA cache_size"));
+    const qint64 cache = size.next() ? size.integer(0) : 0;
+    db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
+    QStringList problems;
+    {
+        SqlStatement check = db.query(QStringLiteral("PRAGMA cipher_integrity_check"));
+        while (check.next() && problems.size() < 5)
+            problems.append(check.text(0));
+    }
+    db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cache));
+    db.exec(QStringLiteral("PRAGMA shrink_memory"));
+    return problems.join(QLatin1Char('\n'));
 }
 
 LookupPreparation LookupPreparation::run(Database& db, const std::atomic<bool>& stop)
@@ -62,18 +80,21 @@ LookupPreparation LookupPreparation::run(Database& db, const std::atomic<bool>& 
     LookupPreparation out;
     SqlStatement size = db.query(QStringLiteral("PRAGMA cache_size"));
     const qint64 fullCache = size.next() ? size.integer(0) : 0;
-    db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
-
-    QStringList problems;
-    SqlStatement check = db.query(QStringLiteral("PRAGMA cipher_integrity_check"));
-    while (check.next() && problems.size() < 5)
-        problems.append(check.text(0));
-    out.damage = problems.join(QLatin1Char('\n'));
-
-    if (out.damage.isEmpty() && !stop.load())
-        out.index = ScanIndex::load(db, &stop);
-    if (!out.index && fullCache != 0)   // the statements scan the table: room for all of it
-        db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
-    db.exec(QStringLiteral("PRAGMA shrink_memory"));
+    std::optional<DatabaseError> failed;
+    try {
+        out.index = loadIndex(db, stop);
+    } catch (const DatabaseError& e) {
+        if (stop.load())
+            throw;
+        failed = e;   // a damaged page, most likely: the page check tells
+    }
+    out.damage = checkPages(db);
+    if (out.damage.isEmpty() && failed)
+        throw *failed;
+    if (!out.damage.isEmpty() && out.index) {
+        out.index.reset();
+        if (fullCache != 0)
+            db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+    }
     return out;
 }

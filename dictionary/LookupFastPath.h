@@ -12,18 +12,14 @@
 #include <memory>
 
 // One lookup answered from the in-memory searchable text: the same rows, count and order as
-// the plain statement (SearchPattern::statement), found by one scan of a buffer, the page's
-// rows then read by RecID.
+// the plain statement (SearchPattern::statement), found by one scan of the folded text
+// (ScanIndex), the page's rows then read by RecID.
 class LookupFastPath
 {
 public:
-    // The expression that, run over the ScanIndex buffer, matches once for every row that the
-    // plain statement's condition for kind accepts: a row's ends are its NULs, so "^" becomes
-    // "starts right after a NUL" and "$" "ends right before one".
-    static QByteArray scanPattern(const QString& pattern, int kind);
-
     // The page of one lookup (columns as SearchPattern::statement). Runs on index when given
-    // and the query suits it, otherwise SearchPattern::select. usedIndex (optional) tells which.
+    // and the folded text can answer the query (ScanIndex::needleOf), otherwise
+    // SearchPattern::select. usedIndex (optional) tells which.
     // Throws DatabaseError.
     static Database::Page select(Database& db, const ScanIndex* index, const QString& query, int kind,
                                  const QList<int>& dictionaries, bool* usedIndex = nullptr);
@@ -38,9 +34,16 @@ struct LookupPreparation
     std::unique_ptr<ScanIndex> index;   // nullptr: lookups run the statements
     QString damage;                     // not empty: the file failed its page check (the engine's words)
 
-    // Checks every page of the file (a page that fails its check would otherwise read as
-    // zeros and silently drop entries), then loads the index, both through a small page cache
-    // so that neither leaves the file's pages in memory. A damaged file gets no index.
+    // Loads the index through a small page cache, so that loading leaves the file's pages out
+    // of memory, then checks every page of the file (a page that fails its check would
+    // otherwise read as zeros and silently drop entries). A damaged file keeps no index.
     // Throws DatabaseError (also when stop was raised and the connection interrupted).
     static LookupPreparation run(Database& db, const std::atomic<bool>& stop);
+
+    // The two steps alone, so that lookups can be answered while the pages are checked.
+    // loadIndex: the index (nullptr when the database does not qualify); the cache is left
+    // small when there is an index, set back to room for the whole table otherwise.
+    static std::unique_ptr<ScanIndex> loadIndex(Database& db, const std::atomic<bool>& stop);
+    // checkPages: the page check's findings (the engine's words), empty for a sound file.
+    static QString checkPages(Database& db);
 };

@@ -11,10 +11,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
-// One long-lived thread with its own read-only connection, opened and prepared (page check,
-// in-memory index) as soon as the lookup is bound to its database. Only this connection runs
-// lookups in asynchronous mode; the window's connection reads just the books.
+// One long-lived thread with its own read-only connection, opened as soon as the lookup is
+// bound to its database. Only this connection runs lookups in asynchronous mode; the window's
+// connection reads just the books. Beside it, a preparing thread with a connection of its own
+// loads the in-memory index, hands it over, then checks every page of the file; lookups made
+// before the index is ready run the statements, so none waits for the preparation. A damaged
+// file is reported once and its index dropped.
 struct LookupTask::Worker
 {
     QThread thread;
@@ -22,10 +27,20 @@ struct LookupTask::Worker
     std::unique_ptr<Database> db;      // used only on thread
     QString path;
     LookupTask* owner;
-    LookupPreparation prepared;        // used only on thread
+    std::unique_ptr<ScanIndex> index;  // used only on thread
+    qint64 fullCache = 0;              // the connection's own page cache (used only on thread)
+    bool cacheRestored = false;        // used only on thread
     std::atomic<quint64> latest{0};    // the newest lookup; older queued ones are skipped
     std::atomic<Database*> live{nullptr};   // the open connection, for stopping it at the end
     std::atomic<bool> stopping{false};
+
+    enum Preparation { Loading, IndexReady, NoIndex };
+    std::thread preparer;
+    std::mutex handover;               // guards the three below
+    Database* preparing = nullptr;     // the preparing thread's connection
+    std::unique_ptr<ScanIndex> ready;  // the index, until the lookup thread takes it
+    Preparation state = Loading;
+    std::atomic<bool> damaged{false};
 
     Worker(const QString& dbPath, LookupTask* lookup) : path(dbPath), owner(lookup)
     {
@@ -33,7 +48,7 @@ struct LookupTask::Worker
         context->moveToThread(&thread);
         QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
         thread.setObjectName(QStringLiteral("lookup"));
-        thread.start(QThread::LowPriority);
+        thread.start();
         QMetaObject::invokeMethod(context, [this] {
             try {
                 connection();
@@ -41,21 +56,28 @@ struct LookupTask::Worker
                 // Reported by the first lookup that needs the connection.
             }
         }, Qt::QueuedConnection);
+        preparer = std::thread([this] { prepare(); });
     }
     ~Worker()
     {
-        // A select or the warming still running is cut short, and queued lookups are skipped,
-        // so quitting never waits for a long scan.
+        // A select, the preparation or the page check still running is cut short, and queued
+        // lookups are skipped, so quitting never waits for a long scan.
         stopping.store(true);
         latest.store(0);
         if (Database* d = live.load())
             d->interrupt();
+        {
+            const std::lock_guard<std::mutex> lock(handover);
+            if (preparing)
+                preparing->interrupt();
+        }
+        preparer.join();
         thread.quit();
         thread.wait();
         db.reset();
     }
 
-    // On thread: the connection, opened and its pages read into the cache on first use.
+    // On thread: the connection, opened on first use, with the index once it is ready.
     Database& connection()
     {
         if (!db) {
@@ -65,15 +87,77 @@ struct LookupTask::Worker
             live.store(db.get());
             if (stopping.load())
                 db->interrupt();
-            prepared = LookupPreparation::run(*db, stopping);
-            if (!prepared.damage.isEmpty())
-                QMetaObject::invokeMethod(owner, [p = path, d = prepared.damage] { LookupReports::damagedDatabase(p, d); },
-                                          Qt::QueuedConnection);
-            if (!prepared.index)
-                warm(*db, stopping);
-            thread.setPriority(QThread::NormalPriority);
+            SqlStatement size = db->query(QStringLiteral("PRAGMA cache_size"));
+            fullCache = size.next() ? size.integer(0) : 0;
+            size = SqlStatement();
+            // Statements run before the index is ready keep only a few pages.
+            db->exec(QStringLiteral("PRAGMA cache_size = -8192"));
+        }
+        Preparation now;
+        {
+            const std::lock_guard<std::mutex> lock(handover);
+            if (ready)
+                index = std::move(ready);
+            now = state;
+        }
+        if (index && damaged.load()) {
+            // A damaged file keeps no index: the statements read what can be read.
+            index.reset();
+            now = NoIndex;
+        }
+        if (now == NoIndex && !cacheRestored) {
+            // The statements answer every lookup: room for the whole table, read once.
+            cacheRestored = true;
+            if (fullCache != 0)
+                db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(fullCache));
+            warm(*db, stopping);
         }
         return *db;
+    }
+
+    // On preparer: the index, handed over as soon as it is loaded, then the page check.
+    void prepare()
+    {
+        const auto share = [this](Database* connection) {
+            const std::lock_guard<std::mutex> lock(handover);
+            preparing = connection;
+        };
+        Database d;
+        QString damage;
+        try {
+            d.openReadOnly(path);
+            share(&d);
+            if (stopping.load())
+                d.interrupt();
+            std::unique_ptr<ScanIndex> loaded;
+            try {
+                loaded = LookupPreparation::loadIndex(d, stopping);
+            } catch (const DatabaseError&) {
+                if (stopping.load())
+                    throw;
+                // A page that cannot be read: the statements run, the page check tells.
+            }
+            {
+                const std::lock_guard<std::mutex> lock(handover);
+                state = loaded ? IndexReady : NoIndex;
+                ready = std::move(loaded);
+            }
+            if (!stopping.load())
+                damage = LookupPreparation::checkPages(d);
+            share(nullptr);
+        } catch (const DatabaseError&) {
+            const std::lock_guard<std::mutex> lock(handover);
+            if (state == Loading)
+                state = NoIndex;
+            preparing = nullptr;
+            return;   // stopped, or the file cannot be opened: lookups report it
+        }
+        if (damage.isEmpty() || stopping.load())
+            return;
+        damaged.store(true);
+        // The lookup object outlives this thread (its worker waits for it).
+        QMetaObject::invokeMethod(owner, [p = path, damage] { LookupReports::damagedDatabase(p, damage); },
+                                  Qt::QueuedConnection);
     }
 
     static void warm(Database& d, const std::atomic<bool>& stop)
@@ -205,7 +289,7 @@ void LookupTask::Run()
         Outcome outcome;
         try {
             Database& db = worker->connection();
-            outcome = runSelect(db, rq, worker->prepared.index.get());
+            outcome = runSelect(db, rq, worker->index.get());
         } catch (const DatabaseError& e) {
             outcome.failed = true;
             outcome.error = e.message();

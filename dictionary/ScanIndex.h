@@ -8,14 +8,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
-// The searchable text (searchIn) of every entry held once in memory, in the order the lookup
-// lists entries (book, headword, RecID), so a lookup scans one buffer at memory speed instead
-// of stepping through the table row by row. Layout: "\0" row0 "\0" row1 "\0" ... rowN "\0";
-// a row therefore begins right after a NUL and ends right before one.
-// Immutable once loaded; used by one thread at a time.
+// The searchable text (searchIn) of every entry held once in memory, folded (scanFoldOf: case,
+// the accent groups' letters to their base letter; kana in two bytes), in the order the lookup lists entries
+// (book, headword, RecID), so that a lookup is one search for plain bytes through one buffer at
+// memory speed instead of a regular expression run row by row.
+// Layout: "\0" row0 "\0" row1 "\0" ... rowN "\0"; a row begins right after a NUL and ends right
+// before one. Immutable once loaded; used by one thread at a time.
 class ScanIndex
 {
 public:
@@ -26,20 +29,40 @@ public:
         qint64 total = 0;
     };
 
+    // A lookup pattern as the scan runs it over the folded text.
+    struct Needle
+    {
+        QByteArray bytes;           // the folded text to find; the group (ss|ß) as "ss"
+        std::vector<int> eitherSs;  // offsets in bytes of the groups (ss|ß): "ss" or "ß" there
+        bool wordStart = false;     // begins a row or follows one of  (?.,;  or a blank
+        bool wordEnd = false;       // ends a row or precedes one of  )?.,;  or a blank
+    };
+
+    // The needle that matches in the folded text of a row exactly where pattern (a lookup
+    // pattern, SearchPattern::makePattern) with the condition of kind matches in the row's
+    // text. nullopt for a pattern the folded text cannot answer (a letter outside the accent
+    // groups that folds onto one of them).
+    static std::optional<Needle> needleOf(const QString& pattern, int kind);
+
+    // Appends the folded form of one searchable text to out; false for text with a NUL, a
+    // line break or invalid UTF-8 (where the row's ends or its characters would not be the
+    // statement's).
+    static bool foldText(const char* utf8, qsizetype size, QByteArray& out);
+
     // Reads the rows of db (best a connection with a small page cache, so loading leaves the
     // table's pages out of memory). nullptr, with the reason in *why, when the database does not
-    // qualify (an older layout, a NUL or line break inside a searchable text, RecIDs that are
-    // not unique) or when stop was raised. Throws DatabaseError when a read fails.
+    // qualify (an older layout, a searchable text foldText refuses, RecIDs that are not unique
+    // or beyond 32 bits)
+    // or when stop was raised. Throws DatabaseError when a read fails.
     static std::unique_ptr<ScanIndex> load(Database& db, const std::atomic<bool>* stop = nullptr,
                                            QString* why = nullptr);
 
     qsizetype rowCount() const { return qsizetype(m_ids.size()); }
     qsizetype memoryBytes() const;
 
-    // Rows in whose text the compiled expression has a match, in order: a match starting at a
-    // row's leading NUL counts for that row. books: the books to scan, empty for all.
-    // keepIds: how many of the first ids to keep. false (and *error) when matching fails.
-    bool scan(const QByteArray& utf8Pattern, const QList<int>& books, int keepIds, Hits& hits, QString* error) const;
+    // Rows in whose folded text needle matches, in order. books: the books to scan, empty for
+    // all. keepIds: how many of the first ids to keep.
+    void scan(const Needle& needle, const QList<int>& books, int keepIds, Hits& hits) const;
 
 private:
     struct BookRange
@@ -48,10 +71,18 @@ private:
         std::uint32_t first;   // row range [first, end)
         std::uint32_t end;
     };
+    struct FreeText
+    {
+        void operator()(char* p) const { std::free(p); }
+    };
     ScanIndex() = default;
+    bool append(const char* utf8, qsizetype size);
 
-    std::vector<char> m_text;
-    std::vector<std::uint32_t> m_starts;   // byte offset of each row's text, plus one past the end
-    std::vector<qint64> m_ids;
+    std::unique_ptr<char, FreeText> m_text;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    std::vector<std::uint32_t> m_starts;   // byte offset of each row's text, plus m_size
+    std::vector<std::uint32_t> m_ids;      // RecID of each row
     std::vector<BookRange> m_books;
+    double m_byteShare[256] = {};          // how often each byte occurs in the text, as a share
 };

@@ -91,6 +91,8 @@ SearchPattern::Statement SearchPattern::candidateStatement(const QString& patter
 QString SearchPattern::candidateMatch(const QString& query)
 {
     const QString key = searchKeyOf(query.toLower());
+    if (key.contains(QChar(0)))
+        return QString();   // the full-text query language has no way to write a NUL
     QList<QString> chars;   // code points
     for (qsizetype i = 0; i < key.size(); ++i) {
         if (key.at(i).isHighSurrogate() && i + 1 < key.size()) {

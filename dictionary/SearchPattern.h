@@ -44,7 +44,7 @@ public:
 
     // The trigram query over SearchKeys that selects every row the pattern of query can match
     // (each trigram of searchKeyOf(query.toLower()), quoted, joined by AND); "" when the key
-    // has fewer than three characters and so no trigram.
+    // has fewer than three characters and so no trigram, or holds a NUL.
     static QString candidateMatch(const QString& query);
     // The statement restricted to the candidates of match (bound first), with the same rows in
     // the same order as statement(): ties of book and headword in RecID order, as the

@@ -17,6 +17,32 @@ inline QString searchTextOf(const QString& original, const QString& translated, 
     return foldForSearch(original + QLatin1Char(' ') + translated + QLatin1Char(' ') + searchAlt);
 }
 
+// The base letter of a letter of the lookup's accent groups (á à â ä ã å -> a, é è ê ë -> e,
+// í ì î ï -> i, ó ò ô ö õ -> o, ú ù û ü -> u, ñ -> n, ÿ -> y, ç -> c); any other code point as it is.
+inline char32_t accentBaseOf(char32_t c)
+{
+    switch (c) {
+    case U'á': case U'à': case U'â': case U'ä': case U'ã': case U'å': return U'a';
+    case U'é': case U'è': case U'ê': case U'ë': return U'e';
+    case U'í': case U'ì': case U'î': case U'ï': return U'i';
+    case U'ó': case U'ò': case U'ô': case U'ö': case U'õ': return U'o';
+    case U'ú': case U'ù': case U'û': case U'ü': return U'u';
+    case U'ñ': return U'n';
+    case U'ÿ': return U'y';
+    case U'ç': return U'c';
+    default: return c;
+    }
+}
+
+// One code point as the lookup's in-memory scan holds it: case-folded (simple Unicode case
+// folding, the equivalence of the case-blind REGEXP), then reduced to its accent group's base
+// letter. ß stays ß (ẞ folds to it): the scan tells it from "ss" and matches either where the
+// lookup pattern has the group (ss|ß).
+inline char32_t scanFoldOf(char32_t c)
+{
+    return accentBaseOf(QChar::toCaseFolded(c));
+}
+
 // The candidate key of a text, indexed by trigrams to preselect rows for a lookup: every
 // character case-folded (simple Unicode case folding, the equivalence the case-blind REGEXP
 // uses), then the letters of the lookup's accent groups reduced to their base letter
@@ -34,18 +60,10 @@ inline QString searchKeyOf(const QString& text)
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
-        c = QChar::toCaseFolded(c);
-        switch (c) {
-        case U'á': case U'à': case U'â': case U'ä': case U'ã': case U'å': c = U'a'; break;
-        case U'é': case U'è': case U'ê': case U'ë': c = U'e'; break;
-        case U'í': case U'ì': case U'î': case U'ï': c = U'i'; break;
-        case U'ó': case U'ò': case U'ô': case U'ö': case U'õ': c = U'o'; break;
-        case U'ú': case U'ù': case U'û': case U'ü': c = U'u'; break;
-        case U'ñ': c = U'n'; break;
-        case U'ÿ': c = U'y'; break;
-        case U'ç': c = U'c'; break;
-        case U'ß': out.append(QStringLiteral("ss")); continue;
-        default: break;
+        c = scanFoldOf(c);
+        if (c == U'ß') {
+            out.append(QStringLiteral("ss"));
+            continue;
         }
         if (QChar::requiresSurrogates(c)) {
             out.append(QChar(QChar::highSurrogate(c)));

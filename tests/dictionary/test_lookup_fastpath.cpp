@@ -19,16 +19,12 @@ namespace {
 
 Database::Page plain(Database& db, const QString& query, int kind, const QList<int>& ids)
 {
-    const auto st = SearchPattern::statement(SearchPattern::makePattern(query), kind, ids);
-    return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+    return plainStatementPage(db, query, kind, ids);
 }
 
 std::unique_ptr<ScanIndex> loadIndex(Database& db)
 {
-    const std::atomic<bool> stop{false};
-    LookupPreparation prepared = LookupPreparation::run(db, stop);
-    EXPECT_TRUE(prepared.damage.isEmpty()) << prepared.damage.toStdString();
-    return std::move(prepared.index);
+    return preparedIndex(db);
 }
 
 void expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)

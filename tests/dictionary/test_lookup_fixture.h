@@ -3,11 +3,15 @@
 #include "dictionary/BooksTable.h"
 #include "dictionary/DicTable.h"
 #include "dictionary/EIdb.h"
+#include "dictionary/LookupFastPath.h"
 #include "dictionary/PageHistory.h"
+#include "dictionary/SearchPattern.h"
 #include "dictionary/SearchWindow.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -127,3 +131,19 @@ public:
     void setNOsearch(bool v) override { noSearch = v; }
     void beep() override { ++beeps; }
 };
+
+// The reference: the plain statement's page for a query.
+inline Database::Page plainStatementPage(Database& db, const QString& query, int kind, const QList<int>& ids)
+{
+    const auto st = SearchPattern::statement(SearchPattern::makePattern(query), kind, ids);
+    return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+}
+
+// The lookup worker's preparation; the index it loads (nullptr when the file does not qualify).
+inline std::unique_ptr<ScanIndex> preparedIndex(Database& db)
+{
+    const std::atomic<bool> stop{false};
+    LookupPreparation prepared = LookupPreparation::run(db, stop);
+    EXPECT_TRUE(prepared.damage.isEmpty()) << prepared.damage.toStdString();
+    return std::move(prepared.index);
+}

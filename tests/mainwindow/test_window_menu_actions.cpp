@@ -123,7 +123,7 @@ TEST_F(WindowMenuActions, ClosingTheLastWindowEndsTheProgramAsQuitDoes)
             ended = false;
             app->exit(1);
         });
-        const int status = app->exec();
+        const int status = app->run();
         EXPECT_TRUE(ended);
         EXPECT_EQ(status, 0);
         quitApp();   // what the program does once its event loop has ended

@@ -178,12 +178,13 @@ bool matchesAt(const ScanIndex::Needle& needle, const char* text, std::size_t p)
 // The byte sets a candidate match start must satisfy before the whole needle is compared.
 struct Filter
 {
-    ByteSet sets[3];
+    static constexpr int kMaxSets = 5;
+    ByteSet sets[kMaxSets];
     int count = 0;
-    alignas(32) char repeated[3][7][32];   // each byte of each set, 32 times over
+    alignas(32) char repeated[kMaxSets][7][32];   // each byte of each set, 32 times over
     // A set of more than two bytes, all below 0x80, by its bytes' halves: byte x is in set k
     // when lowHalf[k][x & 15] & highHalf[x >> 4] (tables twice over, for 32-byte shuffles).
-    alignas(32) char lowHalf[3][32];
+    alignas(32) char lowHalf[kMaxSets][32];
     alignas(32) char highHalf[32];
 
     void prepare()
@@ -221,29 +222,44 @@ bool passes(const Filter& f, const char* at)
     return true;
 }
 
-// The first p in [from, to] where the filter passes, or to + 1. Bytes at p + offset are read
-// for p up to to + 31 - rounded blocks must stay inside the text: the callers give to so that
-// to + maximum offset + 31 lies inside it, and finish the rest with passes().
-std::size_t nextScalar(const Filter& f, const char* text, std::size_t from, std::size_t to)
+// The candidate starts among the 32 at p, as bits (bit k: p + k), by the filter; one of these
+// reads the bytes p + offset to p + offset + 31 of each set.
+struct ScalarMask
 {
-    for (std::size_t p = from; p <= to; ++p)
-        if (passes(f, text + p))
-            return p;
-    return to + 1;
-}
+    const Filter& f;
+    std::uint32_t operator()(const char* text, std::size_t p) const
+    {
+        std::uint32_t mask = 0;
+        for (int k = 0; k < 32; ++k)
+            if (passes(f, text + p + std::size_t(k)))
+                mask |= 1u << k;
+        return mask;
+    }
+    // The NUL bytes (row ends) among the 32 at p, as bits.
+    static std::uint32_t nuls(const char* text, std::size_t p)
+    {
+        std::uint32_t mask = 0;
+        for (int k = 0; k < 32; ++k)
+            if (text[p + std::size_t(k)] == '\0')
+                mask |= 1u << k;
+        return mask;
+    }
+};
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) std::size_t nextAvx2(const Filter& f, const char* text, std::size_t from,
-                                                      std::size_t to)
+struct Avx2Mask
 {
-    bool halves[3] = {};
-    for (int k = 0; k < f.count; ++k)
-        halves[k] = f.byHalves(k);
-    const __m256i low15 = _mm256_set1_epi8(15);
-    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(f.highHalf));
-    const __m256i zero = _mm256_setzero_si256();
-    std::size_t p = from;
-    for (; p + 31 <= to; p += 32) {
+    const Filter& f;
+    bool halves[Filter::kMaxSets] = {};
+    explicit Avx2Mask(const Filter& filter) : f(filter)
+    {
+        for (int k = 0; k < f.count; ++k)
+            halves[k] = f.byHalves(k);
+    }
+    __attribute__((target("avx2"))) std::uint32_t operator()(const char* text, std::size_t p) const
+    {
+        const __m256i low15 = _mm256_set1_epi8(15);
+        const __m256i zero = _mm256_setzero_si256();
         __m256i all = _mm256_set1_epi8(char(0xFF));
         for (int k = 0; k < f.count; ++k) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p + f.sets[k].offset));
@@ -251,7 +267,8 @@ __attribute__((target("avx2"))) std::size_t nextAvx2(const Filter& f, const char
                 const __m256i lo = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(f.lowHalf[k])),
                                                        _mm256_and_si256(v, low15));
                 // Bytes from 0x80 have no bit in the high table: shuffle gives 0 for them.
-                const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), low15));
+                const __m256i hi = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(f.highHalf)),
+                                                       _mm256_and_si256(_mm256_srli_epi16(v, 4), low15));
                 all = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), zero), all);
                 continue;
             }
@@ -261,19 +278,22 @@ __attribute__((target("avx2"))) std::size_t nextAvx2(const Filter& f, const char
                     hit, _mm256_cmpeq_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.repeated[k][b]))));
             all = _mm256_and_si256(all, hit);
         }
-        const auto mask = unsigned(_mm256_movemask_epi8(all));
-        if (mask)
-            return p + std::size_t(__builtin_ctz(mask));
+        return unsigned(_mm256_movemask_epi8(all));
     }
-    return nextScalar(f, text, p, to);
-}
+    __attribute__((target("avx2"))) static std::uint32_t nuls(const char* text, std::size_t p)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p));
+        return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+    }
+};
 #endif
 
 #if defined(__SSE2__)
-std::size_t nextSse2(const Filter& f, const char* text, std::size_t from, std::size_t to)
+struct Sse2Mask
 {
-    std::size_t p = from;
-    for (; p + 15 <= to; p += 16) {
+    const Filter& f;
+    std::uint32_t half(const char* text, std::size_t p) const
+    {
         __m128i all = _mm_set1_epi8(char(0xFF));
         for (int k = 0; k < f.count; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + f.sets[k].offset));
@@ -283,28 +303,165 @@ std::size_t nextSse2(const Filter& f, const char* text, std::size_t from, std::s
                                    _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(f.repeated[k][b]))));
             all = _mm_and_si128(all, hit);
         }
-        const auto mask = unsigned(_mm_movemask_epi8(all));
-        if (mask)
-            return p + std::size_t(__builtin_ctz(mask));
+        return unsigned(_mm_movemask_epi8(all));
     }
-    return nextScalar(f, text, p, to);
+    std::uint32_t operator()(const char* text, std::size_t p) const { return half(text, p) | (half(text, p + 16) << 16); }
+    static std::uint32_t nuls(const char* text, std::size_t p)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const auto low = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)), zero)));
+        const auto high = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 16)), zero)));
+        return low | (high << 16);
+    }
+};
+#endif
+
+// One book's rows of a scan: the match starts lie in [lo, hi]; blocks of 32 starts from p while
+// p + 31 <= blockEnd (their reads stay inside the text), the rest one by one.
+struct RangeScan
+{
+    const ScanIndex::Needle& needle;
+    const Filter& filter;
+    bool filterDecides;          // the filter holds every byte of the needle and its edges
+    const Filter* counting;      // one that does, if any
+    const char* text;
+    const std::uint32_t* starts;
+    const std::uint32_t* ids;
+    std::size_t lo, hi, blockEnd;
+    std::uint32_t first, end;    // the rows
+    int keepIds;
+};
+
+// The rows from the row starting at p to the range's end that hold a candidate, for a filter
+// that decides. Per block of 32 bytes, with C the candidates and N the row ends (NUL): adding C
+// to ~N carries each row's candidates through its run of non-NUL bits into the NUL that ends
+// it, and no carry passes a NUL unset; the carry out of a block is a row still open with a
+// candidate. (Candidates never sit on a NUL: the needle has none.)
+template <class Mask>
+inline qint64 countFrom(const RangeScan& r, const Filter& filter, std::size_t p)
+{
+    const Mask mask{filter};
+    qint64 count = 0;
+    std::uint64_t carry = 0;
+    for (; p + 31 <= r.blockEnd; p += 32) {
+        const std::uint32_t nul = Mask::nuls(r.text, p);
+        const std::uint64_t sum = std::uint64_t(std::uint32_t(~nul)) + mask(r.text, p) + carry;
+        count += __builtin_popcount(std::uint32_t(sum) & nul);
+        carry = sum >> 32;
+    }
+    const std::size_t endNul = r.starts[r.end] - 1;
+    for (; p <= endNul; ++p) {
+        if (p <= r.hi && passes(filter, r.text + p))
+            carry = 1;
+        if (r.text[p] == '\0') {
+            count += qint64(carry);
+            carry = 0;
+        }
+    }
+    return count;
+}
+
+// Counts the rows of one range where the needle matches (their first ids into hits): each
+// block's candidate bits are checked in turn, and once a row matched, its remaining candidates
+// are dropped and the scan goes on at the next row's first byte.
+template <class Mask>
+inline void scanRange(const RangeScan& r, const Mask& mask, ScanIndex::Hits& hits)
+{
+    std::uint32_t row = r.first;
+    // Records the match at at; the next row's first byte.
+    auto take = [&](std::size_t at) -> std::size_t {
+        // The row holding at, searched forward from the last one in steps that double (the
+        // next match is mostly a few rows on), then by halves within the last step.
+        if (r.starts[row + 1] <= at) {
+            std::uint32_t below = row + 1, step = 1;   // starts[below] <= at
+            while (below + step < r.end && r.starts[below + step] <= at) {
+                below += step;
+                step *= 2;
+            }
+            const std::uint32_t above = std::min(below + step, r.end);   // starts[above] > at
+            row = std::uint32_t(std::upper_bound(r.starts + below + 1, r.starts + above, std::uint32_t(at)) -
+                                r.starts) - 1;
+        }
+        if (hits.total < r.keepIds)
+            hits.ids.push_back(r.ids[row]);
+        ++hits.total;
+        ++row;
+        return r.starts[row];
+    };
+    // Once the ids are kept, a needle that matched at least one row in 64 so far has the rest
+    // counted without a check per candidate or a branch per row (countFrom).
+    bool mayCount = r.counting != nullptr;
+    const qint64 before = hits.total;
+    std::size_t p = r.lo;
+    while (p + 31 <= r.blockEnd) {
+        std::uint32_t bits = mask(r.text, p);
+        std::size_t next = p + 32;
+        while (bits) {
+            const std::size_t at = p + std::size_t(__builtin_ctz(bits));
+            if (!r.filterDecides && !matchesAt(r.needle, r.text, at)) {
+                bits &= bits - 1;
+                continue;
+            }
+            const std::size_t rowEnd = take(at);
+            if (mayCount && hits.total >= r.keepIds) {
+                mayCount = false;
+                if ((hits.total - before) * 64 >= qint64(row - r.first)) {
+                    hits.total += countFrom<Mask>(r, *r.counting, rowEnd);
+                    return;
+                }
+            }
+            if (rowEnd >= p + 32) {
+                next = rowEnd;
+                break;
+            }
+            bits &= ~0u << (rowEnd - p);
+        }
+        p = next;
+    }
+    while (p <= r.hi) {
+        if (!passes(r.filter, r.text + p) || (!r.filterDecides && !matchesAt(r.needle, r.text, p))) {
+            ++p;
+            continue;
+        }
+        p = take(p);
+    }
+}
+
+void scanScalar(const RangeScan& r, const Filter& f, ScanIndex::Hits& hits)
+{
+    scanRange(r, ScalarMask{f}, hits);
+}
+
+#if defined(__SSE2__)
+void scanSse2(const RangeScan& r, const Filter& f, ScanIndex::Hits& hits)
+{
+    scanRange(r, Sse2Mask{f}, hits);
 }
 #endif
 
-using NextCandidate = std::size_t (*)(const Filter&, const char*, std::size_t, std::size_t);
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"), flatten)) void scanAvx2(const RangeScan& r, const Filter& f, ScanIndex::Hits& hits)
+{
+    scanRange(r, Avx2Mask(f), hits);
+}
+#endif
 
-NextCandidate nextCandidate()
+using ScanRange = void (*)(const RangeScan&, const Filter&, ScanIndex::Hits&);
+
+ScanRange rangeScanner()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const NextCandidate chosen = __builtin_cpu_supports("avx2") ? nextAvx2 :
+    static const ScanRange chosen = __builtin_cpu_supports("avx2") ? scanAvx2 :
 #if defined(__SSE2__)
-                                                                       nextSse2;
+                                                                   scanSse2;
 #else
-                                                                       nextScalar;
+                                                                   scanScalar;
 #endif
     return chosen;
 #else
-    return nextScalar;
+    return scanScalar;
 #endif
 }
 
@@ -554,52 +711,37 @@ void ScanIndex::scan(const Needle& needle, const QList<int>& books, int keepIds,
         through *= cost;
     }
     filter.prepare();
+    // Where a filter holds every byte set, a candidate is a match without a further check; not
+    // with (ss|ß), whose two sets taken apart also pass "s" followed by the second byte of ß.
+    const bool exact = needle.eitherSs.empty() && !needle.bytes.contains('\0');
+    const bool filterDecides = exact && filter.count == int(sets.size());
+    // A short needle also gets a filter of all its offsets, to count the rows of a dense one.
+    Filter whole;
+    if (exact && sets.size() <= std::size_t(Filter::kMaxSets)) {
+        for (const ByteSet& s : sets)
+            whole.sets[whole.count++] = s;
+        whole.prepare();
+    }
+    const Filter* counting = filterDecides ? &filter : whole.count ? &whole : nullptr;
     int maxOffset = 0;
-    for (int k = 0; k < filter.count; ++k)
-        maxOffset = std::max(maxOffset, filter.sets[k].offset);
-    const NextCandidate next = nextCandidate();
+    for (const ByteSet& s : sets)
+        maxOffset = std::max(maxOffset, s.offset);
+    const ScanRange scanner = rangeScanner();
 
-    const char* text = m_text.get();
-    const std::uint32_t* starts = m_starts.data();
     for (const BookRange& range : m_books) {
         if (!books.isEmpty() && !books.contains(range.book))
             continue;
         // Match starts p lie in [lo, hi]: the needle and its edges stay inside the range's rows.
-        const std::size_t lo = starts[range.first];
-        const std::size_t endNul = std::size_t(starts[range.end]) - 1;
+        const std::size_t lo = m_starts[range.first];
+        const std::size_t endNul = std::size_t(m_starts[range.end]) - 1;
         if (endNul < lo + m)
             continue;
         const std::size_t hi = endNul - m;
-        // Blocks of 32 candidates read up to 31 bytes past a start: the last ones go singly.
+        // Blocks of 32 candidates read up to 31 bytes past a start and maxOffset beyond.
         const std::size_t blockEnd = m_size >= std::size_t(maxOffset) + 32 + 1
-            ? std::min(hi, m_size - 1 - std::size_t(maxOffset) - 31) : 0;
-        std::uint32_t row = range.first;
-        std::size_t p = lo;
-        while (p <= hi) {
-            const std::size_t at = p <= blockEnd ? next(filter, text, p, blockEnd) : nextScalar(filter, text, p, hi);
-            if (at > hi)
-                break;
-            if (at > blockEnd && p <= blockEnd) {
-                p = blockEnd + 1;   // the rest one by one
-                continue;
-            }
-            if (!matchesAt(needle, text, at)) {
-                p = at + 1;
-                continue;
-            }
-            // The row holding at, from the last one found (hits are mostly close together).
-            if (starts[row + 1] <= at) {
-                if (starts[row + 2] > at)
-                    ++row;
-                else
-                    row = std::uint32_t(std::upper_bound(starts + row + 2, starts + range.end, std::uint32_t(at)) -
-                                        starts) - 1;
-            }
-            if (hits.total < keepIds)
-                hits.ids.push_back(m_ids[row]);
-            ++hits.total;
-            ++row;
-            p = starts[row];   // the next row's first byte
-        }
+            ? std::min(hi, m_size - 1 - std::size_t(maxOffset)) : 0;
+        const RangeScan r{needle, filter, filterDecides, counting, m_text.get(), m_starts.data(), m_ids.data(),
+                          lo, hi, blockEnd, range.first, range.end, keepIds};
+        scanner(r, filter, hits);
     }
 }

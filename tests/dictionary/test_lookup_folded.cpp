@@ -251,3 +251,33 @@ TEST(LookupFastPathBundled, FoldedShapesSameAsPlainStatement)
         for (int kind : {0, 2, 3})
             expectSame(db.database(), *index, queries.at(i), kind, i % 2 ? QList<int>{1} : QList<int>{});
 }
+
+// More than a page of rows for the dense queries, whose rows past the first page are counted
+// a block of bytes at a time: rows of every length up to a few blocks, matches on the first and
+// last byte of a row, rows of the second book between those of the first.
+TEST(ScanFold, DenseQueriesSameAsPlainStatementOnFixture)
+{
+    const QStringList words = {"s", "to", "the", "a", "sea", "tote", "ß", "ss", "xyz", "(s)", "t;", "other", "ás"};
+    QList<DictionaryBuilder::Row> rows;
+    for (int i = 0; i < 900; ++i) {
+        QString original = words.at(i % words.size());
+        QString translated;
+        for (int k = 0; k < (i * 7) % 37; ++k)
+            translated += words.at((i + k * 3) % words.size()) + QLatin1Char(k % 5 ? ' ' : '-');
+        if (i % 11 == 0)
+            translated = QStringLiteral("q").repeated(i % 97) + QStringLiteral("s");
+        rows.append({original + QString::number(i % 3 ? i : 0), translated, i % 4 ? QString() : QStringLiteral("t"),
+                     i % 5 == 0 ? 3 : 1});
+    }
+    DictionaryBuilder::Book extra;
+    extra.bookName = QStringLiteral("Extra");
+    extra.fileName = QStringLiteral("extra.txt");
+    auto fx = FixtureDb::fromRows(rows, {extra});
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    ASSERT_TRUE(index);
+    for (const QString& q : {"s", "t", "a", "to", "the", "sea", "ß", "ss", "q", "xyz", "(s", "s)", "t;"})
+        for (int kind : {0, 2, 3})
+            for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1}})
+                EXPECT_TRUE(expectSame(db->database(), *index, q, kind, ids)) << q.toStdString();
+}

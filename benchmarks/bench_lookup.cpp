@@ -13,6 +13,7 @@
 #include "dictionary/EIdb.h"
 #include "dictionary/LookupFastPath.h"
 #include "dictionary/ResultPage.h"
+#include "benchmarks/BenchCases.h"
 #include "dictionary/SearchPattern.h"
 
 #include <QGuiApplication>
@@ -27,26 +28,12 @@
 
 namespace {
 
-// English words, kana, kanji; one- and two-character queries of both scripts; "the" has more
-// than 20,000 trigram candidates; words whose pattern starts with an accent group; single
-// frequent letters and a short common word.
-const char* const kQueries[] = {"dog", "water", "computer", "いぬ", "たべる", "犬", "水", "日", "外科",
-                                "みず", "a", "e", "to", "ß", "the", "apple", "aero-", "asunder",
-                                "exaggeration", "s", "t", "sun"};
-
-struct Kind {
-    const char* name;
-    int row;
-};
-const Kind kKinds[] = {{"begin with", SearchPattern::BeginWith},
-                       {"equal", SearchPattern::Equal},
-                       {"contain", SearchPattern::Contain}};
-
-struct Filter {
-    const char* name;
-    QList<int> ids;
-};
-const Filter kFilters[] = {{"all", {}}, {"book 1", {1}}};
+using bench::Filter;
+using bench::Kind;
+using bench::kFilters;
+using bench::kKinds;
+using bench::kQueries;
+using bench::median;
 
 enum Path { Fast, Trigram, Plain, PathCount };
 const char* const kPathNames[] = {"fast", "trigram", "plain"};
@@ -76,14 +63,6 @@ Result lookup(Path path, const QString& query, int kind, const QList<int>& ids)
     for (const Database::Row& r : page.rows) rows.append({r[0], r[2], r[3], r[4]});
     const ResultPage composed = composeResultPage(rows, pattern, kind, ResultPageTexts(), QStringLiteral("Baskerville"), 16);
     return {page.total, composed.text};
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // A line of /proc/self/status in MiB ("VmRSS": resident now, "VmHWM": the peak so far).

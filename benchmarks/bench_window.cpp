@@ -15,6 +15,7 @@
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/LookupTask.h"
 #include "dictionary/ResultPage.h"
+#include "benchmarks/BenchCases.h"
 #include "dictionary/SearchPattern.h"
 #include "mainwindow/LookupForm.h"
 #include "mainwindow/MainWindow.h"
@@ -39,34 +40,14 @@
 
 namespace {
 
-// The lookup benchmark's queries, then words whose pattern starts with an accent group, single
-// frequent letters and a short common word.
-const char* const kQueries[] = {"dog", "water", "computer", "いぬ", "たべる", "犬", "水", "日", "外科", "みず", "a",
-                                "e", "to", "ß", "the", "apple", "aero-", "asunder", "exaggeration", "s", "t", "sun"};
-
-struct Kind {
-    const char* name;
-    int row;
-};
-const Kind kKinds[] = {{"begin with", SearchPattern::BeginWith},
-                       {"equal", SearchPattern::Equal},
-                       {"contain", SearchPattern::Contain}};
-
-struct Filter {
-    const char* name;
-    QList<int> ids;
-};
-const Filter kFilters[] = {{"all", {}}, {"book 1", {1}}};
+using bench::Filter;
+using bench::Kind;
+using bench::kFilters;
+using bench::kKinds;
+using bench::kQueries;
+using bench::median;
 
 constexpr double kFrameMs = 16.0;
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 

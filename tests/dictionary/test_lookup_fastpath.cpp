@@ -264,10 +264,8 @@ QStringList bundledCorpus()
 
 void bundledKind(int kind)
 {
-    const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/database_01.vdb");
-    if (!QFileInfo::exists(path)) GTEST_SKIP() << "bundled database not built";
     EIdb db;
-    db.Open(path);
+    if (!openBundledDatabase(db)) GTEST_SKIP() << "bundled database not built";
     auto index = loadIndex(db.database());
     ASSERT_TRUE(index);
     const QStringList corpus = bundledCorpus();

@@ -9,6 +9,7 @@
 #include "dictionary/SearchWindow.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,16 @@ public:
     void setNOsearch(bool v) override { noSearch = v; }
     void beep() override { ++beeps; }
 };
+
+// Opens the bundled database; false when it has not been built.
+inline bool openBundledDatabase(EIdb& db)
+{
+    const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/database_01.vdb");
+    if (!QFileInfo::exists(path))
+        return false;
+    db.Open(path);
+    return true;
+}
 
 // The reference: the plain statement's page for a query.
 inline Database::Page plainStatementPage(Database& db, const QString& query, int kind, const QList<int>& ids)

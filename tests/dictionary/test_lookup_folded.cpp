@@ -240,10 +240,8 @@ TEST(ScanFold, SameAsPlainStatementOnFixture)
 
 TEST(LookupFastPathBundled, FoldedShapesSameAsPlainStatement)
 {
-    const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/database_01.vdb");
-    if (!QFileInfo::exists(path)) GTEST_SKIP() << "bundled database not built";
     EIdb db;
-    db.Open(path);
+    if (!openBundledDatabase(db)) GTEST_SKIP() << "bundled database not built";
     auto index = loadIndex(db.database());
     ASSERT_TRUE(index);
     const QStringList queries = foldQueries();

@@ -484,9 +484,10 @@ std::optional<ScanIndex::Needle> ScanIndex::needleOf(const QString& pattern, int
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = pattern.at(i);
         if (ch == QLatin1Char('\\') && i + 1 < n) {
-            // An escaped character: ASCII punctuation, matched as it is.
+            // An escaped character: ASCII punctuation, matched as it is. Nothing else: an
+            // escaped NUL would match across rows, an escaped letter is a class.
             const char16_t x = pattern.at(++i).unicode();
-            if (x >= 0x80)
+            if (x <= 0x20 || x >= 0x7F || QChar::isLetterOrNumber(x))
                 return std::nullopt;
             needle.bytes.append(char(x));
             continue;
@@ -713,7 +714,7 @@ void ScanIndex::scan(const Needle& needle, const QList<int>& books, int keepIds,
     filter.prepare();
     // Where a filter holds every byte set, a candidate is a match without a further check; not
     // with (ss|ß), whose two sets taken apart also pass "s" followed by the second byte of ß.
-    const bool exact = needle.eitherSs.empty() && !needle.bytes.contains('\0');
+    const bool exact = needle.eitherSs.empty();
     const bool filterDecides = exact && filter.count == int(sets.size());
     // A short needle also gets a filter of all its offsets, to count the rows of a dense one.
     Filter whole;

@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 Database::Page plain(Database& db, const QString& query, int kind, const QList<int>& ids)
@@ -124,6 +127,60 @@ TEST(LookupFastPath, PageCheckFindsADamagedPage)
     const LookupPreparation prepared = LookupPreparation::run(db, stop);
     EXPECT_FALSE(prepared.damage.isEmpty());
     EXPECT_FALSE(prepared.index);
+}
+
+// A stop raised before the page check starts (after its caller last looked at the flag) ends
+// it at once: interrupted, with no findings, on a sound and on a damaged file alike; the
+// connection checks again once the flag is down.
+TEST(LookupFastPath, PageCheckStopsWhenStopWasRaisedBefore)
+{
+    for (const bool damaged : {false, true}) {
+        auto fx = edgeFixture();
+        if (damaged)
+            flipByte(fx->path(), QFileInfo(fx->path()).size() - 4096 + 700);
+        Database db;
+        db.openReadOnly(fx->path());
+        const std::atomic<bool> stop{true};
+        bool interrupted = false;
+        QString damage;
+        try {
+            damage = LookupPreparation::checkPages(db, stop);
+        } catch (const DatabaseError& e) {
+            interrupted = e.isInterrupt();
+        }
+        EXPECT_TRUE(interrupted) << "damaged " << damaged;
+        EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        const std::atomic<bool> go{false};
+        EXPECT_EQ(LookupPreparation::checkPages(db, go).isEmpty(), !damaged);
+    }
+}
+
+// A stop raised while the check of the bundled file runs (or just before it starts) ends it
+// interrupted, with no findings, by the flag alone.
+TEST(LookupFastPathBundled, PageCheckStopsWhenStopIsRaisedWhileItRuns)
+{
+    EIdb eidb;
+    if (!openBundledDatabase(eidb)) GTEST_SKIP() << "bundled database not built";
+    Database db;
+    db.openReadOnly(eidb.database().path());
+    std::atomic<bool> stop{false};
+    std::atomic<bool> starting{false};
+    std::thread quitter([&] {
+        while (!starting.load())
+            std::this_thread::yield();
+        stop.store(true);
+    });
+    bool interrupted = false;
+    QString damage;
+    try {
+        starting.store(true);
+        damage = LookupPreparation::checkPages(db, stop);
+    } catch (const DatabaseError& e) {
+        interrupted = e.isInterrupt();
+    }
+    quitter.join();
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }
 
 TEST(LookupFastPath, DamagedFileReportedOnceNamingIt)

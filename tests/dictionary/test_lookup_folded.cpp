@@ -218,6 +218,30 @@ TEST(ScanFold, NeedleOfAPattern)
     }
 }
 
+// A pattern given straight to the needle maker: a NUL, escaped or not, would match across rows
+// (the folded text ends every row with one), and an escaped letter or digit is a class.
+TEST(ScanFold, NeedleRefusesWhatTheFoldedTextCannotHold)
+{
+    const QChar nul(0);
+    const QString refused[] = {
+        QString(nul),
+        QStringLiteral("\\") + nul,
+        QStringLiteral("a\\") + nul + QStringLiteral("b"),
+        QStringLiteral("do") + nul + QStringLiteral("g"),
+        QStringLiteral("\\d"),
+        QStringLiteral("\\1"),
+        QStringLiteral("a\\\n"),
+        QStringLiteral("\\\u00e9"),
+    };
+    for (const QString& pattern : refused)
+        for (int kind : {0, 2, 3})
+            EXPECT_FALSE(ScanIndex::needleOf(pattern, kind)) << pattern.toUtf8().toHex().toStdString();
+    // Escaped punctuation stays a plain byte.
+    const auto dot = ScanIndex::needleOf(QStringLiteral("d\\.g"), SearchPattern::Contain);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->bytes, QByteArray("d.g"));
+}
+
 TEST(ScanFold, SameAsPlainStatementOnFixture)
 {
     DictionaryBuilder::Book extra;

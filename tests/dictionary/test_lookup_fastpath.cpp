@@ -30,14 +30,16 @@ std::unique_ptr<ScanIndex> loadIndex(Database& db)
     return preparedIndex(db);
 }
 
-void expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
+// Every scan kernel answers as the plain statement does.
+void expectSame(Database& db, ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
 {
     bool used = false;
-    const Database::Page fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
     const Database::Page slow = plain(db, query, kind, ids);
+    for (const auto& [kernel, fast] : pagesByKernel(db, index, query, kind, ids, &used)) {
+        EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind << " " << kernel;
+        EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind << " " << kernel;
+    }
     EXPECT_TRUE(used) << query.toStdString();
-    EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind;
-    EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind;
 }
 
 // Word edges at a text's ends and beside every separator, ties of book and headword, letters

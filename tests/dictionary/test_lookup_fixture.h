@@ -150,6 +150,22 @@ inline Database::Page plainStatementPage(Database& db, const QString& query, int
     return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
 }
 
+// The page of one lookup by each scan kernel the processor has (named), each run on index;
+// used: whether the scan answered (the same for every kernel).
+inline std::vector<std::pair<std::string, Database::Page>> pagesByKernel(Database& db, ScanIndex& index,
+                                                                          const QString& query, int kind,
+                                                                          const QList<int>& ids, bool* used)
+{
+    std::vector<std::pair<std::string, Database::Page>> pages;
+    const ScanKernel before = index.kernel();
+    for (const ScanKernel kernel : ScanKernels::available()) {
+        index.setKernel(kernel);
+        pages.emplace_back(ScanKernels::name(kernel), LookupFastPath::select(db, &index, query, kind, ids, used));
+    }
+    index.setKernel(before);
+    return pages;
+}
+
 // The lookup worker's preparation; the index it loads (nullptr when the file does not qualify).
 inline std::unique_ptr<ScanIndex> preparedIndex(Database& db)
 {

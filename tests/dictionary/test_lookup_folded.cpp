@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -44,14 +45,16 @@ QByteArray pageOf(const Database::Page& page, const QString& query, int kind)
 
 // The scan and the plain statement agree on count, rows and page, or both fail alike; whether
 // the scan answered.
-bool expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
+// Every scan kernel answers as the plain statement does.
+bool expectSame(Database& db, ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
 {
     bool used = false;
     const std::string what = query.left(40).toStdString() + " kind " + std::to_string(kind);
-    Database::Page fast, slow;
+    std::vector<std::pair<std::string, Database::Page>> fast;
+    Database::Page slow;
     QString fastError, slowError;
     try {
-        fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
+        fast = pagesByKernel(db, index, query, kind, ids, &used);
     } catch (const DatabaseError& e) {
         fastError = e.message();
     }
@@ -61,9 +64,11 @@ bool expectSame(Database& db, const ScanIndex& index, const QString& query, int 
         slowError = e.message();
     }
     EXPECT_EQ(fastError, slowError) << what;
-    EXPECT_EQ(fast.total, slow.total) << what;
-    EXPECT_EQ(fast.rows, slow.rows) << what;
-    EXPECT_EQ(pageOf(fast, query, kind), pageOf(slow, query, kind)) << what;
+    for (const auto& [kernel, page] : fast) {
+        EXPECT_EQ(page.total, slow.total) << what << " " << kernel;
+        EXPECT_EQ(page.rows, slow.rows) << what << " " << kernel;
+        EXPECT_EQ(pageOf(page, query, kind), pageOf(slow, query, kind)) << what << " " << kernel;
+    }
     return used;
 }
 
@@ -302,4 +307,27 @@ TEST(ScanFold, DenseQueriesSameAsPlainStatementOnFixture)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1}})
                 EXPECT_TRUE(expectSame(db->database(), *index, q, kind, ids)) << q.toStdString();
+}
+
+// The tests run every kernel the processor has; the plain one is always there, the index
+// runs the fastest unless told otherwise, and a kernel the processor lacks is never run.
+TEST(ScanFold, KernelsToChooseFrom)
+{
+    const std::vector<ScanKernel> kernels = ScanKernels::available();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.front(), ScanKernel::Plain);
+#if defined(__SSE2__)
+    EXPECT_NE(std::find(kernels.begin(), kernels.end(), ScanKernel::Sse2), kernels.end());
+#endif
+    auto fx = FixtureDb::fromLines({QStringLiteral("犬 [いぬ] /(n) dog/")});
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->kernel(), ScanKernels::best());
+    EXPECT_EQ(ScanKernels::best(), kernels.back());
+    for (const ScanKernel k : {ScanKernel::Plain, ScanKernel::Sse2, ScanKernel::Avx2}) {
+        index->setKernel(k);
+        const bool has = std::find(kernels.begin(), kernels.end(), k) != kernels.end();
+        EXPECT_EQ(index->kernel(), has ? k : ScanKernel::Plain) << ScanKernels::name(k);
+    }
 }

@@ -162,7 +162,6 @@ struct LookupTask::Worker
         const char* const reads[] = {
             "SELECT sum(length(CAST(searchIn AS BLOB))) FROM Dictionary",
             "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0",
-            "SELECT sum(length(block)) FROM SearchKeys_data",
             "SELECT count(*) FROM books",
         };
         for (const char* sql : reads) {

@@ -53,12 +53,14 @@ bool ScanIndex::append(const char* utf8, qsizetype size)
 
 std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>* stop, QString* why)
 {
-    // Only the layout whose table is clustered in listing order (the one with the candidate
-    // keys) gives the plain statement's order for ties of book and headword.
-    SqlStatement has = db.query(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='SearchKeys'"));
-    if (!has.next() || has.integer(0) == 0) {
-        fail(why, QStringLiteral("no candidate keys"));
+    // Only a table clustered in listing order (a key of myBook, original, RecID, no rowid)
+    // gives the plain statement's order for ties of book and headword.
+    SqlStatement layout = db.query(QStringLiteral(
+        "SELECT (SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = 'Dictionary'), "
+        "(SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('Dictionary') "
+        "WHERE pk > 0 ORDER BY pk))"));
+    if (!layout.next() || layout.integer(0) != 1 || layout.text(1) != QStringLiteral("myBook,original,RecID")) {
+        fail(why, QStringLiteral("entries not clustered in listing order"));
         return nullptr;
     }
 

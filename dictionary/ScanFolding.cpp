@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -47,9 +48,15 @@ int putScanChar(char32_t c, char* out)
 
 } // namespace
 
+char32_t ScanAccents::at(std::size_t offset) const
+{
+    const auto it = std::lower_bound(offsets.begin(), offsets.end(), offset);
+    return it != offsets.end() && *it == offset ? letters[std::size_t(it - offsets.begin())] : U'\0';
+}
+
 namespace ScanFolding {
 
-qsizetype fold(const unsigned char* in, qsizetype size, char* out)
+qsizetype fold(const unsigned char* in, qsizetype size, char* out, ScanAccents* accents, std::uint32_t base)
 {
     char* o = out;
     qsizetype i = 0;
@@ -113,7 +120,13 @@ qsizetype fold(const unsigned char* in, qsizetype size, char* out)
         }
         if ((len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)))
             return -1;
-        o += putScanChar(scanFoldOf(c), o);
+        const char32_t folded = QChar::toCaseFolded(c);
+        const char32_t letter = accentBaseOf(folded);
+        if (accents && letter != folded) {
+            accents->offsets.push_back(base + std::uint32_t(o - out));
+            accents->letters.push_back(folded);
+        }
+        o += putScanChar(letter, o);
         i += len;
     }
     return o - out;
@@ -162,11 +175,14 @@ std::optional<ScanNeedle> needleOf(const QString& pattern, int kind)
             c = QChar::surrogateToUcs4(ch, pattern.at(++i));
         if (c == 0 || QChar::isSurrogate(c))
             return std::nullopt;
-        // A letter alone matches only its own case forms; where the folded text merges it with
-        // others (an accent group's letter, ß) the scan cannot tell them apart.
-        const char32_t f = scanFoldOf(c);
-        if (f == U'ß' || (f < 0x80 && QByteArrayView("aeiouncy").contains(char(f))) || f != scanFoldOf(f))
+        // A letter alone matches only its own case forms. Where the folded text merges it with
+        // others (a base letter with its accented letters), the accents tell them apart.
+        const char32_t folded = QChar::toCaseFolded(c);
+        const char32_t f = accentBaseOf(folded);
+        if (f != scanFoldOf(f))
             return std::nullopt;
+        if (f != folded || (f < 0x80 && QByteArrayView("aeiouncy").contains(char(f))))
+            needle.letters.push_back({int(needle.bytes.size()), f == folded ? U'\0' : folded});
         needle.bytes.append(buf, putScanChar(f, buf));
     }
     if (needle.bytes.isEmpty())

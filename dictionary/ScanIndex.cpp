@@ -43,7 +43,13 @@ bool ScanIndex::append(const char* utf8, qsizetype size)
         m_text.reset(grown);
         m_capacity = capacity;
     }
-    const qsizetype n = ScanFolding::fold(reinterpret_cast<const unsigned char*>(utf8), size, m_text.get() + m_size);
+    const std::size_t accents = m_accents.offsets.size();
+    const qsizetype n = ScanFolding::fold(reinterpret_cast<const unsigned char*>(utf8), size, m_text.get() + m_size,
+                                          &m_accents, std::uint32_t(m_size));
+    if (n < 0) {
+        m_accents.offsets.resize(accents);
+        m_accents.letters.resize(accents);
+    }
     if (n < 0)
         return false;
     m_size += std::size_t(n);
@@ -114,6 +120,8 @@ std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>
     }
     index->m_starts.shrink_to_fit();
     index->m_ids.shrink_to_fit();
+    index->m_accents.offsets.shrink_to_fit();
+    index->m_accents.letters.shrink_to_fit();
 
     // Rows are fetched back by RecID, so it must name one row.
     {
@@ -143,7 +151,7 @@ std::unique_ptr<ScanIndex> ScanIndex::load(Database& db, const std::atomic<bool>
 qsizetype ScanIndex::memoryBytes() const
 {
     return qsizetype(m_capacity + m_starts.capacity() * sizeof(std::uint32_t) + m_ids.capacity() * sizeof(std::uint32_t) +
-                     m_books.capacity() * sizeof(BookRange));
+                     m_books.capacity() * sizeof(BookRange) + m_accents.memoryBytes());
 }
 
 void ScanIndex::setKernel(ScanKernel kernel)
@@ -158,7 +166,7 @@ void ScanIndex::scan(const Needle& needle, const QList<int>& books, int keepIds,
     if (needle.bytes.isEmpty())
         return;
     const ScanPlan plan(needle, m_byteShare);
-    const ScanRows rows{m_text.get(), m_size, m_starts.data(), m_ids.data()};
+    const ScanRows rows{m_text.get(), m_size, m_starts.data(), m_ids.data(), &m_accents};
     for (const BookRange& range : m_books) {
         if (!books.isEmpty() && !books.contains(range.book))
             continue;

@@ -15,10 +15,12 @@
 #include <optional>
 #include <vector>
 
-// The searchable text (searchIn) of every entry held once in memory, folded (scanFoldOf: case,
+// The searchable text (searchIn) of every entry held once in memory, folded (ScanFolding: case,
 // the accent groups' letters to their base letter; kana in two bytes), in the order the lookup lists entries
 // (book, headword, RecID), so that a lookup is one search for plain bytes through one buffer at
-// memory speed instead of a regular expression run row by row.
+// memory speed instead of a regular expression run row by row. Beside it, where an accented
+// letter was folded to its base letter, so that a letter of a pattern that stands alone (as İ
+// gives i) is told from the accented ones.
 // Layout: "\0" row0 "\0" row1 "\0" ... rowN "\0"; a row begins right after a NUL and ends right
 // before one. Its rows are fixed once loaded; used by one thread at a time.
 class ScanIndex
@@ -78,5 +80,6 @@ private:
     std::vector<std::uint32_t> m_ids;      // RecID of each row
     std::vector<BookRange> m_books;
     double m_byteShare[256] = {};          // how often each byte occurs in the text, as a share
+    ScanAccents m_accents;                 // the accented letters of the text
     ScanKernel m_kernel = ScanKernels::best();
 };

@@ -27,8 +27,8 @@ struct ByteSet
     int count = 0;
 };
 
-// Whether needle matches at p (the bytes around p are inside the text).
-bool matchesAt(const ScanNeedle& needle, const char* text, std::size_t p)
+// Whether needle matches at p (the bytes around p are inside the text; accents: the text's).
+bool matchesAt(const ScanNeedle& needle, const char* text, std::size_t p, const ScanAccents* accents)
 {
     const char* at = text + p;
     const qsizetype m = needle.bytes.size();
@@ -45,7 +45,12 @@ bool matchesAt(const ScanNeedle& needle, const char* text, std::size_t p)
             return false;
         from = ss + 2;
     }
-    return std::memcmp(at + from, want + from, size_t(m - from)) == 0;
+    if (std::memcmp(at + from, want + from, size_t(m - from)) != 0)
+        return false;
+    for (const ScanNeedle::Letter& letter : needle.letters)
+        if ((accents ? accents->at(p + std::size_t(letter.offset)) : U'\0') != letter.folded)
+            return false;
+    return true;
 }
 
 
@@ -203,6 +208,7 @@ struct RangeScan
     const char* text;
     const std::uint32_t* starts;
     const std::uint32_t* ids;
+    const ScanAccents* accents;
     std::size_t lo, hi, blockEnd;
     std::uint32_t first, end;    // the rows
     int keepIds;
@@ -274,7 +280,7 @@ inline void scanRange(const RangeScan& r, const Mask& mask, ScanHits& hits)
         std::size_t next = p + 32;
         while (bits) {
             const std::size_t at = p + std::size_t(__builtin_ctz(bits));
-            if (!r.filterDecides && !matchesAt(r.needle, r.text, at)) {
+            if (!r.filterDecides && !matchesAt(r.needle, r.text, at, r.accents)) {
                 bits &= bits - 1;
                 continue;
             }
@@ -295,7 +301,7 @@ inline void scanRange(const RangeScan& r, const Mask& mask, ScanHits& hits)
         p = next;
     }
     while (p <= r.hi) {
-        if (!passes(r.filter, r.text + p) || (!r.filterDecides && !matchesAt(r.needle, r.text, p))) {
+        if (!passes(r.filter, r.text + p) || (!r.filterDecides && !matchesAt(r.needle, r.text, p, r.accents))) {
             ++p;
             continue;
         }
@@ -448,8 +454,9 @@ ScanPlan::ScanPlan(const ScanNeedle& needle, const double (&byteShare)[256]) : m
     }
     filter.prepare();
     // Where a filter holds every byte set, a candidate is a match without a further check; not
-    // with (ss|ß), whose two sets taken apart also pass "s" followed by the second byte of ß.
-    const bool exact = needle.eitherSs.empty();
+    // with (ss|ß), whose two sets taken apart also pass "s" followed by the second byte of ß,
+    // nor with a letter alone, whose accents the bytes do not show.
+    const bool exact = needle.eitherSs.empty() && needle.letters.empty();
     plan.filterDecides = exact && filter.count == int(sets.size());
     // A short needle also gets a filter of all its offsets, to count the rows of a dense one.
     Filter& whole = plan.whole;
@@ -480,6 +487,6 @@ void ScanPlan::scan(ScanKernel kernel, const ScanRows& rows, std::uint32_t first
     const std::size_t blockEnd = rows.size >= std::size_t(plan.maxOffset) + 32 + 1
         ? std::min(hi, rows.size - 1 - std::size_t(plan.maxOffset)) : 0;
     const RangeScan r{plan.needle, plan.filter, plan.filterDecides, plan.counting, rows.text, rows.starts, rows.ids,
-                      lo, hi, blockEnd, first, end, keepIds};
+                      rows.accents, lo, hi, blockEnd, first, end, keepIds};
     rangeScanner(kernel)(r, plan.filter, hits);
 }

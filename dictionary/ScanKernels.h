@@ -36,6 +36,7 @@ struct ScanRows
     std::size_t size = 0;
     const std::uint32_t* starts = nullptr;   // byte offset of each row's text, plus size
     const std::uint32_t* ids = nullptr;      // the id of each row
+    const ScanAccents* accents = nullptr;    // the accented letters of the text
 };
 
 // One needle made ready for the kernels: the byte offsets of a match chosen for the filter by

@@ -3,6 +3,7 @@
 #include "dictionary/TextFolding.h"
 #include "platform/Regex.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -64,7 +65,9 @@ QString SearchPattern::foldAccents(const QString& text)
         pos = m.end();
     }
     out.append(src.mid(pos));
-    return QString::fromUtf8(out);
+    // A query's leading U+FEFF is a character of the query, not a byte order mark.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(out);
 }
 
 QString SearchPattern::makePattern(const QString& query)

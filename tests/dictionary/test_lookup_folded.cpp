@@ -96,6 +96,10 @@ QList<DictionaryBuilder::Row> foldRows()
         {"Å", "angstrom \u212b", "", 1},            {"µ", "micro μ", "", 3},
         {"ﬀ", "ligature ff", "", 1},                {"ＡＢＣ", "full width", "", 3},
         {"𐐀", "deseret capital 𐐨", "", 1},         {"a.b", "a+b (a|b) [a] {b} ^$ \\ 'q' \"q\"", "", 3},
+        // a dotted i after lower-casing (İ), beside accented and plain i's and a's
+        {"I\u0307x", "dotted capital", "", 1},      {"Í\u0307stanbul", "accented dotted", "", 3},
+        {"i\u0307stanbul", "plain dotted", "", 1}, {"ìx ix íx", "grave plain acute", "", 3},
+        {"ı", "dotless i", "", 1},                  {"ÍSTANBUL", "accented capital", "", 1},
     };
 }
 
@@ -114,6 +118,10 @@ QStringList foldQueries()
         // letters the folding handles beside the accent groups
         "σίσυφος", "ΣΊΣΥΦΟΣ", "ς", "ǆ", "Ǆ", "ǅ", "İstanbul", "i̇", "k", "K", "\u212a", "å", "\u212b", "μ", "µ", "ﬀ",
         "ff", "ａｂｃ", "ＡＢＣ", "𐐀", "𐐨",
+        // İ lower-cases to i and a combining dot: the i stands alone, not in its accent group
+        "İ", "İSTANBUL", "İx", "x İ", "Iİ", "i\u0307x", "ı", "I\u0307", "İß", "İİ",
+        // a leading U+FEFF is a character of the query
+        QString(QChar(0xFEFF)), QString(QChar(0xFEFF)) + QStringLiteral("dog"),
         // a NUL, the longest queries
         QStringLiteral("do") + QChar(0) + QStringLiteral("g"), QString(QChar(0)),
     };
@@ -202,6 +210,7 @@ TEST(ScanFold, NeedleOfAPattern)
         bool answered;
         QByteArray bytes;
         std::vector<int> eitherSs;
+        std::vector<ScanNeedle::Letter> letters = {};
     };
     const Case cases[] = {
         {"Apple", SearchPattern::BeginWith, true, "apple", {}},
@@ -209,7 +218,9 @@ TEST(ScanFold, NeedleOfAPattern)
         {"sss", SearchPattern::Contain, true, "sss", {0}},
         {"a+b", SearchPattern::Contain, true, "a+b", {}},
         {"\u212a", SearchPattern::Contain, true, "k", {}},
-        {"İ", SearchPattern::Contain, false, "", {}},   // lower-cases to i and a combining dot
+        // lower-cases to i and a combining dot: an i alone, not an accented one
+        {"İ", SearchPattern::Contain, true, "i\xCC\x87", {}, {{0, U'\0'}}},
+        {"xİß", SearchPattern::Contain, true, "xi\xCC\x87ss", {4}, {{1, U'\0'}}},
     };
     for (const Case& c : cases) {
         const auto needle = ScanIndex::needleOf(SearchPattern::makePattern(c.query), c.kind);
@@ -218,6 +229,7 @@ TEST(ScanFold, NeedleOfAPattern)
             continue;
         EXPECT_EQ(needle->bytes, c.bytes);
         EXPECT_EQ(needle->eitherSs, c.eitherSs);
+        EXPECT_TRUE(needle->letters == c.letters) << c.query.toStdString();
         EXPECT_EQ(needle->wordStart, c.kind != SearchPattern::Contain);
         EXPECT_EQ(needle->wordEnd, c.kind == SearchPattern::Equal);
     }
@@ -247,6 +259,21 @@ TEST(ScanFold, NeedleRefusesWhatTheFoldedTextCannotHold)
     EXPECT_EQ(dot->bytes, QByteArray("d.g"));
 }
 
+// Every query of one character stays on the scan: the needle maker answers the pattern of
+// every code point but NUL.
+TEST(ScanFold, EveryCharacterStaysOnTheScan)
+{
+    int refused = 0;
+    for (char32_t c = 1; c < 0x30000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString q = QStringView(QChar::fromUcs4(c)).toString();   // U+FEFF kept
+        if (!ScanIndex::needleOf(SearchPattern::makePattern(q), SearchPattern::Contain) && ++refused <= 20)
+            ADD_FAILURE() << "U+" << std::hex << quint32(c);
+    }
+    EXPECT_EQ(refused, 0);
+}
+
 TEST(ScanFold, SameAsPlainStatementOnFixture)
 {
     DictionaryBuilder::Book extra;
@@ -260,10 +287,8 @@ TEST(ScanFold, SameAsPlainStatementOnFixture)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1}}) {
                 const bool answered = expectSame(db->database(), *index, q, kind, ids);
-                // Only a NUL or a letter that lower-cases to an accent group's letter (İ) sends
-                // a query to the statement.
-                if (!q.contains(QChar(0)) && !q.contains(QChar(0x130)))
-                    EXPECT_TRUE(answered) << q.left(40).toStdString();
+                // Only a NUL sends a query to the statement.
+                EXPECT_EQ(answered, !q.contains(QChar(0))) << q.left(40).toStdString();
             }
 }
 

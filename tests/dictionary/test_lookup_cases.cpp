@@ -14,18 +14,6 @@
 
 namespace {
 
-// Compares the scan (every kernel) with the plain statement; whether the scan answered.
-bool expectSame(Database& db, ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
-{
-    bool used = false;
-    const Database::Page slow = plainStatementPage(db, query, kind, ids);
-    for (const auto& [kernel, fast] : pagesByKernel(db, index, query, kind, ids, &used)) {
-        EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind << " " << kernel;
-        EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind << " " << kernel;
-    }
-    return used;
-}
-
 QList<DictionaryBuilder::Row> fixtureRows()
 {
     QList<DictionaryBuilder::Row> rows = {
@@ -62,10 +50,7 @@ QList<DictionaryBuilder::Row> fixtureRows()
 
 std::unique_ptr<FixtureDb> makeFixture()
 {
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    return FixtureDb::fromRows(fixtureRows(), {extra});
+    return fixtureWithExtraBook(fixtureRows());
 }
 
 } // namespace
@@ -88,7 +73,7 @@ TEST(LookupCases, SameRowsAsPlainStatementOnFixture)
     for (const QString& q : queries)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1, 3}})
-                EXPECT_TRUE(expectSame(db->database(), *index, q, kind, ids)) << q.toStdString();
+                EXPECT_TRUE(expectScanSameAsStatement(db->database(), *index, q, kind, ids)) << q.toStdString();
 }
 
 // What each kind of match finds, by the scan and by the plain statement alike.
@@ -161,5 +146,5 @@ TEST(LookupCases, SameRowsAsPlainStatementOnBundledDatabase)
     for (const QString& q : queries)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}})
-                EXPECT_TRUE(expectSame(db.database(), *index, q, kind, ids)) << q.toStdString();
+                EXPECT_TRUE(expectScanSameAsStatement(db.database(), *index, q, kind, ids)) << q.toStdString();
 }

@@ -30,16 +30,10 @@ std::unique_ptr<ScanIndex> loadIndex(Database& db)
     return preparedIndex(db);
 }
 
-// Every scan kernel answers as the plain statement does.
+// Every scan kernel answers, as the plain statement does.
 void expectSame(Database& db, ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
 {
-    bool used = false;
-    const Database::Page slow = plain(db, query, kind, ids);
-    for (const auto& [kernel, fast] : pagesByKernel(db, index, query, kind, ids, &used)) {
-        EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind << " " << kernel;
-        EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind << " " << kernel;
-    }
-    EXPECT_TRUE(used) << query.toStdString();
+    EXPECT_TRUE(expectScanSameAsStatement(db, index, query, kind, ids)) << query.toStdString();
 }
 
 // Word edges at a text's ends and beside every separator, ties of book and headword, letters
@@ -64,10 +58,7 @@ QList<DictionaryBuilder::Row> edgeRows()
 
 std::unique_ptr<FixtureDb> edgeFixture()
 {
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    return FixtureDb::fromRows(edgeRows(), {extra});
+    return fixtureWithExtraBook(edgeRows());
 }
 
 void flipByte(const QString& path, qint64 offset)

@@ -276,10 +276,7 @@ TEST(ScanFold, EveryCharacterStaysOnTheScan)
 
 TEST(ScanFold, SameAsPlainStatementOnFixture)
 {
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    auto fx = FixtureDb::fromRows(foldRows(), {extra});
+    auto fx = fixtureWithExtraBook(foldRows());
     auto db = fx->open();
     auto index = loadIndex(db->database());
     ASSERT_TRUE(index);
@@ -321,10 +318,7 @@ TEST(ScanFold, DenseQueriesSameAsPlainStatementOnFixture)
         rows.append({original + QString::number(i % 3 ? i : 0), translated, i % 4 ? QString() : QStringLiteral("t"),
                      i % 5 == 0 ? 3 : 1});
     }
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    auto fx = FixtureDb::fromRows(rows, {extra});
+    auto fx = fixtureWithExtraBook(rows);
     auto db = fx->open();
     auto index = loadIndex(db->database());
     ASSERT_TRUE(index);

@@ -1,13 +1,14 @@
 // Times one lookup (pattern, scan or statement, the first 120 rows with the count of all, page
 // composition) over the bundled database, for each query, kind of match and dictionary filter,
-// through three paths side by side: the in-memory scan the lookup worker uses ("fast"), the
-// trigram-preselected statement ("trigram") and the plain statement ("plain"). Each path's
+// through both paths side by side: the in-memory scan the lookup worker uses ("fast") and the
+// plain statement ("plain"), which answers before the index is ready and is the reference. The
 // counts and pages are compared; a difference is reported and makes the exit status 1.
-//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]
+//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only] [--kernel=NAME]
 // --memory: only the resident memory after that path's warm-up (fast: page check and index;
 // plain: every page of the file read into the cache), then exit.
 // --fast-only: time only the in-memory scan (its counts and pages still compared with the plain
 // statement's).
+// --kernel: the scan kernel (plain, SSE2, AVX2; the fastest the processor has by default).
 // A database four times the bundled size: `cmake --build build --target database_4x`, then
 // --db=build/benchmarks/database_4x.vdb.
 #include "dictionary/EIdb.h"
@@ -35,11 +36,11 @@ using bench::kKinds;
 using bench::kQueries;
 using bench::median;
 
-enum Path { Fast, Trigram, Plain, PathCount };
-const char* const kPathNames[] = {"fast", "trigram", "plain"};
+enum Path { Fast, Plain, PathCount };
+const char* const kPathNames[] = {"fast", "plain"};
 
 Database* g_db = nullptr;
-const ScanIndex* g_index = nullptr;
+ScanIndex* g_index = nullptr;
 
 struct Result {
     qint64 total = 0;
@@ -52,11 +53,8 @@ Result lookup(Path path, const QString& query, int kind, const QList<int>& ids)
     Database::Page page;
     if (path == Fast) {
         page = LookupFastPath::select(*g_db, g_index, query, kind, ids);
-    } else if (path == Trigram) {
-        page = SearchPattern::select(*g_db, query, kind, ids);
     } else {
-        const SearchPattern::Statement st = SearchPattern::statement(pattern, kind, ids);
-        page = g_db->selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+        page = SearchPattern::select(*g_db, query, kind, ids);
     }
     QList<ResultRow> rows;
     rows.reserve(qsizetype(page.rows.size()));
@@ -79,12 +77,12 @@ double statusMiB(const char* key)
 
 double residentMiB() { return statusMiB("VmRSS"); }
 
-// Today's worker before the index: every page of the table, its RecID index and the keys.
+// The worker without an index: every page of the table and of its RecID index.
 void warmAllPages(Database& db)
 {
     for (const char* sql : {"SELECT sum(length(CAST(searchIn AS BLOB))) FROM Dictionary",
                             "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0",
-                            "SELECT sum(length(block)) FROM SearchKeys_data", "SELECT count(*) FROM books"}) {
+                            "SELECT count(*) FROM books"}) {
         try {
             db.exec(QString::fromLatin1(sql));
         } catch (const DatabaseError&) {
@@ -101,13 +99,16 @@ int main(int argc, char** argv)
     QString memory;
     int rounds = 5;
     bool fastOnly = false;
+    QString kernelName;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--db=", 5) == 0) dbPath = QString::fromLocal8Bit(argv[i] + 5);
         else if (std::strncmp(argv[i], "--memory=", 9) == 0) memory = QString::fromLatin1(argv[i] + 9);
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
         else if (std::strcmp(argv[i], "--fast-only") == 0) fastOnly = true;
+        else if (std::strncmp(argv[i], "--kernel=", 9) == 0) kernelName = QString::fromLatin1(argv[i] + 9);
         else {
-            std::fprintf(stderr, "usage: bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]\n");
+            std::fprintf(stderr, "usage: bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]"
+                                 " [--kernel=plain|SSE2|AVX2]\n");
             return 2;
         }
     }
@@ -161,8 +162,16 @@ int main(int argc, char** argv)
     }
     const double resident = residentMiB();
     const double peak = statusMiB("VmHWM");
-    std::printf("index: %lld rows, %.1f MiB\n", static_cast<long long>(g_index->rowCount()),
-                g_index->memoryBytes() / 1048576.0);
+    for (const ScanKernel k : ScanKernels::available())
+        if (kernelName.compare(QLatin1String(ScanKernels::name(k)), Qt::CaseInsensitive) == 0)
+            g_index->setKernel(k);
+    if (!kernelName.isEmpty() && kernelName.compare(QLatin1String(ScanKernels::name(g_index->kernel())),
+                                                    Qt::CaseInsensitive) != 0) {
+        std::fprintf(stderr, "bench_lookup: no kernel %s on this processor\n", qPrintable(kernelName));
+        return 2;
+    }
+    std::printf("index: %lld rows, %.1f MiB; kernel %s\n", static_cast<long long>(g_index->rowCount()),
+                g_index->memoryBytes() / 1048576.0, ScanKernels::name(g_index->kernel()));
     std::printf("memory: %.1f MiB resident before opening; after the index and a first lookup %.1f MiB "
                 "(worker's share %.1f MiB); peak %.1f MiB (%.1f MiB above the start)\n",
                 baseline, resident, resident - baseline, peak, peak - baseline);
@@ -178,44 +187,26 @@ int main(int argc, char** argv)
         std::printf("page check alone: %.0f ms\n", t.nsecsElapsed() / 1e6);
     }
     {
-        // Lookups made while the index loads run the statements on the worker's own connection
-        // (a small page cache, nothing read yet).
-        // (a small page cache, nothing read yet): the trigram path where the query has a
-        // trigram and few candidates, else the plain statement; the plain statement alone beside.
-        for (const bool trigram : {true, false}) {
-            std::printf("a lookup before the index is ready (%s, cold connection):",
-                        trigram ? "trigram or plain statement" : "plain statement only");
-            for (const char* text : {"water", "apple", "computer", "to", "a"}) {
-                Database cold;
-                cold.openReadOnly(dbPath);
-                cold.exec(QStringLiteral("PRAGMA cache_size = -8192"));
-                QElapsedTimer t;
-                t.start();
-                const QString q = QString::fromUtf8(text);
-                if (trigram) {
-                    SearchPattern::select(cold, q, SearchPattern::BeginWith, {});
-                } else {
-                    const auto st = SearchPattern::statement(SearchPattern::makePattern(q), SearchPattern::BeginWith, {});
-                    cold.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
-                }
-                std::printf(" \"%s\" %.0f ms;", text, t.nsecsElapsed() / 1e6);
-            }
-            std::printf("\n");
+        // Lookups made while the index loads run the plain statement on the worker's own
+        // connection (a small page cache, nothing read yet).
+        std::printf("a lookup before the index is ready (plain statement, cold connection):");
+        for (const char* text : {"water", "apple", "computer", "to", "a"}) {
+            Database cold;
+            cold.openReadOnly(dbPath);
+            cold.exec(QStringLiteral("PRAGMA cache_size = -8192"));
+            QElapsedTimer t;
+            t.start();
+            SearchPattern::select(cold, QString::fromUtf8(text), SearchPattern::BeginWith, {});
+            std::printf(" \"%s\" %.0f ms;", text, t.nsecsElapsed() / 1e6);
         }
-        try {
-            SqlStatement blocks = db.query(QStringLiteral("SELECT sum(length(block)) FROM SearchKeys_data"));
-            if (blocks.next())
-                std::printf("trigram table: %.1f MiB of blocks in the file\n", blocks.integer(0) / 1048576.0);
-        } catch (const DatabaseError&) {
-            std::printf("trigram table: none\n");
-        }
+        std::printf("\n");
     }
     if (!fastOnly)
         warmAllPages(db);   // the other paths as today's worker runs them
 
     int differences = 0;
-    std::printf("\n%-10s %-7s %-12s %8s | %9s %9s %9s  (median ms of %d rounds)\n", "kind", "filter", "query",
-                "hits", "fast", "trigram", "plain", rounds);
+    std::printf("\n%-10s %-7s %-12s %8s | %9s %9s  (median ms of %d rounds)\n", "kind", "filter", "query",
+                "hits", "fast", "plain", rounds);
     std::map<std::string, std::vector<double>> perKind[PathCount];
     double worst[PathCount] = {};
     double worstMedian[PathCount] = {};
@@ -228,10 +219,6 @@ int main(int argc, char** argv)
                 Result results[PathCount];
                 for (int p = 0; p < PathCount; ++p) {
                     const bool timed = !fastOnly || p == Fast;
-                    if (!timed && p == Trigram) {
-                        results[p] = results[Fast];
-                        continue;
-                    }
                     std::vector<double> times;
                     for (int i = 0; i < (timed ? rounds : 1); ++i) {
                         QElapsedTimer t;
@@ -248,21 +235,16 @@ int main(int argc, char** argv)
                         worstQuery[p] = std::string(k.name) + " / " + f.name + " / " + text;
                     }
                 }
-                const bool same = results[Fast].total == results[Plain].total && results[Fast].page == results[Plain].page
-                                  && results[Trigram].total == results[Plain].total
-                                  && results[Trigram].page == results[Plain].page;
+                const bool same = results[Fast].total == results[Plain].total && results[Fast].page == results[Plain].page;
                 differences += !same;
-                std::printf("%-10s %-7s %-12s %8lld | %9.2f %9.2f %9.2f%s\n", k.name, f.name, text,
-                            static_cast<long long>(results[Plain].total), med[Fast], med[Trigram], med[Plain],
-                            same ? "" : "  DIFFERENT");
+                std::printf("%-10s %-7s %-12s %8lld | %9.2f %9.2f%s\n", k.name, f.name, text,
+                            static_cast<long long>(results[Plain].total), med[Fast], med[Plain], same ? "" : "  DIFFERENT");
             }
-    std::printf("\n%-22s | %9s %9s %9s\n", "median per kind", kPathNames[Fast], kPathNames[Trigram], kPathNames[Plain]);
+    std::printf("\n%-22s | %9s %9s\n", "median per kind", kPathNames[Fast], kPathNames[Plain]);
     for (const Kind& k : kKinds)
-        std::printf("%-22s | %9.2f %9.2f %9.2f\n", k.name, median(perKind[Fast][k.name]), median(perKind[Trigram][k.name]),
-                    median(perKind[Plain][k.name]));
-    std::printf("%-22s | %9.2f %9.2f %9.2f\n", "worst query (median)", worstMedian[Fast], worstMedian[Trigram],
-                worstMedian[Plain]);
-    std::printf("%-22s | %9.2f %9.2f %9.2f\n", "worst single lookup", worst[Fast], worst[Trigram], worst[Plain]);
+        std::printf("%-22s | %9.2f %9.2f\n", k.name, median(perKind[Fast][k.name]), median(perKind[Plain][k.name]));
+    std::printf("%-22s | %9.2f %9.2f\n", "worst query (median)", worstMedian[Fast], worstMedian[Plain]);
+    std::printf("%-22s | %9.2f %9.2f\n", "worst single lookup", worst[Fast], worst[Plain]);
     for (int p = 0; p < PathCount; ++p)
         if (!worstQuery[p].empty())
             std::printf("worst query, %s: %s (%.2f ms)\n", kPathNames[p], worstQuery[p].c_str(), worstMedian[p]);

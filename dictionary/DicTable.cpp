@@ -15,11 +15,9 @@ qint64 DicTable::add(const QString& original, const QString& translated, const Q
         m_nextId = (last.next() ? last.integer(0) : 0) + 1;
         m_insert = m_db.prepare(QStringLiteral("INSERT INTO Dictionary (RecID, original, translated, searchAlt, "
                                              "searchIn, myBook) VALUES (?, ?, ?, ?, ?, ?)"));
-        m_insertKey = m_db.prepare(QStringLiteral("INSERT INTO SearchKeys (rowid, k) VALUES (?, ?)"));
     }
     const qint64 id = m_nextId;
     m_insert.execute({id, o, t, a, in, book});
-    m_insertKey.execute({id, searchKeyOf(in)});
     ++m_nextId;
     return id;
 }

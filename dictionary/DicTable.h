@@ -8,8 +8,8 @@ class BooksTable;
 //   RecID (unique, given in insertion order), original (<= 100 characters), translated (<= 400),
 //   searchAlt (<= 255, "" when none), searchIn (stored: searchTextOf(original, translated,
 //   searchAlt), <= 757), myBook (the RecID of the entry's row in "books").
-// Rows are clustered by (myBook, original, RecID). Each row's candidate key
-// (searchKeyOf(searchIn)) goes to the trigram table SearchKeys under the row's RecID.
+// Rows are clustered by (myBook, original, RecID), the order the lookup lists them in; the
+// index DictionaryRecID leads from a RecID back to its row.
 class DicTable
 {
 public:
@@ -34,6 +34,5 @@ private:
     Database& m_db;
     BooksTable* m_books;
     SqlStatement m_insert;
-    SqlStatement m_insertKey;
     qint64 m_nextId = 1;
 };

@@ -64,7 +64,6 @@ DictionaryBuilder::Stats buildFile(const QString& dbPath, const QDateTime& mainM
             db.booksT->add(BooksTable::kPhraseBook(), BooksTable::kPhraseBook(), QDateTime::currentDateTime());
             write(db, stats);
             db.database().commit();
-            db.database().exec(QStringLiteral("INSERT INTO SearchKeys (SearchKeys) VALUES ('optimize')"));
             db.database().exec(QStringLiteral("ANALYZE"));
         }
         QFile::remove(dbPath);

@@ -19,10 +19,7 @@ const char* EIdb::schemaSql()
            " searchIn VARCHAR(757) NOT NULL,"
            " myBook INTEGER NOT NULL REFERENCES books(RecID),"
            " PRIMARY KEY (myBook, original, RecID)) WITHOUT ROWID;"
-           // Lookup acceleration: trigrams of each entry's candidate key (searchKeyOf(searchIn)),
-           // rowid = the entry's RecID, and the way from a RecID back to its entry.
-           "CREATE VIRTUAL TABLE SearchKeys USING fts5(k, tokenize='trigram case_sensitive 1',"
-           " detail=none, content='', columnsize=0);"
+           // The way from a RecID (the in-memory scan's hits) back to its entry.
            "CREATE INDEX DictionaryRecID ON Dictionary(RecID);";
 }
 
@@ -45,9 +42,9 @@ void EIdb::Open(const QString& file)
 {
     m_db.openReadOnly(file);
     // An empty or foreign database opens as well: without the tables it is no dictionary.
-    const Database::Rows tables = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?)"),
-                                    {QStringLiteral("books"), QStringLiteral("Dictionary"), QStringLiteral("SearchKeys")});
-    if (tables.size() != 3) {
+    const Database::Rows tables = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
+                                    {QStringLiteral("books"), QStringLiteral("Dictionary")});
+    if (tables.size() != 2) {
         m_db.close();
         throw DatabaseError(QStringLiteral("%1 holds no dictionary").arg(file));
     }

@@ -29,8 +29,7 @@ Database::Page LookupFastPath::select(Database& db, const ScanIndex* index, cons
 {
     if (usedIndex)
         *usedIndex = false;
-    // A NUL in the query could match across rows.
-    if (index && !query.contains(QChar(0))) {
+    if (index) {
         if (const std::optional<ScanIndex::Needle> needle = ScanIndex::needleOf(SearchPattern::makePattern(query), kind)) {
             ScanIndex::Hits hits;
             index->scan(*needle, dictionaries, SearchPattern::kMaxDisplayed, hits);
@@ -59,8 +58,16 @@ std::unique_ptr<ScanIndex> LookupPreparation::loadIndex(Database& db, const std:
     return index;
 }
 
-QString LookupPreparation::checkPages(Database& db)
+QString LookupPreparation::checkPages(Database& db, const std::atomic<bool>& stop)
 {
+    // The stop flag ends the check at once, wherever it is raised, and leaves the connection
+    // as it was once the check has ended.
+    struct Stoppable
+    {
+        Database& db;
+        const std::atomic<bool>* before;
+        ~Stoppable() { db.setStopFlag(before); }
+    } stoppable{db, db.setStopFlag(&stop)};
     SqlStatement size = db.query(QStringLiteral("PRAGMA cache_size"));
     const qint64 cache = size.next() ? size.integer(0) : 0;
     db.exec(QStringLiteral("PRAGMA cache_size = -2048"));
@@ -70,6 +77,9 @@ QString LookupPreparation::checkPages(Database& db)
         while (check.next() && problems.size() < 5)
             problems.append(check.text(0));
     }
+    // Findings made while the reads were refused tell nothing about the file.
+    if (stop.load())
+        throw DatabaseError::interruption(QStringLiteral("page check interrupted"));
     db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cache));
     db.exec(QStringLiteral("PRAGMA shrink_memory"));
     return problems.join(QLatin1Char('\n'));
@@ -88,7 +98,7 @@ LookupPreparation LookupPreparation::run(Database& db, const std::atomic<bool>& 
             throw;
         failed = e;   // a damaged page, most likely: the page check tells
     }
-    out.damage = checkPages(db);
+    out.damage = checkPages(db, stop);
     if (out.damage.isEmpty() && failed)
         throw *failed;
     if (!out.damage.isEmpty() && out.index) {

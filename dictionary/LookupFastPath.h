@@ -45,5 +45,7 @@ struct LookupPreparation
     // small when there is an index, set back to room for the whole table otherwise.
     static std::unique_ptr<ScanIndex> loadIndex(Database& db, const std::atomic<bool>& stop);
     // checkPages: the page check's findings (the engine's words), empty for a sound file.
-    static QString checkPages(Database& db);
+    // Raising stop, before or while it runs, ends it promptly with a DatabaseError that
+    // isInterrupt(), and no findings.
+    static QString checkPages(Database& db, const std::atomic<bool>& stop);
 };

@@ -85,8 +85,7 @@ struct LookupTask::Worker
             d->openReadOnly(path);
             db = std::move(d);
             live.store(db.get());
-            if (stopping.load())
-                db->interrupt();
+            db->setStopFlag(&stopping);
             SqlStatement size = db->query(QStringLiteral("PRAGMA cache_size"));
             fullCache = size.next() ? size.integer(0) : 0;
             size = SqlStatement();
@@ -126,9 +125,8 @@ struct LookupTask::Worker
         QString damage;
         try {
             d.openReadOnly(path);
+            d.setStopFlag(&stopping);
             share(&d);
-            if (stopping.load())
-                d.interrupt();
             std::unique_ptr<ScanIndex> loaded;
             try {
                 loaded = LookupPreparation::loadIndex(d, stopping);
@@ -142,8 +140,7 @@ struct LookupTask::Worker
                 state = loaded ? IndexReady : NoIndex;
                 ready = std::move(loaded);
             }
-            if (!stopping.load())
-                damage = LookupPreparation::checkPages(d);
+            damage = LookupPreparation::checkPages(d, stopping);
             share(nullptr);
         } catch (const DatabaseError&) {
             const std::lock_guard<std::mutex> lock(handover);
@@ -165,7 +162,6 @@ struct LookupTask::Worker
         const char* const reads[] = {
             "SELECT sum(length(CAST(searchIn AS BLOB))) FROM Dictionary",
             "SELECT sum(RecID) FROM Dictionary INDEXED BY DictionaryRecID WHERE RecID > 0",
-            "SELECT sum(length(block)) FROM SearchKeys_data",
             "SELECT count(*) FROM books",
         };
         for (const char* sql : reads) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dictionary/ScanFolding.h"
+#include "dictionary/ScanKernels.h"
 #include "platform/Database.h"
 
 #include <QByteArray>
@@ -13,35 +15,23 @@
 #include <optional>
 #include <vector>
 
-// The searchable text (searchIn) of every entry held once in memory, folded (scanFoldOf: case,
+// The searchable text (searchIn) of every entry held once in memory, folded (ScanFolding: case,
 // the accent groups' letters to their base letter; kana in two bytes), in the order the lookup lists entries
 // (book, headword, RecID), so that a lookup is one search for plain bytes through one buffer at
-// memory speed instead of a regular expression run row by row.
+// memory speed instead of a regular expression run row by row. Beside it, where an accented
+// letter was folded to its base letter, so that a letter of a pattern that stands alone (as İ
+// gives i) is told from the accented ones.
 // Layout: "\0" row0 "\0" row1 "\0" ... rowN "\0"; a row begins right after a NUL and ends right
-// before one. Immutable once loaded; used by one thread at a time.
+// before one. Its rows are fixed once loaded; used by one thread at a time.
 class ScanIndex
 {
 public:
     // The first ids (RecID) of the rows a scan matched, and how many rows matched in all.
-    struct Hits
-    {
-        std::vector<qint64> ids;
-        qint64 total = 0;
-    };
-
+    using Hits = ScanHits;
     // A lookup pattern as the scan runs it over the folded text.
-    struct Needle
-    {
-        QByteArray bytes;           // the folded text to find; the group (ss|ß) as "ss"
-        std::vector<int> eitherSs;  // offsets in bytes of the groups (ss|ß): "ss" or "ß" there
-        bool wordStart = false;     // begins a row or follows one of  (?.,;  or a blank
-        bool wordEnd = false;       // ends a row or precedes one of  )?.,;  or a blank
-    };
+    using Needle = ScanNeedle;
 
-    // The needle that matches in the folded text of a row exactly where pattern (a lookup
-    // pattern, SearchPattern::makePattern) with the condition of kind matches in the row's
-    // text. nullopt for a pattern the folded text cannot answer (a letter outside the accent
-    // groups that folds onto one of them).
+    // See ScanFolding::needleOf.
     static std::optional<Needle> needleOf(const QString& pattern, int kind);
 
     // Appends the folded form of one searchable text to out; false for text with a NUL, a
@@ -64,6 +54,11 @@ public:
     // all. keepIds: how many of the first ids to keep.
     void scan(const Needle& needle, const QList<int>& books, int keepIds, Hits& hits) const;
 
+    // The kernel scans run with: the fastest the processor has, unless set to another one it
+    // has (one it lacks sets the plain kernel).
+    ScanKernel kernel() const { return m_kernel; }
+    void setKernel(ScanKernel kernel);
+
 private:
     struct BookRange
     {
@@ -85,4 +80,6 @@ private:
     std::vector<std::uint32_t> m_ids;      // RecID of each row
     std::vector<BookRange> m_books;
     double m_byteShare[256] = {};          // how often each byte occurs in the text, as a share
+    ScanAccents m_accents;                 // the accented letters of the text
+    ScanKernel m_kernel = ScanKernels::best();
 };

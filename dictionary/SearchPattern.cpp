@@ -3,6 +3,7 @@
 #include "dictionary/TextFolding.h"
 #include "platform/Regex.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -64,7 +65,9 @@ QString SearchPattern::foldAccents(const QString& text)
         pos = m.end();
     }
     out.append(src.mid(pos));
-    return QString::fromUtf8(out);
+    // A query's leading U+FEFF is a character of the query, not a byte order mark.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(out);
 }
 
 QString SearchPattern::makePattern(const QString& query)
@@ -77,66 +80,13 @@ int SearchPattern::normalizeKind(int row)
     return (row == Equal || row == Contain) ? row : BeginWith;
 }
 
-SearchPattern::Statement SearchPattern::statement(const QString& pattern, int kind, const QList<int>& dictionaries)
+Database::Page SearchPattern::select(Database& db, const QString& query, int kind, const QList<int>& dictionaries)
 {
-    return build(pattern, kind, dictionaries, QString());
-}
-
-SearchPattern::Statement SearchPattern::candidateStatement(const QString& pattern, int kind,
-                                                           const QList<int>& dictionaries, const QString& match)
-{
-    return build(pattern, kind, dictionaries, match);
-}
-
-QString SearchPattern::candidateMatch(const QString& query)
-{
-    const QString key = searchKeyOf(query.toLower());
-    if (key.contains(QChar(0)))
-        return QString();   // the full-text query language has no way to write a NUL
-    QList<QString> chars;   // code points
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        if (key.at(i).isHighSurrogate() && i + 1 < key.size()) {
-            chars.append(key.mid(i, 2));
-            ++i;
-        } else {
-            chars.append(key.at(i));
-        }
-    }
-    QStringList terms;
-    for (qsizetype i = 0; i + 2 < chars.size(); ++i) {
-        QString tri = chars.at(i) + chars.at(i + 1) + chars.at(i + 2);
-        tri.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        tri = QLatin1Char('"') + tri + QLatin1Char('"');
-        if (!terms.contains(tri))
-            terms.append(tri);
-    }
-    return terms.join(QStringLiteral(" AND "));
-}
-
-Database::Page SearchPattern::select(Database& db, const QString& query, int kind, const QList<int>& dictionaries,
-                                     qint64 maxCandidates, bool* usedCandidates)
-{
-    const QString pattern = makePattern(query);
-    const QString match = candidateMatch(query);
-    bool candidates = false;
-    if (!match.isEmpty()) {
-        SqlStatement has = db.query(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='SearchKeys'"));
-        if (has.next() && has.integer(0) > 0) {
-            SqlStatement count = db.query(
-                QStringLiteral("SELECT count(*) FROM SearchKeys WHERE SearchKeys MATCH ?"), {match});
-            candidates = count.next() && count.integer(0) <= maxCandidates;
-        }
-    }
-    if (usedCandidates)
-        *usedCandidates = candidates;
-    const Statement st = candidates ? candidateStatement(pattern, kind, dictionaries, match)
-                                    : statement(pattern, kind, dictionaries);
+    const Statement st = statement(makePattern(query), kind, dictionaries);
     return db.selectPage(st.sql, st.params, kMaxDisplayed);
 }
 
-SearchPattern::Statement SearchPattern::build(const QString& pattern, int kind, const QList<int>& dictionaries,
-                                              const QString& match)
+SearchPattern::Statement SearchPattern::statement(const QString& pattern, int kind, const QList<int>& dictionaries)
 {
     Statement st;
     st.sql = kSelect;
@@ -147,10 +97,6 @@ SearchPattern::Statement SearchPattern::build(const QString& pattern, int kind, 
         for (int id : dictionaries)
             list.append(QString::number(id));
         st.params.append(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
-    }
-    if (!match.isEmpty()) {
-        st.sql += QStringLiteral("d.RecID IN (SELECT rowid FROM SearchKeys WHERE SearchKeys MATCH ?) AND ");
-        st.params.append(match);
     }
     const QString& p = pattern;
     switch (normalizeKind(kind)) {
@@ -171,7 +117,5 @@ SearchPattern::Statement SearchPattern::build(const QString& pattern, int kind, 
         break;
     }
     st.sql += kOrder;
-    if (!match.isEmpty())
-        st.sql += QStringLiteral(", d.RecID");
     return st;
 }

@@ -39,26 +39,7 @@ public:
     // Pattern texts and the list of ids are bound parameters.
     static Statement statement(const QString& pattern, int kind, const QList<int>& dictionaries);
 
-    // Above this many candidate rows the plain statement (one pass over all rows) is cheaper.
-    static constexpr qint64 kMaxCandidates = 20000;
-
-    // The trigram query over SearchKeys that selects every row the pattern of query can match
-    // (each trigram of searchKeyOf(query.toLower()), quoted, joined by AND); "" when the key
-    // has fewer than three characters and so no trigram, or holds a NUL.
-    static QString candidateMatch(const QString& query);
-    // The statement restricted to the candidates of match (bound first), with the same rows in
-    // the same order as statement(): ties of book and headword in RecID order, as the
-    // clustered table yields them.
-    static Statement candidateStatement(const QString& pattern, int kind, const QList<int>& dictionaries,
-                                        const QString& match);
-
-    // One lookup's select: the first kMaxDisplayed rows (columns as statement()) and the count
-    // of all. Runs candidateStatement() when the database has the SearchKeys table, the query's
-    // key has a trigram and at most maxCandidates rows are candidates; otherwise statement().
-    // usedCandidates (optional) tells which. Throws DatabaseError.
-    static Database::Page select(Database& db, const QString& query, int kind, const QList<int>& dictionaries,
-                                 qint64 maxCandidates = kMaxCandidates, bool* usedCandidates = nullptr);
-
-private:
-    static Statement build(const QString& pattern, int kind, const QList<int>& dictionaries, const QString& match);
+    // One lookup's select by statement(): the first kMaxDisplayed rows (columns as statement())
+    // and the count of all. Throws DatabaseError.
+    static Database::Page select(Database& db, const QString& query, int kind, const QList<int>& dictionaries);
 };

@@ -42,35 +42,3 @@ inline char32_t scanFoldOf(char32_t c)
 {
     return accentBaseOf(QChar::toCaseFolded(c));
 }
-
-// The candidate key of a text, indexed by trigrams to preselect rows for a lookup: every
-// character case-folded (simple Unicode case folding, the equivalence the case-blind REGEXP
-// uses), then the letters of the lookup's accent groups reduced to their base letter
-// (á à â ä ã å -> a, ..., ß -> ss). Whatever the lookup pattern of a query q matches in a
-// text t, searchKeyOf(t) contains searchKeyOf(q.toLower()) at that place, so rows whose key
-// lacks the query's key cannot match.
-inline QString searchKeyOf(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        c = scanFoldOf(c);
-        if (c == U'ß') {
-            out.append(QStringLiteral("ss"));
-            continue;
-        }
-        if (QChar::requiresSurrogates(c)) {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            out.append(QChar(char16_t(c)));
-        }
-    }
-    return out;
-}

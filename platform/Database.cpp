@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "platform/DatabaseStopVfs.h"
 #include "platform/TextScanner.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -16,6 +17,16 @@
 DatabaseError::DatabaseError(const QString& message, int code)
     : std::runtime_error(message.toUtf8().toStdString()), m_code(code)
 {
+}
+
+bool DatabaseError::isInterrupt() const
+{
+    return (m_code & 0xFF) == SQLITE_INTERRUPT;
+}
+
+DatabaseError DatabaseError::interruption(const QString& message)
+{
+    return DatabaseError(message, SQLITE_INTERRUPT);
 }
 
 namespace {
@@ -102,6 +113,9 @@ SqlStatement::~SqlStatement()
 
 void SqlStatement::fail(int rc) const
 {
+    // A read refused because the stop flag is raised is the stop, not a damaged file.
+    if (DatabaseStopVfs::stopRaised(m_db))
+        throw DatabaseError::interruption(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
     throw DatabaseError(engineMessage(m_db, rc), rc);
 }
 
@@ -233,6 +247,26 @@ void Database::interrupt()
         sqlite3_interrupt(m_db);
 }
 
+namespace {
+
+int stopRaised(void* flag)
+{
+    const std::atomic<bool>* stop = static_cast<std::atomic<const std::atomic<bool>*>*>(flag)->load();
+    return stop && stop->load() ? 1 : 0;
+}
+
+} // namespace
+
+const std::atomic<bool>* Database::setStopFlag(const std::atomic<bool>* stop)
+{
+    const std::atomic<bool>* previous = m_stop.exchange(stop);
+    if (m_db) {
+        DatabaseStopVfs::setStopFlag(m_db, stop);
+        sqlite3_progress_handler(m_db, stop ? 200 : 0, stop ? stopRaised : nullptr, &m_stop);
+    }
+    return previous;
+}
+
 void Database::close()
 {
     if (m_db) sqlite3_close_v2(m_db);
@@ -256,7 +290,8 @@ void Database::openWith(const QString& path, const QString& key, int flags)
     QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     if (flags & SQLITE_OPEN_READONLY) uri += "?immutable=1";
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &db, flags | SQLITE_OPEN_URI, nullptr);
+    const char* vfs = (flags & SQLITE_OPEN_READONLY) ? DatabaseStopVfs::name() : nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &db, flags | SQLITE_OPEN_URI, vfs);
     if (rc != SQLITE_OK) {
         const QString message = engineMessage(db, rc);
         if (db) sqlite3_close_v2(db);
@@ -264,6 +299,7 @@ void Database::openWith(const QString& path, const QString& key, int flags)
     }
     m_db = db;
     m_path = path;
+    setStopFlag(m_stop.load());
     // A failed key check is reported through DatabaseError; the cipher's own log stays quiet.
     sqlite3_exec(m_db, "PRAGMA cipher_log_level = NONE", nullptr, nullptr, nullptr);
     m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,10 @@ class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(const QString& message, int code = 0);
     int code() const { return m_code; }
+    // Stopped by Database::interrupt() or by the connection's stop flag.
+    bool isInterrupt() const;
+    // The error of a statement or a step stopped before its end (isInterrupt()).
+    static DatabaseError interruption(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 
 private:
@@ -127,7 +132,15 @@ public:
     Page selectPage(const QString& sql, const QVariantList& params, int maxRows);
     qint64 lastInsertId() const;
     // Makes the statement running on this connection (from any thread) stop with an error.
+    // A statement that starts after it is not stopped: see setStopFlag.
     void interrupt();
+    // While *stop is raised (from any thread), every statement of this connection stops with
+    // an interrupt error (DatabaseError::isInterrupt), the one running and every later one:
+    // the engine's progress handler reads the flag, and so do the file reads of a read-only
+    // connection, which also ends the cipher's page check (one engine call that consults no
+    // handler). nullptr: no flag. The flag must outlive the connection or its replacement.
+    // Returns the flag given before.
+    const std::atomic<bool>* setStopFlag(const std::atomic<bool>* stop);
 
     void begin();
     void commit();
@@ -141,4 +154,5 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     bool m_readOnly = false;
+    std::atomic<const std::atomic<bool>*> m_stop{nullptr};
 };

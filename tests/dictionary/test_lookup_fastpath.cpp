@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 Database::Page plain(Database& db, const QString& query, int kind, const QList<int>& ids)
@@ -27,14 +30,10 @@ std::unique_ptr<ScanIndex> loadIndex(Database& db)
     return preparedIndex(db);
 }
 
-void expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
+// Every scan kernel answers, as the plain statement does.
+void expectSame(Database& db, ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
 {
-    bool used = false;
-    const Database::Page fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
-    const Database::Page slow = plain(db, query, kind, ids);
-    EXPECT_TRUE(used) << query.toStdString();
-    EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind;
-    EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind;
+    EXPECT_TRUE(expectScanSameAsStatement(db, index, query, kind, ids)) << query.toStdString();
 }
 
 // Word edges at a text's ends and beside every separator, ties of book and headword, letters
@@ -59,10 +58,7 @@ QList<DictionaryBuilder::Row> edgeRows()
 
 std::unique_ptr<FixtureDb> edgeFixture()
 {
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    return FixtureDb::fromRows(edgeRows(), {extra});
+    return fixtureWithExtraBook(edgeRows());
 }
 
 void flipByte(const QString& path, qint64 offset)
@@ -124,6 +120,60 @@ TEST(LookupFastPath, PageCheckFindsADamagedPage)
     const LookupPreparation prepared = LookupPreparation::run(db, stop);
     EXPECT_FALSE(prepared.damage.isEmpty());
     EXPECT_FALSE(prepared.index);
+}
+
+// A stop raised before the page check starts (after its caller last looked at the flag) ends
+// it at once: interrupted, with no findings, on a sound and on a damaged file alike; the
+// connection checks again once the flag is down.
+TEST(LookupFastPath, PageCheckStopsWhenStopWasRaisedBefore)
+{
+    for (const bool damaged : {false, true}) {
+        auto fx = edgeFixture();
+        if (damaged)
+            flipByte(fx->path(), QFileInfo(fx->path()).size() - 4096 + 700);
+        Database db;
+        db.openReadOnly(fx->path());
+        const std::atomic<bool> stop{true};
+        bool interrupted = false;
+        QString damage;
+        try {
+            damage = LookupPreparation::checkPages(db, stop);
+        } catch (const DatabaseError& e) {
+            interrupted = e.isInterrupt();
+        }
+        EXPECT_TRUE(interrupted) << "damaged " << damaged;
+        EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        const std::atomic<bool> go{false};
+        EXPECT_EQ(LookupPreparation::checkPages(db, go).isEmpty(), !damaged);
+    }
+}
+
+// A stop raised while the check of the bundled file runs (or just before it starts) ends it
+// interrupted, with no findings, by the flag alone.
+TEST(LookupFastPathBundled, PageCheckStopsWhenStopIsRaisedWhileItRuns)
+{
+    EIdb eidb;
+    if (!openBundledDatabase(eidb)) GTEST_SKIP() << "bundled database not built";
+    Database db;
+    db.openReadOnly(eidb.database().path());
+    std::atomic<bool> stop{false};
+    std::atomic<bool> starting{false};
+    std::thread quitter([&] {
+        while (!starting.load())
+            std::this_thread::yield();
+        stop.store(true);
+    });
+    bool interrupted = false;
+    QString damage;
+    try {
+        starting.store(true);
+        damage = LookupPreparation::checkPages(db, stop);
+    } catch (const DatabaseError& e) {
+        interrupted = e.isInterrupt();
+    }
+    quitter.join();
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }
 
 TEST(LookupFastPath, DamagedFileReportedOnceNamingIt)

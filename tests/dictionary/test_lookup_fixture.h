@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixtureDb.h"
 #include "dictionary/BooksTable.h"
 #include "dictionary/DicTable.h"
 #include "dictionary/EIdb.h"
@@ -148,6 +149,44 @@ inline Database::Page plainStatementPage(Database& db, const QString& query, int
 {
     const auto st = SearchPattern::statement(SearchPattern::makePattern(query), kind, ids);
     return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
+}
+
+// The page of one lookup by each scan kernel the processor has (named), each run on index;
+// used: whether the scan answered (the same for every kernel).
+inline std::vector<std::pair<std::string, Database::Page>> pagesByKernel(Database& db, ScanIndex& index,
+                                                                          const QString& query, int kind,
+                                                                          const QList<int>& ids, bool* used)
+{
+    std::vector<std::pair<std::string, Database::Page>> pages;
+    const ScanKernel before = index.kernel();
+    for (const ScanKernel kernel : ScanKernels::available()) {
+        index.setKernel(kernel);
+        pages.emplace_back(ScanKernels::name(kernel), LookupFastPath::select(db, &index, query, kind, ids, used));
+    }
+    index.setKernel(before);
+    return pages;
+}
+
+// Compares every scan kernel's page with the plain statement's; whether the scan answered.
+inline bool expectScanSameAsStatement(Database& db, ScanIndex& index, const QString& query, int kind,
+                                      const QList<int>& ids)
+{
+    bool used = false;
+    const Database::Page slow = plainStatementPage(db, query, kind, ids);
+    for (const auto& [kernel, fast] : pagesByKernel(db, index, query, kind, ids, &used)) {
+        EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind << " " << kernel;
+        EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind << " " << kernel;
+    }
+    return used;
+}
+
+// A fixture of rows in the books 1 and 2 and a third, "Extra".
+inline std::unique_ptr<FixtureDb> fixtureWithExtraBook(const QList<DictionaryBuilder::Row>& rows)
+{
+    DictionaryBuilder::Book extra;
+    extra.bookName = QStringLiteral("Extra");
+    extra.fileName = QStringLiteral("extra.txt");
+    return FixtureDb::fromRows(rows, {extra});
 }
 
 // The lookup worker's preparation; the index it loads (nullptr when the file does not qualify).

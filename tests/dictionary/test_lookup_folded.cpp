@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -44,14 +45,16 @@ QByteArray pageOf(const Database::Page& page, const QString& query, int kind)
 
 // The scan and the plain statement agree on count, rows and page, or both fail alike; whether
 // the scan answered.
-bool expectSame(Database& db, const ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
+// Every scan kernel answers as the plain statement does.
+bool expectSame(Database& db, ScanIndex& index, const QString& query, int kind, const QList<int>& ids)
 {
     bool used = false;
     const std::string what = query.left(40).toStdString() + " kind " + std::to_string(kind);
-    Database::Page fast, slow;
+    std::vector<std::pair<std::string, Database::Page>> fast;
+    Database::Page slow;
     QString fastError, slowError;
     try {
-        fast = LookupFastPath::select(db, &index, query, kind, ids, &used);
+        fast = pagesByKernel(db, index, query, kind, ids, &used);
     } catch (const DatabaseError& e) {
         fastError = e.message();
     }
@@ -61,9 +64,11 @@ bool expectSame(Database& db, const ScanIndex& index, const QString& query, int 
         slowError = e.message();
     }
     EXPECT_EQ(fastError, slowError) << what;
-    EXPECT_EQ(fast.total, slow.total) << what;
-    EXPECT_EQ(fast.rows, slow.rows) << what;
-    EXPECT_EQ(pageOf(fast, query, kind), pageOf(slow, query, kind)) << what;
+    for (const auto& [kernel, page] : fast) {
+        EXPECT_EQ(page.total, slow.total) << what << " " << kernel;
+        EXPECT_EQ(page.rows, slow.rows) << what << " " << kernel;
+        EXPECT_EQ(pageOf(page, query, kind), pageOf(slow, query, kind)) << what << " " << kernel;
+    }
     return used;
 }
 
@@ -91,6 +96,10 @@ QList<DictionaryBuilder::Row> foldRows()
         {"Å", "angstrom \u212b", "", 1},            {"µ", "micro μ", "", 3},
         {"ﬀ", "ligature ff", "", 1},                {"ＡＢＣ", "full width", "", 3},
         {"𐐀", "deseret capital 𐐨", "", 1},         {"a.b", "a+b (a|b) [a] {b} ^$ \\ 'q' \"q\"", "", 3},
+        // a dotted i after lower-casing (İ), beside accented and plain i's and a's
+        {"I\u0307x", "dotted capital", "", 1},      {"Í\u0307stanbul", "accented dotted", "", 3},
+        {"i\u0307stanbul", "plain dotted", "", 1}, {"ìx ix íx", "grave plain acute", "", 3},
+        {"ı", "dotless i", "", 1},                  {"ÍSTANBUL", "accented capital", "", 1},
     };
 }
 
@@ -109,6 +118,10 @@ QStringList foldQueries()
         // letters the folding handles beside the accent groups
         "σίσυφος", "ΣΊΣΥΦΟΣ", "ς", "ǆ", "Ǆ", "ǅ", "İstanbul", "i̇", "k", "K", "\u212a", "å", "\u212b", "μ", "µ", "ﬀ",
         "ff", "ａｂｃ", "ＡＢＣ", "𐐀", "𐐨",
+        // İ lower-cases to i and a combining dot: the i stands alone, not in its accent group
+        "İ", "İSTANBUL", "İx", "x İ", "Iİ", "i\u0307x", "ı", "I\u0307", "İß", "İİ",
+        // a leading U+FEFF is a character of the query
+        QString(QChar(0xFEFF)), QString(QChar(0xFEFF)) + QStringLiteral("dog"),
         // a NUL, the longest queries
         QStringLiteral("do") + QChar(0) + QStringLiteral("g"), QString(QChar(0)),
     };
@@ -197,6 +210,7 @@ TEST(ScanFold, NeedleOfAPattern)
         bool answered;
         QByteArray bytes;
         std::vector<int> eitherSs;
+        std::vector<ScanNeedle::Letter> letters = {};
     };
     const Case cases[] = {
         {"Apple", SearchPattern::BeginWith, true, "apple", {}},
@@ -204,7 +218,9 @@ TEST(ScanFold, NeedleOfAPattern)
         {"sss", SearchPattern::Contain, true, "sss", {0}},
         {"a+b", SearchPattern::Contain, true, "a+b", {}},
         {"\u212a", SearchPattern::Contain, true, "k", {}},
-        {"İ", SearchPattern::Contain, false, "", {}},   // lower-cases to i and a combining dot
+        // lower-cases to i and a combining dot: an i alone, not an accented one
+        {"İ", SearchPattern::Contain, true, "i\xCC\x87", {}, {{0, U'\0'}}},
+        {"xİß", SearchPattern::Contain, true, "xi\xCC\x87ss", {4}, {{1, U'\0'}}},
     };
     for (const Case& c : cases) {
         const auto needle = ScanIndex::needleOf(SearchPattern::makePattern(c.query), c.kind);
@@ -213,17 +229,54 @@ TEST(ScanFold, NeedleOfAPattern)
             continue;
         EXPECT_EQ(needle->bytes, c.bytes);
         EXPECT_EQ(needle->eitherSs, c.eitherSs);
+        EXPECT_TRUE(needle->letters == c.letters) << c.query.toStdString();
         EXPECT_EQ(needle->wordStart, c.kind != SearchPattern::Contain);
         EXPECT_EQ(needle->wordEnd, c.kind == SearchPattern::Equal);
     }
 }
 
+// A pattern given straight to the needle maker: a NUL, escaped or not, would match across rows
+// (the folded text ends every row with one), and an escaped letter or digit is a class.
+TEST(ScanFold, NeedleRefusesWhatTheFoldedTextCannotHold)
+{
+    const QChar nul(0);
+    const QString refused[] = {
+        QString(nul),
+        QStringLiteral("\\") + nul,
+        QStringLiteral("a\\") + nul + QStringLiteral("b"),
+        QStringLiteral("do") + nul + QStringLiteral("g"),
+        QStringLiteral("\\d"),
+        QStringLiteral("\\1"),
+        QStringLiteral("a\\\n"),
+        QStringLiteral("\\\u00e9"),
+    };
+    for (const QString& pattern : refused)
+        for (int kind : {0, 2, 3})
+            EXPECT_FALSE(ScanIndex::needleOf(pattern, kind)) << pattern.toUtf8().toHex().toStdString();
+    // Escaped punctuation stays a plain byte.
+    const auto dot = ScanIndex::needleOf(QStringLiteral("d\\.g"), SearchPattern::Contain);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->bytes, QByteArray("d.g"));
+}
+
+// Every query of one character stays on the scan: the needle maker answers the pattern of
+// every code point but NUL.
+TEST(ScanFold, EveryCharacterStaysOnTheScan)
+{
+    int refused = 0;
+    for (char32_t c = 1; c < 0x30000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString q = QStringView(QChar::fromUcs4(c)).toString();   // U+FEFF kept
+        if (!ScanIndex::needleOf(SearchPattern::makePattern(q), SearchPattern::Contain) && ++refused <= 20)
+            ADD_FAILURE() << "U+" << std::hex << quint32(c);
+    }
+    EXPECT_EQ(refused, 0);
+}
+
 TEST(ScanFold, SameAsPlainStatementOnFixture)
 {
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    auto fx = FixtureDb::fromRows(foldRows(), {extra});
+    auto fx = fixtureWithExtraBook(foldRows());
     auto db = fx->open();
     auto index = loadIndex(db->database());
     ASSERT_TRUE(index);
@@ -231,10 +284,8 @@ TEST(ScanFold, SameAsPlainStatementOnFixture)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1}}) {
                 const bool answered = expectSame(db->database(), *index, q, kind, ids);
-                // Only a NUL or a letter that lower-cases to an accent group's letter (İ) sends
-                // a query to the statement.
-                if (!q.contains(QChar(0)) && !q.contains(QChar(0x130)))
-                    EXPECT_TRUE(answered) << q.left(40).toStdString();
+                // Only a NUL sends a query to the statement.
+                EXPECT_EQ(answered, !q.contains(QChar(0))) << q.left(40).toStdString();
             }
 }
 
@@ -267,10 +318,7 @@ TEST(ScanFold, DenseQueriesSameAsPlainStatementOnFixture)
         rows.append({original + QString::number(i % 3 ? i : 0), translated, i % 4 ? QString() : QStringLiteral("t"),
                      i % 5 == 0 ? 3 : 1});
     }
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    auto fx = FixtureDb::fromRows(rows, {extra});
+    auto fx = fixtureWithExtraBook(rows);
     auto db = fx->open();
     auto index = loadIndex(db->database());
     ASSERT_TRUE(index);
@@ -278,4 +326,27 @@ TEST(ScanFold, DenseQueriesSameAsPlainStatementOnFixture)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1}})
                 EXPECT_TRUE(expectSame(db->database(), *index, q, kind, ids)) << q.toStdString();
+}
+
+// The tests run every kernel the processor has; the plain one is always there, the index
+// runs the fastest unless told otherwise, and a kernel the processor lacks is never run.
+TEST(ScanFold, KernelsToChooseFrom)
+{
+    const std::vector<ScanKernel> kernels = ScanKernels::available();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.front(), ScanKernel::Plain);
+#if defined(__SSE2__)
+    EXPECT_NE(std::find(kernels.begin(), kernels.end(), ScanKernel::Sse2), kernels.end());
+#endif
+    auto fx = FixtureDb::fromLines({QStringLiteral("犬 [いぬ] /(n) dog/")});
+    auto db = fx->open();
+    auto index = loadIndex(db->database());
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->kernel(), ScanKernels::best());
+    EXPECT_EQ(ScanKernels::best(), kernels.back());
+    for (const ScanKernel k : {ScanKernel::Plain, ScanKernel::Sse2, ScanKernel::Avx2}) {
+        index->setKernel(k);
+        const bool has = std::find(kernels.begin(), kernels.end(), k) != kernels.end();
+        EXPECT_EQ(index->kernel(), has ? k : ScanKernel::Plain) << ScanKernels::name(k);
+    }
 }

@@ -162,8 +162,7 @@ TEST(LookupTask, DatabaseErrorRunsEndStepsAndRestoresEntryList)
         Database raw;
         raw.create(path);
         // The dictionary's tables without their columns: it opens, and every lookup fails.
-        raw.execScript("CREATE TABLE books (x INTEGER); CREATE TABLE Dictionary (x INTEGER);"
-                       " CREATE TABLE SearchKeys (x INTEGER);");
+        raw.execScript("CREATE TABLE books (x INTEGER); CREATE TABLE Dictionary (x INTEGER);");
     }
     for (bool async : {false, true}) {
         SCOPED_TRACE(async);

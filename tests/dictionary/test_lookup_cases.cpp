@@ -1,32 +1,18 @@
-// The trigram preselection must give exactly the rows, count and order of the plain statement.
+// Lookups of many shapes on a fixture and a sample of real queries on the bundled database:
+// the in-memory scan (every kernel) gives exactly the rows, count and order of the plain
+// statement, and the rows each kind of match should find.
 #include "dictionary/DictionaryBuilder.h"
 #include "dictionary/EIdb.h"
+#include "dictionary/LookupFastPath.h"
 #include "dictionary/SearchPattern.h"
-#include "dictionary/TextFolding.h"
-#include "dictionary/TextLimits.h"
 #include "FixtureDb.h"
+#include "test_lookup_fixture.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-Database::Page plain(Database& db, const QString& query, int kind, const QList<int>& ids)
-{
-    const auto st = SearchPattern::statement(SearchPattern::makePattern(query), kind, ids);
-    return db.selectPage(st.sql, st.params, SearchPattern::kMaxDisplayed);
-}
-
-// Compares both paths; returns whether the candidate path was taken.
-bool expectSame(Database& db, const QString& query, int kind, const QList<int>& ids)
-{
-    bool used = false;
-    const Database::Page fast = SearchPattern::select(db, query, kind, ids, 1 << 30, &used);
-    const Database::Page slow = plain(db, query, kind, ids);
-    EXPECT_EQ(fast.total, slow.total) << query.toStdString() << " kind " << kind;
-    EXPECT_EQ(fast.rows, slow.rows) << query.toStdString() << " kind " << kind;
-    return used;
-}
 
 QList<DictionaryBuilder::Row> fixtureRows()
 {
@@ -64,20 +50,19 @@ QList<DictionaryBuilder::Row> fixtureRows()
 
 std::unique_ptr<FixtureDb> makeFixture()
 {
-    DictionaryBuilder::Book extra;
-    extra.bookName = QStringLiteral("Extra");
-    extra.fileName = QStringLiteral("extra.txt");
-    return FixtureDb::fromRows(fixtureRows(), {extra});
+    return fixtureWithExtraBook(fixtureRows());
 }
 
 } // namespace
 
-TEST(LookupCandidates, SameRowsAsPlainStatementOnFixture)
+TEST(LookupCases, SameRowsAsPlainStatementOnFixture)
 {
     auto fx = makeFixture();
     auto db = fx->open();
+    auto index = preparedIndex(db->database());
+    ASSERT_TRUE(index);
     const QStringList queries = {
-        "a", "é", "ss", "it", "犬", "いぬ",                                        // no trigram: plain path
+        "a", "é", "ss", "it", "犬", "いぬ",
         "été", "ETE", "eté", "straße", "STRASSE", "strasse", "stras", "sss", "ssss", "sß",
         "café", "cafe", "CAFÉ", "it's", "it\\'s", "its", "ñandú", "nandu", "naive", "naïve",
         "子犬", "こいぬ", "食べる", "たべる", "rose", "ose", "(ose)", "a+b", "a.b", "sum;",
@@ -85,21 +70,19 @@ TEST(LookupCandidates, SameRowsAsPlainStatementOnFixture)
         "water", "water12", "façade", "facade", "FAÇADE", "x' OR '1'='1", "'); --", "\"quoted\"",
         "summer (plain)", "a b", "   ",
     };
-    int fastRuns = 0;
     for (const QString& q : queries)
         for (int kind : {0, 2, 3})
-            for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1, 3}}) {
-                const bool used = expectSame(db->database(), q, kind, ids);
-                EXPECT_EQ(used, characterCount(searchKeyOf(q.toLower())) >= 3) << q.toStdString();
-                fastRuns += used;
-            }
-    EXPECT_GT(fastRuns, 300);
+            for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1, 3}})
+                EXPECT_TRUE(expectScanSameAsStatement(db->database(), *index, q, kind, ids)) << q.toStdString();
 }
 
-TEST(LookupCandidates, FoundThroughCandidatesPerKind)
+// What each kind of match finds, by the scan and by the plain statement alike.
+TEST(LookupCases, FoundPerKind)
 {
     auto fx = makeFixture();
     auto db = fx->open();
+    auto index = preparedIndex(db->database());
+    ASSERT_TRUE(index);
     const struct { QString query; int kind; QStringList want; } cases[] = {
         {"ETE", 2, {"ete", "été"}},
         {"straße", 2, {"Straße", "strasse"}},
@@ -111,32 +94,20 @@ TEST(LookupCandidates, FoundThroughCandidatesPerKind)
         {"ＦＵＬＬ", 3, {"Ｆｕｌｌ"}},
         {"facade", 2, {"façade"}},
     };
-    for (const auto& c : cases) {
-        bool used = false;
-        const Database::Page page = SearchPattern::select(db->database(), c.query, c.kind, {}, 1 << 30, &used);
-        EXPECT_TRUE(used) << c.query.toStdString();
-        QStringList got;
-        for (const auto& r : page.rows) got.append(r.at(0));
-        EXPECT_EQ(got, c.want) << c.query.toStdString();
-    }
+    for (const auto& c : cases)
+        for (const ScanIndex* scan : {static_cast<const ScanIndex*>(index.get()), static_cast<const ScanIndex*>(nullptr)}) {
+            bool used = false;
+            const Database::Page page = LookupFastPath::select(db->database(), scan, c.query, c.kind, {}, &used);
+            EXPECT_EQ(used, scan != nullptr) << c.query.toStdString();
+            QStringList got;
+            for (const auto& r : page.rows) got.append(r.at(0));
+            EXPECT_EQ(got, c.want) << c.query.toStdString() << (scan ? " scan" : " statement");
+        }
 }
 
-TEST(LookupCandidates, CapAndFallback)
-{
-    auto fx = makeFixture();
-    auto db = fx->open();
-    bool used = true;
-    Database::Page page = SearchPattern::select(db->database(), "water", 0, {}, 10, &used);
-    EXPECT_FALSE(used);   // more candidates than allowed: plain statement
-    EXPECT_EQ(page.total, 130);
-    EXPECT_EQ(page.rows.size(), size_t(SearchPattern::kMaxDisplayed));
-    page = SearchPattern::select(db->database(), "water", 0, {}, 1000, &used);
-    EXPECT_TRUE(used);
-    EXPECT_EQ(page.total, 130);
-    EXPECT_EQ(page.rows.size(), size_t(SearchPattern::kMaxDisplayed));
-}
-
-TEST(LookupCandidates, DatabaseWithoutKeysTableUsesPlainStatement)
+// A table not clustered in listing order gets no index (ties of book and headword could come
+// in another order): its lookups run the statement.
+TEST(LookupCases, TableNotClusteredInListingOrderUsesPlainStatement)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.vdb");
@@ -151,32 +122,22 @@ TEST(LookupCandidates, DatabaseWithoutKeysTableUsesPlainStatement)
     }
     Database db;
     db.openReadOnly(path);
+    QString why;
+    EXPECT_FALSE(ScanIndex::load(db, nullptr, &why));
+    EXPECT_FALSE(why.isEmpty());
     bool used = true;
-    const Database::Page page = SearchPattern::select(db, "water", 2, {}, 1 << 30, &used);
+    const Database::Page page = LookupFastPath::select(db, nullptr, "water", 2, {}, &used);
     EXPECT_FALSE(used);
     EXPECT_EQ(page.total, 1);
 }
 
-TEST(LookupCandidates, CandidateMatchTerms)
-{
-    EXPECT_EQ(SearchPattern::candidateMatch("ab"), "");
-    EXPECT_EQ(SearchPattern::candidateMatch("Dog"), "\"dog\"");
-    EXPECT_EQ(SearchPattern::candidateMatch("aaaa"), "\"aaa\"");
-    EXPECT_EQ(SearchPattern::candidateMatch("Été"), "\"ete\"");
-    EXPECT_EQ(SearchPattern::candidateMatch("ß"), "");
-    EXPECT_EQ(SearchPattern::candidateMatch("aß"), "\"ass\"");
-    EXPECT_EQ(SearchPattern::candidateMatch("a\"b"), "\"a\"\"b\"");
-    EXPECT_EQ(SearchPattern::candidateMatch("water"), "\"wat\" AND \"ate\" AND \"ter\"");
-    EXPECT_EQ(SearchPattern::candidateMatch("𠀋𠀋𠀋x"), "\"𠀋𠀋𠀋\" AND \"𠀋𠀋x\"");
-}
-
 // A fixed sample of real queries on the bundled database.
-TEST(LookupCandidates, SameRowsAsPlainStatementOnBundledDatabase)
+TEST(LookupCases, SameRowsAsPlainStatementOnBundledDatabase)
 {
-    const QString path = QStringLiteral(DICT_BUILD_DIR "/resources/database_01.vdb");
-    if (!QFileInfo::exists(path)) GTEST_SKIP() << "bundled database not built";
     EIdb db;
-    db.Open(path);
+    if (!openBundledDatabase(db)) GTEST_SKIP() << "bundled database not built";
+    auto index = preparedIndex(db.database());
+    ASSERT_TRUE(index);
     const QStringList queries = {
         "dog", "water", "computer", "たべる", "ねこ", "日本語", "to eat", "it's", "café", "cafe", "naïve",
         "rose", "(n)", "1. ", "strasse", "file", "program", "する", "ている", "the", "sea", "mountain",
@@ -185,6 +146,5 @@ TEST(LookupCandidates, SameRowsAsPlainStatementOnBundledDatabase)
     for (const QString& q : queries)
         for (int kind : {0, 2, 3})
             for (const QList<int>& ids : {QList<int>{}, QList<int>{3}})
-                EXPECT_EQ(expectSame(db.database(), q, kind, ids), characterCount(searchKeyOf(q.toLower())) >= 3)
-                    << q.toStdString();
+                EXPECT_TRUE(expectScanSameAsStatement(db.database(), *index, q, kind, ids)) << q.toStdString();
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -173,22 +175,67 @@ TEST(MailCommandRun, ContextGoingEndsTheCommandWithoutAReport)
     EXPECT_EQ(calls, 0);
 }
 
+TEST(MailCommandRun, CancelBeforeTheStartIsHandledKillsTheGroup)
+{
+    HangingMail hanging;
+    SystemMailCommand mail(hanging.program());
+    auto context = std::make_unique<QObject>();
+    int calls = 0;
+    mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
+              [&](const MailCommand::Result&) { ++calls; });
+    // One turn of the event loop starts mail; its start is not handled before the cancel.
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    while (!hanging.running() && t.elapsed() < 30000)
+        QThread::msleep(5);   // no event loop: the start stays unhandled
+    ASSERT_TRUE(hanging.running());
+    context.reset();
+    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); }, 5000)) << "mail's child outlived the cancel";
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(MailCommandRun, ChildrenLeftByMailAreKilledWhenItEnds)
+{
+    HangingMail leaving(HangingMail::Ends::AtOnce);
+    SystemMailCommand mail(leaving.program());
+    const MailCommand::Result r = sendAndWait(mail, QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n");
+    EXPECT_EQ(r.status, MailCommand::Result::Status::Sent);
+    ASSERT_GT(leaving.childPid(), 0);
+    EXPECT_TRUE(waitUntil([&] { return leaving.gone(); }, 5000)) << "mail's child outlived mail";
+}
+
+TEST_F(MailCommandTest, MailThatCannotStartIsReportedAsSuch)
+{
+    // One argument longer than the system takes: mail is installed but cannot start.
+    SystemMailCommand mail;
+    const MailCommand::Result r = sendAndWait(mail, QString(262000, u'a'), QStringLiteral("r@example.org"), "body\n");
+    EXPECT_NE(r.status, MailCommand::Result::Status::NotFound) << "mail is installed";
+    EXPECT_EQ(r.status, MailCommand::Result::Status::NotStarted);
+    EXPECT_EQ(r.command, QStringLiteral("mail"));
+    EXPECT_FALSE(r.errorOutput.isEmpty()) << "the reason is given";
+    EXPECT_EQ(recorded("argv"), QByteArray("<missing>"));
+}
+
 TEST(MailCommandInstance, InstalledSenderReplacesTheSystemCommand)
 {
+    // A stand-in that keeps the interface: its report comes later, on the event loop.
     struct Counting : MailCommand
     {
         int calls = 0;
-        void send(const QString&, const QString&, const QByteArray&, QObject*, Completion done) override
+        void send(const QString&, const QString&, const QByteArray&, QObject* context, Completion done) override
         {
             ++calls;
-            done({Result::Status::Sent, 0, QStringLiteral("mail"), QString()});
+            auto report = [done = std::move(done)] { done({Result::Status::Sent, 0, QStringLiteral("mail"), QString()}); };
+            if (context)
+                QTimer::singleShot(0, context, std::move(report));
+            else
+                QTimer::singleShot(0, std::move(report));
         }
     } counting;
     MailCommand* previous = MailCommand::setInstance(&counting);
-    bool ok = false;
-    MailCommand::instance().send(QString(), QString(), QByteArray(), nullptr,
-                                 [&](const MailCommand::Result& r) { ok = r.ok(); });
-    EXPECT_TRUE(ok);
+    const MailCommand::Result r = sendAndWait(MailCommand::instance(), QString(), QString(), QByteArray());
+    EXPECT_TRUE(r.ok());
     EXPECT_EQ(counting.calls, 1);
     MailCommand::setInstance(previous);
     EXPECT_NE(&MailCommand::instance(), static_cast<MailCommand*>(&counting));

@@ -160,39 +160,32 @@ TEST(MailCommandRun, CommandPastItsLimitIsKilledAndReported)
 
 TEST(MailCommandRun, ContextGoingEndsTheCommandWithoutAReport)
 {
-    HangingMail hanging;
-    SystemMailCommand mail(hanging.program());
-    auto context = std::make_unique<QObject>();
-    int calls = 0;
-    mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
-              [&](const MailCommand::Result&) { ++calls; });
-    ASSERT_TRUE(waitUntil([&] { return hanging.running(); }));
-    EXPECT_EQ(calls, 0) << "the event loop runs while mail does";
-    context.reset();
-    EXPECT_TRUE(HangingMail::isGone(hanging.pid())) << "mail itself is gone at once";
-    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); }));
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(calls, 0);
-}
-
-TEST(MailCommandRun, CancelBeforeTheStartIsHandledKillsTheGroup)
-{
-    HangingMail hanging;
-    SystemMailCommand mail(hanging.program());
-    auto context = std::make_unique<QObject>();
-    int calls = 0;
-    mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
-              [&](const MailCommand::Result&) { ++calls; });
-    // One turn of the event loop starts mail; its start is not handled before the cancel.
-    QCoreApplication::processEvents();
-    QElapsedTimer t;
-    t.start();
-    while (!hanging.running() && t.elapsed() < 30000)
-        QThread::msleep(5);   // no event loop: the start stays unhandled
-    ASSERT_TRUE(hanging.running());
-    context.reset();
-    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); }, 5000)) << "mail's child outlived the cancel";
-    EXPECT_EQ(calls, 0);
+    // The context goes once mail's start has been handled, or while it is still unhandled.
+    for (const bool startHandled : {true, false}) {
+        HangingMail hanging;
+        SystemMailCommand mail(hanging.program());
+        auto context = std::make_unique<QObject>();
+        int calls = 0;
+        mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
+                  [&](const MailCommand::Result&) { ++calls; });
+        if (startHandled) {
+            ASSERT_TRUE(waitUntil([&] { return hanging.running(); }));
+            EXPECT_EQ(calls, 0) << "the event loop runs while mail does";
+        } else {
+            // One turn of the event loop starts mail; then no event loop, so its start stays unhandled.
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            while (!hanging.running() && t.elapsed() < 30000)
+                QThread::msleep(5);
+            ASSERT_TRUE(hanging.running());
+        }
+        context.reset();
+        EXPECT_TRUE(HangingMail::isGone(hanging.pid())) << "mail itself is gone at once; start handled: " << startHandled;
+        EXPECT_TRUE(waitUntil([&] { return hanging.gone(); })) << "mail's child outlived the cancel; start handled: " << startHandled;
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(calls, 0);
+    }
 }
 
 TEST(MailCommandRun, ChildrenLeftByMailAreKilledWhenItEnds)

@@ -402,6 +402,23 @@ bool Menu::isItemEnabled(const QString& name) const
     return a && a->isEnabled();
 }
 
+namespace {
+// The menu bar takes the focus while the menus are worked with the keys (Alt, F10); a menu
+// may take it while it is open.
+bool isMenuWidget(const QWidget* w)
+{
+    return qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w);
+}
+} // namespace
+
+QWidget* Menu::editFocus() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isMenuWidget(focus))
+        return focus;
+    return m_editFocus;
+}
+
 QWidget* Menu::activeWindow() const
 {
     if (QWidget* w = QApplication::activeWindow())
@@ -411,16 +428,13 @@ QWidget* Menu::activeWindow() const
     return nullptr;
 }
 
-namespace {
-// The focused widget and its ancestors inside its window, innermost first.
-QList<QObject*> focusChain()
+QList<QObject*> Menu::focusChain() const
 {
     QList<QObject*> chain;
-    for (QWidget* w = QApplication::focusWidget(); w && !w->isWindow(); w = w->parentWidget())
+    for (QWidget* w = editFocus(); w && !w->isWindow(); w = w->parentWidget())
         chain.append(w);
     return chain;
 }
-} // namespace
 
 void Menu::refresh()
 {
@@ -437,8 +451,7 @@ void Menu::refresh()
         a->setEnabled(autoEnable(a));
     }
 
-    QWidget* focus = QApplication::focusWidget();
-    const EditTarget edit(focus);
+    const EditTarget edit(editFocus());
     if (edit.valid()) {
         for (const char* n : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
             const QString name = QLatin1String(n);
@@ -486,7 +499,7 @@ bool Menu::choose(const QString& name)
     }
     // The focused text field's own Cut, Copy, Paste, Clear and Select All.
     if (!controlHandled && isEditName(name)) {
-        const EditTarget edit(QApplication::focusWidget());
+        const EditTarget edit(editFocus());
         if (edit.valid() && edit.enabled(name)) {
             edit.perform(name);
             return true;
@@ -528,13 +541,27 @@ bool Menu::hasEnabledShortcut(const QKeyEvent* event) const
     return false;
 }
 
-void Menu::onFocusChanged()
+void Menu::onFocusChanged(QWidget* old, QWidget* now)
 {
+    // The field the menus act on stays the one the menu bar took the focus from.
+    if (!isMenuWidget(now))
+        m_editFocus = now;
+    else if (old && !isMenuWidget(old))
+        m_editFocus = old;
     refresh();
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason
+        && qobject_cast<QLineEdit*>(watched)) {
+        // A line edit drops its selection when the menu bar takes the focus (Alt, F10), and Cut
+        // and Copy would then have nothing to act on: it loses the focus as to an open menu,
+        // which keeps the selection.
+        QFocusEvent asToAMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(watched, &asToAMenu);
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         // One pass per key combination (at its first receiver, the focused widget), not once

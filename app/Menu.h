@@ -30,7 +30,8 @@ class QWidget;
 // against the shortcuts, refresh() runs the enable pass: items with AutoEnable are enabled, the
 // others disabled; the standard edit items follow the focused text field; then the enablers of
 // the application, of the active window and of the focused control run (in that order, so the
-// most specific one has the last word).
+// most specific one has the last word). While the menu bar holds the focus (Alt, F10), the
+// focused control is the one it took the focus from.
 class Menu : public QObject
 {
     Q_OBJECT
@@ -112,7 +113,7 @@ private:
     QMenu* addMenu(QMenu* menu, const QString& name, const QString& text, bool autoEnable);
     QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,
                      bool autoEnable, int role = 0);
-    void onFocusChanged();
+    void onFocusChanged(QWidget* old, QWidget* now);
 
     struct HandlerEntry
     {
@@ -129,12 +130,18 @@ private:
     };
 
     QWidget* activeWindow() const;
+    // The focused control the Edit items follow: the focus widget, or, while the menu bar or a
+    // menu holds the focus, the control that had it before.
+    QWidget* editFocus() const;
+    // editFocus() and its ancestors inside its window, innermost first.
+    QList<QObject*> focusChain() const;
     QList<HandlerEntry> handlersFor(const QString& name) const;
 
     QList<QMenu*> m_menus;
     QList<QAction*> m_items; // items built here (not the Window menu's own items)
     QList<HandlerEntry> m_handlers;
     QList<EnablerEntry> m_enablers;
+    QPointer<QWidget> m_editFocus;
     bool m_refreshing = false;
     const QEvent* m_lastShortcutEvent = nullptr;
     quint64 m_lastShortcutStamp = 0;

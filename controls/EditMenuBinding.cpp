@@ -23,6 +23,18 @@ void EditMenuBinding::setSelectAllEnabled(bool enabled) const
         m_menu->setItemEnabled(QStringLiteral("EditSelectAll"), enabled);
 }
 
+void EditMenuBinding::bindUndo(std::function<bool()> undo) const
+{
+    if (m_menu)
+        m_menu->addHandler(m_owner, QStringLiteral("MenuEditUndo"), std::move(undo));
+}
+
+void EditMenuBinding::enableUndo() const
+{
+    if (m_menu)
+        m_menu->setItemEnabled(QStringLiteral("MenuEditUndo"), true);
+}
+
 bool EditMenuBinding::passShortcutToMenu(QEvent* e) const
 {
     if (e->type() != QEvent::ShortcutOverride || !m_menu)

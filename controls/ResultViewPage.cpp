@@ -1,5 +1,6 @@
 #include "controls/ResultViewPage.h"
 
+#include "dictionary/ResultPage.h"
 #include "dictionary/style/CStyleData.h"
 
 namespace {
@@ -198,7 +199,7 @@ ResultViewPage::LinkHit ResultViewPage::linkAt(int c) const
             hit.kind = LinkKind::ModifyEntry;
         } else {
             // Image search when the separator stands between the start of the link and the click.
-            const int sep = int(m_text.indexOf(QLatin1String(" | "), s.start));
+            const int sep = int(m_text.indexOf(QLatin1String(ResultPageText::kLinkSeparator), s.start));
             const bool image = sep >= 0 && sep + 3 <= s.end && sep < c;
             hit.kind = image ? LinkKind::ImageSearch : LinkKind::WebSearch;
         }

@@ -4,6 +4,7 @@ SelectAllEditField::SelectAllEditField(QWidget* parent, Menu* menu)
     : QLineEdit(parent)
     , m_menu(std::make_unique<EditMenuBinding>(menu, this, [this] { return selectAllMenuAction(); }, [this] { Event_EnableMenuItems(); }))
 {
+    m_menu->bindUndo([this] { return undoMenuAction(); });
 }
 
 SelectAllEditField::~SelectAllEditField() = default;
@@ -18,6 +19,16 @@ void SelectAllEditField::Event_EnableMenuItems()
 {
     const int selLength = hasSelectedText() ? int(selectedText().size()) : 0;
     m_menu->setSelectAllEnabled(selectAllEnabled(selLength, int(text().size())));
+    if (hasOwnUndo())
+        m_menu->enableUndo();
+}
+
+bool SelectAllEditField::undoMenuAction()
+{
+    if (!hasOwnUndo())
+        return false;
+    undo();
+    return true;
 }
 
 bool SelectAllEditField::selectAllMenuAction()

@@ -9,7 +9,9 @@ class Menu;
 // A single-line text field whose Select All always selects the whole text, from the menu
 // (Edit > Select All while it has the focus) or when called by other code. It enables
 // Edit > Select All exactly while its selection does not cover the whole text.
-// The field binds its handler and enabler for "EditSelectAll" in the menu bar it is handed.
+// Edit > Undo (Ctrl+Z) undoes the field's own typing first, as in any text field: while it has
+// typing to undo, the item is enabled and undoes it; otherwise the item is left to the window.
+// The field binds its handlers and enabler in the menu bar it is handed.
 class SelectAllEditField : public QLineEdit
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
     void Event_EnableMenuItems();
     // Menu handler of "EditSelectAll": selects all; answers false.
     bool selectAllMenuAction();
+    // Whether the field has typing of its own to undo.
+    bool hasOwnUndo() const { return !isReadOnly() && isUndoAvailable(); }
+    // Menu handler of "MenuEditUndo": undoes the field's typing; false when it has none.
+    bool undoMenuAction();
 
     // True when Select All would change the selection (selection length != text length).
     static bool selectAllEnabled(int selectionLength, int textLength) { return selectionLength != textLength; }

@@ -20,9 +20,28 @@ ResultPageTexts ResultPageTexts::current(const QColor& hitColor, const QColor& l
     return t;
 }
 
+QString ResultPageTexts::shownBookName(const QString& bookName) const
+{
+    if (bookName == QLatin1String("Main Dictionary"))
+        return mainDictionary;
+    if (bookName == QLatin1String("Phrase Book"))
+        return phraseBook;
+    return bookName;
+}
+
 QByteArray ResultPageText::divider()
 {
     return QByteArray("\r   ") + QByteArray(77, '_') + QByteArray("\r\r");
+}
+
+QByteArray ResultPageText::entryLines(const QByteArray& headword, const QByteArray& translation)
+{
+    return kHeadwordLead + headword + "\r\t    " + translation;
+}
+
+QByteArray ResultPageText::label(const QByteArray& shownName)
+{
+    return "    [" + shownName + "] ";
 }
 
 namespace {
@@ -94,15 +113,11 @@ ResultPage composeResultPage(const QList<ResultRow>& rows, const QString& patter
         if (r > 0)
             t.append(ResultPageText::divider());
 
-        // Headword line.
+        // Headword line and translation line.
         const qsizetype h = t.size();
-        t.append("  ");
-        t.append(row.original.toUtf8());
-        page.styles.append(makeRun(h, t.size() - h));
-
-        // Translation line.
-        t.append("\r\t    ");
-        t.append(row.translated.toUtf8());
+        const QByteArray headword = row.original.toUtf8();
+        t.append(ResultPageText::entryLines(headword, row.translated.toUtf8()));
+        page.styles.append(makeRun(h, ResultPageText::kHeadwordLeadSize + headword.size()));
 
         // Sense numbers and hits in this entry's headword and translation lines.
         QList<Mark> marks;
@@ -139,16 +154,10 @@ ResultPage composeResultPage(const QList<ResultRow>& rows, const QString& patter
         }
 
         // Dictionary label.
-        t.append("\r\t");
+        t.append(ResultPageText::kCR);
+        t.append(ResultPageText::kTab);
         const qsizetype l = t.size();
-        QString shown = row.bookName;
-        if (row.bookName == QLatin1String("Main Dictionary"))
-            shown = texts.mainDictionary;
-        else if (row.bookName == QLatin1String("Phrase Book"))
-            shown = texts.phraseBook;
-        t.append("    [");
-        t.append(shown.toUtf8());
-        t.append("] ");
+        t.append(ResultPageText::label(texts.shownBookName(row.bookName).toUtf8()));
         CStyleRun label = makeRun(l, t.size() - l);
         label.TextColor = texts.labelColor;
         label.Italic = true;
@@ -157,7 +166,7 @@ ResultPage composeResultPage(const QList<ResultRow>& rows, const QString& patter
         // Link words.
         const qsizetype w = t.size();
         t.append(web);
-        t.append(" | ");
+        t.append(ResultPageText::kLinkSeparator);
         t.append(images);
         CStyleRun link = makeRun(w, t.size() - w);
         link.TextColor = QColor(146, 146, 147);

@@ -30,6 +30,9 @@ struct ResultPageTexts
     // The current interface texts with the colours the caller hands in (an invalid colour
     // keeps the default).
     static ResultPageTexts current(const QColor& hitColor, const QColor& labelColor);
+    // The name a page shows for a dictionary name as stored (the two built-in dictionaries
+    // in the interface's language).
+    QString shownBookName(const QString& bookName) const;
 };
 
 // A composed result page.
@@ -49,10 +52,21 @@ struct ResultPage
 ResultPage composeResultPage(const QList<ResultRow>& rows, const QString& pattern, int kind,
                              const ResultPageTexts& texts, const QString& fontName, int fontSize);
 
-// Page-text literals.
+// The page text's format, written by the composer and read back with a saved page. A page is
+// CR, its entries separated by divider(), and CR. An entry is
+//   entryLines(headword, translation) CR TAB label(dictionary) web " | " images
+// ("  " headword, CR TAB "    " translation, CR TAB "    [" dictionary "] " and the link words).
 namespace ResultPageText {
 inline constexpr char kCR = '\r';
 inline constexpr char kTab = '\t';
+// Before the headword on its line.
+inline constexpr char kHeadwordLead[] = "  ";
+inline constexpr qsizetype kHeadwordLeadSize = sizeof(kHeadwordLead) - 1;
 // CR, three blanks and 77 underscores, CR, CR.
 QByteArray divider();
+// An entry's headword line and its translation line, without the translation line's CR.
+QByteArray entryLines(const QByteArray& headword, const QByteArray& translation);
+// The dictionary label after the CR and TAB that begin the entry's last line.
+QByteArray label(const QByteArray& shownName);
+inline constexpr char kLinkSeparator[] = " | ";
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/FindFieldWindow.h"
 #include "mainwindow/core/TextFind.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -34,6 +35,21 @@ void select(Select_Clicked_Word* view, int start, int length)
     c.setPosition(start);
     c.setPosition(start + length, QTextCursor::KeepAnchor);
     view->setTextCursor(c);
+}
+
+// Selects a match and scrolls so that the lines around it show too (setting the selection
+// alone brings it just inside the view's edge).
+void showMatch(Select_Clicked_Word* view, const TextFind::Selection& match)
+{
+    select(view, match.start, match.length);
+    QScrollBar* bar = view->verticalScrollBar();
+    QTextCursor from(view->document());
+    from.setPosition(match.start);
+    QTextCursor to(view->document());
+    to.setPosition(match.start + match.length);
+    const int scroll = bar->value();
+    bar->setValue(TextFind::scrollToShow(view->cursorRect(from).top() + scroll, view->cursorRect(to).bottom() + scroll,
+                                         view->viewport()->height(), scroll));
 }
 
 } // namespace
@@ -68,7 +84,7 @@ void MainWindow::findField(const QString& text)
         beep();
         return;
     }
-    select(MainFLD, found->start, found->length);
+    showMatch(MainFLD, *found);
     MainFLD->setFocus();
 }
 
@@ -91,7 +107,7 @@ bool MainWindow::MenuEditFindAgainAction()
         beep();
         return false;
     }
-    select(MainFLD, found->start, found->length);
+    showMatch(MainFLD, *found);
     MainFLD->setFocus();
     return false;
 }

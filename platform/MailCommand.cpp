@@ -42,15 +42,19 @@ public:
         connect(&m_process, &QProcess::readyReadStandardError, this, &MailRun::readErrorOutput);
         connect(&m_process, &QProcess::finished, this, &MailRun::onFinished);
         connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                report(MailCommand::Result::Status::NotFound);
+            // The command was found: it is there but could not run (too long an argument list,
+            // no permission, a broken interpreter...).
+            if (error == QProcess::FailedToStart) {
+                m_result.errorOutput = m_process.errorString();
+                report(MailCommand::Result::Status::NotStarted);
+            }
         });
         m_limit.setSingleShot(true);
         m_limit.setInterval(std::max(1, timeoutMs));
         connect(&m_limit, &QTimer::timeout, this, [this] { report(MailCommand::Result::Status::TimedOut); });
         m_limit.start();
         // Started from the event loop, so that even a failure to start is reported after send().
-        QTimer::singleShot(0, this, [this] { m_process.start(QIODevice::ReadWrite); });
+        QTimer::singleShot(0, this, [this] { start(); });
     }
 
     ~MailRun() override
@@ -60,9 +64,18 @@ public:
     }
 
 private:
+    void start()
+    {
+        m_process.start(QIODevice::ReadWrite);
+        // The group is mail's own from here on, whether or not the child has made it yet, and
+        // whether or not its start has been reported.
+        m_pid = m_process.processId();
+        if (m_pid > 0)
+            ::setpgid(pid_t(m_pid), pid_t(m_pid));
+    }
+
     void onStarted()
     {
-        m_pid = m_process.processId();
         m_process.write(m_body);
         m_process.closeWriteChannel();
     }
@@ -86,13 +99,15 @@ private:
                                                            : MailCommand::Result::Status::Failed);
     }
 
-    // Kills mail and everything in its group, and waits for it to be gone.
+    // Kills mail and everything left in its group (mail may have ended, its children not),
+    // and waits for mail to be gone.
     void killGroup()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
         if (m_pid > 0)
             ::kill(-pid_t(m_pid), SIGKILL);
+        m_pid = 0;   // once: the number is not ours once the group is gone
+        if (m_process.state() == QProcess::NotRunning)
+            return;
         m_process.kill();
         m_process.waitForFinished(5000);
     }

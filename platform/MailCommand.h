@@ -15,7 +15,9 @@ class MailCommand
 public:
     struct Result
     {
-        enum class Status { Sent, NotFound, Failed, TimedOut };
+        // NotFound: no such command; NotStarted: the command is there but could not be
+        // started (errorOutput says why).
+        enum class Status { Sent, NotFound, NotStarted, Failed, TimedOut };
         Status status = Status::Failed;
         int exitCode = -1;     // exit status of mail when it ran to its end
         QString command;       // the command name that was run (or looked for)
@@ -41,7 +43,8 @@ public:
 
 // Runs the named command (from PATH, or a path). The arguments and the body go to the
 // process as they are: nothing is interpreted by a shell. The command runs in a process
-// group of its own; killing it kills the group, so nothing it started stays behind.
+// group of its own, which is killed when the run ends (reported, timed out or dropped), so
+// nothing it started stays behind.
 class SystemMailCommand : public MailCommand
 {
 public:

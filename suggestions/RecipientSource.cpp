@@ -3,7 +3,7 @@
 bool RecipientSource::isPlainLocalPart(const QString& localPart)
 {
     // A leading "-" would make the address an option of the mail command.
-    if (localPart.isEmpty() || localPart.front() == u'-')
+    if (localPart.isEmpty() || localPart.size() > kMaxLocalPartLength || localPart.front() == u'-')
         return false;
     for (const QChar c : localPart) {
         const char16_t u = c.unicode();
@@ -13,4 +13,9 @@ bool RecipientSource::isPlainLocalPart(const QString& localPart)
             return false;
     }
     return true;
+}
+
+bool RecipientSource::isUsableLocalPart(const QString& localPart, const QString& mailDomain)
+{
+    return isPlainLocalPart(localPart) && localPart.size() + 1 + mailDomain.size() <= kMaxAddressLength;
 }

@@ -34,6 +34,14 @@ public:
     virtual void lookUp(const RecipientRequest& request, QObject* context,
                         std::function<void(const RecipientResult&)> done) = 0;
 
-    // Letters, digits, ".", "_", "+" and "-" only, at least one of them, not beginning with "-".
+    // The longest local part and the longest address an address can have (RFC 5321).
+    static constexpr qsizetype kMaxLocalPartLength = 64;
+    static constexpr qsizetype kMaxAddressLength = 254;
+
+    // Letters, digits, ".", "_", "+" and "-" only, one to kMaxLocalPartLength of them, not
+    // beginning with "-".
     static bool isPlainLocalPart(const QString& localPart);
+    // A plain local part that, with "@" and mailDomain, makes an address of at most
+    // kMaxAddressLength characters.
+    static bool isUsableLocalPart(const QString& localPart, const QString& mailDomain);
 };

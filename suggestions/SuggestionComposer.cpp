@@ -2,6 +2,16 @@
 
 #include <QStringList>
 
+QByteArray SuggestionMessage::mailInput() const
+{
+    // Mail programs and servers take lines ending in LF; a bare CR is no line end to them.
+    QByteArray input = body.toUtf8();
+    input.replace('\r', '\n');
+    if (!input.endsWith('\n'))
+        input.append('\n');
+    return input;
+}
+
 namespace SuggestionComposer {
 
 namespace {

@@ -25,8 +25,9 @@ struct SuggestionMessage
     QString subject;
     QString recipient;
     QString body;
-    // What the mail command reads: the body in UTF-8 and one LF after it.
-    QByteArray mailInput() const { return body.toUtf8() + '\n'; }
+    // What the mail command reads: the body in UTF-8 with its lines ending in LF, the last
+    // one too.
+    QByteArray mailInput() const;
 };
 
 namespace SuggestionComposer {

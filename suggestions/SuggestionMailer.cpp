@@ -34,6 +34,9 @@ Report reportFor(const MailCommand::Result& result)
     case S::NotFound:
         why = SuggestionTexts::kSuggestionMailMissingTEXT();
         break;
+    case S::NotStarted:
+        why = SuggestionTexts::kSuggestionMailNotStartedTEXT();
+        break;
     case S::TimedOut:
         why = SuggestionTexts::kSuggestionMailTimeoutTEXT();
         break;

@@ -26,6 +26,10 @@ QString kSuggestionMailMissingTEXT()
 {
     return text("kSuggestionMailMissingTEXT", "The command \xE2\x80\x9C%c\xE2\x80\x9D is not installed on this computer.");
 }
+QString kSuggestionMailNotStartedTEXT()
+{
+    return text("kSuggestionMailNotStartedTEXT", "The command \xE2\x80\x9C%c\xE2\x80\x9D could not be started.");
+}
 QString kSuggestionMailFailedTEXT()
 {
     return text("kSuggestionMailFailedTEXT", "The command \xE2\x80\x9C%c\xE2\x80\x9D ended with status %d.");

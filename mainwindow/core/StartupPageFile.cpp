@@ -156,7 +156,8 @@ bool StartupPageFormat::itemsMatchText(const QByteArray& text, const QStringList
                 return false;
             pos = next + divider.size();
         }
-        const QByteArray lines = "  " + items.at(4 * i).toUtf8() + "\r\t    " + items.at(4 * i + 1).toUtf8() + '\r';
+        const QByteArray lines =
+            ResultPageText::entryLines(items.at(4 * i).toUtf8(), items.at(4 * i + 1).toUtf8()) + ResultPageText::kCR;
         if (text.size() - pos < lines.size() || QByteArrayView(text).sliced(pos, lines.size()) != QByteArrayView(lines))
             return false;
         pos += lines.size();

@@ -32,4 +32,12 @@ std::optional<Selection> findAfterSelection(const QString& text, const QString& 
     return at(indexFrom(text, word, selStart + qMax(0, selLength)), word);
 }
 
+int scrollToShow(int matchTop, int matchBottom, int viewHeight, int scroll)
+{
+    const int margin = viewHeight / 4;
+    if (matchTop >= scroll + margin && matchBottom <= scroll + viewHeight - margin)
+        return scroll;
+    return qMax(0, matchTop - viewHeight / 3);
+}
+
 } // namespace TextFind

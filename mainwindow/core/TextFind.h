@@ -26,4 +26,11 @@ std::optional<Selection> findFromSelection(const QString& text, const QString& w
 // nothing is selected).
 std::optional<Selection> findAfterSelection(const QString& text, const QString& word, int selStart, int selLength);
 
+// The scroll position (top of the view in the text's coordinates) that shows a match lying
+// from matchTop to matchBottom with the lines around it, in a view viewHeight high now at
+// scroll: unchanged while the match lies a quarter of the view's height clear of both edges,
+// else the match's top a third of the way down the view (never above the text's top; the
+// view keeps it within its range at the end).
+int scrollToShow(int matchTop, int matchBottom, int viewHeight, int scroll);
+
 } // namespace TextFind

@@ -230,8 +230,9 @@ void SuggestionWindows::submit(QWidget* window, const SuggestionFields::EntryCon
         request, job,
         [job, failed, mail, mailDomain, compose = std::move(compose), sent = std::move(sent)](const RecipientResult& result) {
             using S = RecipientResult::Status;
-            if (result.status != S::Found || !RecipientSource::isPlainLocalPart(result.localPart)) {
-                // Checked here too: whatever the source, nothing but a plain local part is mailed to.
+            if (result.status != S::Found || !RecipientSource::isUsableLocalPart(result.localPart, mailDomain)) {
+                // Checked here too: whatever the source, nothing but a plain local part is mailed
+                // to, in an address no longer than an address can be.
                 job->end();
                 if (result.status == S::NoConnection)
                     failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -310,4 +311,54 @@ TEST_F(FindInResult, CloseHidesWithoutSaving)
     EXPECT_EQ(window()->MainFLD->page().text(), page);
     EXPECT_EQ(window()->history().count(), pages);
     AboutBox::existing()->close();
+}
+
+// Find and Find Again show the match with lines of the page around it, not on the view's
+// last line: the view scrolls so that lines stay visible above and below it.
+TEST_F(FindInResult, MatchIsShownWithTheLinesAroundIt)
+{
+    MainWindow* w = window();
+    w->resize(700, 500);
+    QCoreApplication::processEvents();
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line %1").arg(i) + (i == 120 || i == 200 ? QStringLiteral(" target") : QString());
+    showText(lines.join(QLatin1Char('\n')));
+    Select_Clicked_Word* view = w->MainFLD;
+    const int lineHeight = view->fontMetrics().height();
+    const int viewHeight = view->viewport()->height();
+    ASSERT_GT(viewHeight, 8 * lineHeight);
+
+    // The match's place in the view: lines of text above and below it.
+    auto expectContext = [&](const char* step) {
+        QCoreApplication::processEvents();
+        QTextCursor c(view->document());
+        c.setPosition(view->SelStart());
+        const QRect r = view->cursorRect(c);
+        EXPECT_GE(r.top(), 2 * lineHeight) << step;
+        EXPECT_LE(r.bottom(), viewHeight - 3 * lineHeight) << step << ": the match sits on the last lines";
+        EXPECT_EQ(view->SelText(), QStringLiteral("target")) << step;
+    };
+
+    w->searchedString = QStringLiteral("target");
+    choose("MenuEditFind");
+    FindFieldWindow* d = dialog();
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->FindBTN, Qt::LeftButton);
+    settle();
+    expectContext("Find");
+    const int afterFind = view->verticalScrollBar()->value();
+    EXPECT_GT(afterFind, 0);
+
+    bringToFront(w);
+    choose("MenuEditFindAgain");
+    expectContext("Find Again");
+    EXPECT_GT(view->verticalScrollBar()->value(), afterFind);
+
+    // Back near the top: the first lines show from the start of the page.
+    select(0, 0);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    w->searchedString = QStringLiteral("line 2");
+    choose("MenuEditFindAgain");
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
@@ -384,4 +385,45 @@ TEST_F(KeyboardWindow, AltLetterAndF10OpenTheMenus)
         window()->menuBar()->setActiveAction(nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menus[c.menu]->isVisible(); }, 2000));
     }
+}
+
+// Ctrl+Z in the search field undoes the typing there first; with nothing typed to undo, Undo
+// shows the saved start-up page as it always does. The menu item does the same.
+TEST_F(KeyboardWindow, UndoInTheSearchFieldUndoesTheTypingFirst)
+{
+    MainWindow* w = window();
+    // The saved start-up page is the page of "red".
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    w->writeStartup();
+    ASSERT_TRUE(QFileInfo::exists(savedPageFile()));
+    const QString savedPage = w->MainFLD->toPlainText();
+    ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+    const QString page = w->MainFLD->toPlainText();
+    ASSERT_NE(page, savedPage);
+    field()->setFocus();
+    field()->setCursorPosition(int(field()->text().size()));
+    QTest::keyClicks(field(), QStringLiteral("s"));
+    ASSERT_EQ(field()->text(), QStringLiteral("apples"));
+
+    QTest::keyClick(field(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field()->text(), QStringLiteral("apple"));
+    EXPECT_EQ(w->MainFLD->toPlainText(), page) << "the page stays";
+    EXPECT_FALSE(w->undoDone);
+
+    // Nothing typed is left: the saved start-up page comes back.
+    QTest::keyClick(field(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w->undoDone);
+    EXPECT_EQ(w->MainFLD->toPlainText(), savedPage);
+    EXPECT_EQ(field()->text(), QStringLiteral("red"));
+
+    // Typing after it is undone by Edit > Undo as well, though the page's Undo is used up.
+    field()->setFocus();
+    const QString shown = field()->text();
+    QTest::keyClicks(field(), QStringLiteral("xy"));
+    Menu::instance()->refresh();
+    EXPECT_TRUE(Menu::instance()->isItemEnabled(QStringLiteral("MenuEditUndo")));
+    EXPECT_TRUE(Menu::instance()->choose(QStringLiteral("MenuEditUndo")));
+    EXPECT_EQ(field()->text(), shown);
+    Menu::instance()->refresh();
+    EXPECT_FALSE(Menu::instance()->isItemEnabled(QStringLiteral("MenuEditUndo")));
 }

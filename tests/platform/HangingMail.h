@@ -8,12 +8,15 @@
 #include <csignal>
 #include <sys/types.h>
 
-// A stand-in mail program that never returns: in a temporary folder, it writes its process id
-// to "pid" beside itself, starts a child that sleeps (its id in "child") and waits for it.
+// A stand-in mail program: in a temporary folder, it writes its process id to "pid" beside
+// itself and starts a child that sleeps (its id in "child"); it then waits for the child, never
+// returning, or, with Ends::AtOnce, exits with status 0 and leaves the child behind.
 class HangingMail
 {
 public:
-    HangingMail()
+    enum class Ends { Never, AtOnce };
+
+    explicit HangingMail(Ends ends = Ends::Never)
     {
         QFile script(program());
         if (!script.open(QIODevice::WriteOnly))
@@ -21,9 +24,9 @@ public:
         script.write("#!/bin/sh\n"
                      "d=$(dirname \"$0\")\n"
                      "echo $$ > \"$d/pid.part\" && mv \"$d/pid.part\" \"$d/pid\"\n"
-                     "sleep 600 &\n"
-                     "echo $! > \"$d/child.part\" && mv \"$d/child.part\" \"$d/child\"\n"
-                     "wait\n");
+                     "sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                     "echo $! > \"$d/child.part\" && mv \"$d/child.part\" \"$d/child\"\n");
+        script.write(ends == Ends::Never ? "wait\n" : "exit 0\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -158,37 +160,75 @@ TEST(MailCommandRun, CommandPastItsLimitIsKilledAndReported)
 
 TEST(MailCommandRun, ContextGoingEndsTheCommandWithoutAReport)
 {
-    HangingMail hanging;
-    SystemMailCommand mail(hanging.program());
-    auto context = std::make_unique<QObject>();
-    int calls = 0;
-    mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
-              [&](const MailCommand::Result&) { ++calls; });
-    ASSERT_TRUE(waitUntil([&] { return hanging.running(); }));
-    EXPECT_EQ(calls, 0) << "the event loop runs while mail does";
-    context.reset();
-    EXPECT_TRUE(HangingMail::isGone(hanging.pid())) << "mail itself is gone at once";
-    EXPECT_TRUE(waitUntil([&] { return hanging.gone(); }));
-    waitUntil([] { return false; }, 100);
-    EXPECT_EQ(calls, 0);
+    // The context goes once mail's start has been handled, or while it is still unhandled.
+    for (const bool startHandled : {true, false}) {
+        HangingMail hanging;
+        SystemMailCommand mail(hanging.program());
+        auto context = std::make_unique<QObject>();
+        int calls = 0;
+        mail.send(QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n", context.get(),
+                  [&](const MailCommand::Result&) { ++calls; });
+        if (startHandled) {
+            ASSERT_TRUE(waitUntil([&] { return hanging.running(); }));
+            EXPECT_EQ(calls, 0) << "the event loop runs while mail does";
+        } else {
+            // One turn of the event loop starts mail; then no event loop, so its start stays unhandled.
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            while (!hanging.running() && t.elapsed() < 30000)
+                QThread::msleep(5);
+            ASSERT_TRUE(hanging.running());
+        }
+        context.reset();
+        EXPECT_TRUE(HangingMail::isGone(hanging.pid())) << "mail itself is gone at once; start handled: " << startHandled;
+        EXPECT_TRUE(waitUntil([&] { return hanging.gone(); })) << "mail's child outlived the cancel; start handled: " << startHandled;
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+TEST(MailCommandRun, ChildrenLeftByMailAreKilledWhenItEnds)
+{
+    HangingMail leaving(HangingMail::Ends::AtOnce);
+    SystemMailCommand mail(leaving.program());
+    const MailCommand::Result r = sendAndWait(mail, QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n");
+    EXPECT_EQ(r.status, MailCommand::Result::Status::Sent);
+    ASSERT_GT(leaving.childPid(), 0);
+    EXPECT_TRUE(waitUntil([&] { return leaving.gone(); }, 5000)) << "mail's child outlived mail";
+}
+
+TEST_F(MailCommandTest, MailThatCannotStartIsReportedAsSuch)
+{
+    // One argument longer than the system takes: mail is installed but cannot start.
+    SystemMailCommand mail;
+    const MailCommand::Result r = sendAndWait(mail, QString(262000, u'a'), QStringLiteral("r@example.org"), "body\n");
+    EXPECT_NE(r.status, MailCommand::Result::Status::NotFound) << "mail is installed";
+    EXPECT_EQ(r.status, MailCommand::Result::Status::NotStarted);
+    EXPECT_EQ(r.command, QStringLiteral("mail"));
+    EXPECT_FALSE(r.errorOutput.isEmpty()) << "the reason is given";
+    EXPECT_EQ(recorded("argv"), QByteArray("<missing>"));
 }
 
 TEST(MailCommandInstance, InstalledSenderReplacesTheSystemCommand)
 {
+    // A stand-in that keeps the interface: its report comes later, on the event loop.
     struct Counting : MailCommand
     {
         int calls = 0;
-        void send(const QString&, const QString&, const QByteArray&, QObject*, Completion done) override
+        void send(const QString&, const QString&, const QByteArray&, QObject* context, Completion done) override
         {
             ++calls;
-            done({Result::Status::Sent, 0, QStringLiteral("mail"), QString()});
+            auto report = [done = std::move(done)] { done({Result::Status::Sent, 0, QStringLiteral("mail"), QString()}); };
+            if (context)
+                QTimer::singleShot(0, context, std::move(report));
+            else
+                QTimer::singleShot(0, std::move(report));
         }
     } counting;
     MailCommand* previous = MailCommand::setInstance(&counting);
-    bool ok = false;
-    MailCommand::instance().send(QString(), QString(), QByteArray(), nullptr,
-                                 [&](const MailCommand::Result& r) { ok = r.ok(); });
-    EXPECT_TRUE(ok);
+    const MailCommand::Result r = sendAndWait(MailCommand::instance(), QString(), QString(), QByteArray());
+    EXPECT_TRUE(r.ok());
     EXPECT_EQ(counting.calls, 1);
     MailCommand::setInstance(previous);
     EXPECT_NE(&MailCommand::instance(), static_cast<MailCommand*>(&counting));

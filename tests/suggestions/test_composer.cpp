@@ -30,7 +30,32 @@ TEST(SuggestionComposer, NewEntryMessageExactly)
                                      "---------- TAB-SEPARATED ENTRY: ----------\r"
                                      "\r"
                                      "apple\tmela; pomo\tapples\r"));
-    EXPECT_EQ(m.mailInput(), m.body.toUtf8() + '\n');
+}
+
+TEST(SuggestionComposer, MailGetsLineFeedLineEnds)
+{
+    // The body's lines end in CR; mail and the mail servers take lines ending in LF, one each.
+    const NewEntrySuggestion s{QStringLiteral("apple"), QStringLiteral("mela\r\npomo"), QStringLiteral("k"),
+                               QStringLiteral("Main Dictionary")};
+    const SuggestionMessage m = SuggestionComposer::newEntryMessage(s, QStringLiteral("je902"), QStringLiteral("x@y"));
+    const QByteArray input = m.mailInput();
+    EXPECT_FALSE(input.contains('\r')) << input.toStdString();
+    EXPECT_EQ(input, QByteArray("---------- ENTRY APPEAREANCE: ------------\n"
+                                "\n"
+                                "apple\n"
+                                "mela\n"
+                                "pomo\n"
+                                "\n"
+                                "Keys: k\n"
+                                "\n"
+                                "---------- TAB-SEPARATED ENTRY: ----------\n"
+                                "\n"
+                                "apple\tmela; pomo\tk\n"));
+    // Text in other scripts passes unchanged, in UTF-8.
+    const SuggestionMessage j{QStringLiteral("s"), QStringLiteral("r"), QString::fromUtf8("\xE6\x97\xA5\r\xE6\x9C\xAC\r")};
+    EXPECT_EQ(j.mailInput(), QByteArray("\xE6\x97\xA5\n\xE6\x9C\xAC\n"));
+    // The last line ends in LF even when the body's does not.
+    EXPECT_EQ((SuggestionMessage{QString(), QString(), QStringLiteral("a\rb")}.mailInput()), QByteArray("a\nb\n"));
 }
 
 TEST(SuggestionComposer, ModifyEntryMessageExactly)
@@ -198,6 +223,13 @@ TEST(SuggestionMailer, FailuresNameTheCommandAndKeepTheText)
     EXPECT_TRUE(failed.explanation.contains(QStringLiteral("status 75")));
     EXPECT_FALSE(failed.heading.isEmpty());
     EXPECT_TRUE(SuggestionMailer::reportFor({S::Sent, 0, QStringLiteral("mail"), {}}).sent);
+    // Installed but not started: said as such, with the system's reason.
+    const SuggestionMailer::Report notStarted =
+        SuggestionMailer::reportFor({S::NotStarted, -1, QStringLiteral("mail"), QStringLiteral("execve: Argument list too long")});
+    EXPECT_FALSE(notStarted.sent);
+    EXPECT_EQ(notStarted.explanation, QString::fromUtf8("The command \xE2\x80\x9Cmail\xE2\x80\x9D could not be started.\r"
+                                                        "execve: Argument list too long\r"
+                                                        "The window keeps your text, so you can try again later."));
 }
 
 } // namespace

@@ -104,7 +104,15 @@ TEST(RecipientLookup, ReadingTheVersionFile)
         {"<jedictionary><english><senditem>-t</senditem></english></jedictionary>", Status::BadLocalPart, ""},
         {"<jedictionary><english><senditem>\t-a_b.c+d</senditem></english></jedictionary>", Status::BadLocalPart, ""},
         {"<jedictionary><english><senditem>\xC3\xA9t\xC3\xA9</senditem></english></jedictionary>", Status::BadLocalPart, ""},
+        // A local part has at most 64 letters.
+        {"<jedictionary><english><senditem>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</senditem></english></jedictionary>",
+         Status::Found, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"<jedictionary><english><senditem>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</senditem></english></jedictionary>",
+         Status::BadLocalPart, ""},
     };
+    const QByteArray huge = "<jedictionary><english><senditem>" + QByteArray(262000, 'a') + "</senditem></english></jedictionary>";
+    EXPECT_EQ(VersionFileRecipients::readRecipient(huge, QStringLiteral("jedictionary"), QStringLiteral("english")).status,
+              Status::BadLocalPart);
     for (const Case& c : cases) {
         const RecipientResult r =
             VersionFileRecipients::readRecipient(QByteArray(c.file), QStringLiteral("jedictionary"), QStringLiteral("english"));

@@ -34,8 +34,8 @@ TEST_F(SuggestionWindowsTest, NewEntryIsMailedAndTheWindowCloses)
     ASSERT_EQ(mail.messages.size(), 1);
     EXPECT_EQ(mail.messages[0].subject, QStringLiteral("Entry Suggestion for JE - American Slang"));
     EXPECT_EQ(mail.messages[0].recipient, QStringLiteral("suggestions@example.org"));
-    EXPECT_TRUE(mail.messages[0].body.endsWith("apple\tmela; pomo\tapples\r\n"));
-    EXPECT_TRUE(mail.messages[0].body.contains("\rapple\rmela\rpomo\r\rKeys: apples\r"));
+    EXPECT_TRUE(mail.messages[0].body.endsWith("apple\tmela; pomo\tapples\n"));
+    EXPECT_TRUE(mail.messages[0].body.contains("\napple\nmela\npomo\n\nKeys: apples\n"));
     ASSERT_EQ(recipients->requests.size(), 1);
     EXPECT_EQ(recipients->requests[0].userAgent, QStringLiteral("Japanese-English Dictionary/902 (Japanese)"));
     EXPECT_EQ(recipients->requests[0].language, QStringLiteral("english"));
@@ -92,6 +92,8 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
         // Whatever the source says, only a plain local part is mailed to.
         {RecipientResult::Status::Found, QStringLiteral("a;b"), QStringLiteral("Your suggestion could not be sent."), 2},
         {RecipientResult::Status::Found, QStringLiteral("-t"), QStringLiteral("Your suggestion could not be sent."), 2},
+        // Longer than an address can be: mail could not even start with it.
+        {RecipientResult::Status::Found, QString(262000, u'a'), QStringLiteral("Your suggestion could not be sent."), 2},
     };
     for (const auto& c : cases) {
         alerts.alerts.clear();
@@ -107,6 +109,33 @@ TEST_F(SuggestionWindowsTest, FailedLookupMailsNothing)
         EXPECT_TRUE(w->SubmitButton->isEnabled());
     }
     EXPECT_TRUE(mail.messages.isEmpty());
+}
+
+TEST_F(SuggestionWindowsTest, AddressLongerThanAnAddressCanBeIsRefused)
+{
+    // 64 + "@" + 189 = 254 letters go out; one more letter of the domain is refused.
+    const QString localPart(64, u'a');
+    for (const int domainLength : {189, 190}) {
+        alerts.alerts.clear();
+        SuggestionContext c = windows->context();
+        c.publisher.mailDomain = QString(domainLength - 4, u'd') + QStringLiteral(".org");
+        windows = std::make_unique<SuggestionWindows>(std::move(c));
+        recipients->answer = {RecipientResult::Status::Found, localPart};
+        NewEntryWD* w = windows->newEntryWindow();
+        w->WordtoTranslate->setText(QStringLiteral("apple"));
+        w->WordTranslate->setPlainText(QStringLiteral("mela"));
+        w->SubmitButton->click();
+        settle();
+        // The first address went out; the second adds nothing.
+        ASSERT_EQ(mail.messages.size(), 1) << domainLength;
+        if (domainLength == 189) {
+            EXPECT_EQ(mail.messages[0].recipient.size(), 254);
+            EXPECT_TRUE(alerts.alerts.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.alerts.size(), 1) << "refused with a message";
+            EXPECT_EQ(alerts.alerts[0].heading, QStringLiteral("Your suggestion could not be sent."));
+        }
+    }
 }
 
 // The entry window of a case: the new-entry window, or the sheet on an entry of the page.
@@ -264,8 +293,8 @@ TEST_F(SuggestionWindowsTest, SheetFromASavedPagesModificationLink)
     settle();
     ASSERT_EQ(mail.messages.size(), 1);
     EXPECT_EQ(mail.messages[0].subject, QStringLiteral("Entry Modify for JE - Phrase Book"));
-    EXPECT_TRUE(mail.messages[0].body.contains("Word: yes\rTranslation: no\rKeys: no\r"));
-    EXPECT_TRUE(mail.messages[0].body.contains("OLD:\rpear\tnashi; yoko\tpears\r\rNEW:\rpears\tnashi; yoko\tpears\r"));
+    EXPECT_TRUE(mail.messages[0].body.contains("Word: yes\nTranslation: no\nKeys: no\n"));
+    EXPECT_TRUE(mail.messages[0].body.contains("OLD:\npear\tnashi; yoko\tpears\n\nNEW:\npears\tnashi; yoko\tpears\n"));
     EXPECT_EQ(recipients->requests.last().userAgent, QStringLiteral("Japanese-English Dictionary/902 (English)"));
     EXPECT_TRUE(sheet.isNull());
 

@@ -37,12 +37,8 @@ void addModifyLinks(ResultPage& page, const QList<ResultRow>& rows, const Result
     QList<CStyleRun> runs = page.styles.StyleRun;
     for (qsizetype i = linkEnds.size() - 1; i >= 0; --i) {
         const int at = linkEnds.at(i);
-        QString shown = rows.at(i).bookName;
-        if (shown == QLatin1String("Main Dictionary"))
-            shown = texts.mainDictionary;
-        else if (shown == QLatin1String("Phrase Book"))
-            shown = texts.phraseBook;
-        const QByteArray label = "\r\t    [" + shown.toUtf8() + "] ";
+        const QByteArray label = QByteArray() + ResultPageText::kCR + ResultPageText::kTab
+                               + ResultPageText::label(texts.shownBookName(rows.at(i).bookName).toUtf8());
         const QByteArray link(kModifyLink);
         for (CStyleRun& run : runs)
             if (run.Start >= at)

@@ -73,3 +73,24 @@ TEST(TextFind, IndexFromAStart)
     EXPECT_EQ(TextFind::indexFrom(text, u"abc"_qs, 4), -1);
     EXPECT_EQ(TextFind::indexFrom(text, u"abc"_qs, 99), -1);
 }
+
+TEST(TextFind, ScrollShowsTheMatchWithTheLinesAroundIt)
+{
+    // A view 400 high: a match stays where it is while 100 clear of both edges, else its top
+    // goes 133 below the view's top (not above the text's start).
+    const struct
+    {
+        int top, bottom, scroll, expected;
+    } cases[] = {
+        {1000, 1020, 800, 800},   // in the middle: unchanged
+        {890, 910, 800, 757},     // in the top band: a third down the view
+        {900, 920, 800, 800},     // just clear of it: unchanged
+        {1180, 1199, 800, 1047},  // on the last line (as the view alone leaves it)
+        {3000, 3020, 0, 2867},    // far below
+        {100, 120, 2000, 0},      // far above, near the start: the text's top
+        {900, 1100, 800, 800},    // a tall match inside the middle band
+        {1100, 1150, 800, 967},   // its bottom inside the bottom band
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextFind::scrollToShow(c.top, c.bottom, 400, c.scroll), c.expected) << c.top << " " << c.scroll;
+}

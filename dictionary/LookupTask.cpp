@@ -314,7 +314,7 @@ void LookupTask::finish(quint64 seq, const Outcome& outcome)
         w.setUndoDone(false);
         const qint64 n = outcome.total;
         if (n > SearchPattern::kMaxDisplayed)
-            w.setFound(SearchPattern::kMaxDisplayed, int(qMin<qint64>(n, INT_MAX)));
+            w.setFound(SearchPattern::kMaxDisplayed, int(qMin<qint64>(n, SearchPattern::kMaxFound)));
         else
             w.setFound(int(n), 0);
 

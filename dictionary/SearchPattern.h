@@ -21,6 +21,10 @@ public:
     };
 
     static constexpr int kMaxDisplayed = 120;   // entries composed onto one page
+    // The most entries a lookup reports found. A dictionary beyond it is beyond what the program
+    // serves: the bundled one has 288,842 entries, and ten million would take the in-memory scan
+    // about 900 MiB and the plain statement seconds a lookup.
+    static constexpr int kMaxFound = 10'000'000;
 
     // Puts a backslash before each of  \ . + * ? ^ $ { } ( ) [ ] | ' "
     static QString escapeString(const QString& s);

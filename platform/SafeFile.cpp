@@ -1,11 +1,13 @@
 #include "platform/SafeFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,15 +51,108 @@ bool commitAll(QSaveFile& file, const QByteArray& bytes, QString* error)
     return true;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+namespace {
+// Where a write lands: the entry to replace and, when it replaces a regular file, that file's
+// permissions.
+struct Target
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QByteArray path;
+    bool replacesRegular = false;
+    mode_t mode = 0;
+};
+
+Target targetOf(const QString& path, const OwnFile& own)
+{
+    Target t{QFile::encodeName(path)};
+    struct stat st {};
+    if (::lstat(t.path.constData(), &st) != 0)
+        return t;   // nothing there yet (or unreachable: the write reports it)
+    if (!S_ISLNK(st.st_mode)) {
+        t.replacesRegular = S_ISREG(st.st_mode);
+        t.mode = st.st_mode;
+        return t;   // the entry itself is replaced, whatever it is; a folder refuses
     }
-    return commitAll(file, bytes, error);
+    if (!own.recognise)
+        return t;
+    char* real = ::realpath(t.path.constData(), nullptr);
+    if (!real)
+        return t;   // a link to nothing, or a loop
+    const QByteArray resolved(real);
+    std::free(real);
+    QByteArray bytes;
+    if (::stat(resolved.constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || readRegularFile(QFile::decodeName(resolved), own.maxBytes, &bytes) != ReadStatus::Ok
+        || !own.recognise(bytes))
+        return t;
+    return {resolved, true, st.st_mode};
+}
+
+bool failWith(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Writes bytes into a new file beside target and, when install is set, renames it into the
+// target's place; the new file is removed on any failure and when install is not set.
+bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QString* error)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = target.path + '.';
+        for (int i = 0; i < 6; ++i)
+            temp.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failWith(error, systemError(errno));
+    }
+    if (fd < 0)
+        return failWith(error, QStringLiteral("no free name for a new file"));
+
+    auto discard = [&](int code) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        return failWith(error, systemError(code));
+    };
+    if (target.replacesRegular && ::fchmod(fd, (target.mode & 0777) | S_IWUSR) != 0)
+        return discard(errno);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return discard(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        return discard(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return discard(errno);
+    if (!install) {
+        ::unlink(temp.constData());
+        return true;
+    }
+    if (::rename(temp.constData(), target.path.constData()) != 0)
+        return discard(errno);
+    return true;
+}
+} // namespace
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
+{
+    return writeBeside(targetOf(path, own), bytes, true, error);
+}
+
+bool canWrite(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
+{
+    return writeBeside(targetOf(path, own), bytes, false, error);
 }
 
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QSaveFile;
 
 // Whole-file writes and reads that never leave a half-written file behind nor hang on a
@@ -14,8 +16,27 @@ namespace SafeFile {
 // commit() is not enough: it can report success after a write failed (a full disk).
 bool commitAll(QSaveFile& file, const QByteArray& bytes, QString* error = nullptr);
 
-// Replaces the file at path with bytes as above.
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// What a caller recognises as its own file: a write may go through a symbolic link only to a
+// regular file whose bytes (at most maxBytes) recognise accepts.
+struct OwnFile
+{
+    qint64 maxBytes = 0;
+    std::function<bool(const QByteArray&)> recognise;
+};
+
+// Replaces the file at path with bytes: a new file is written in full, flushed and checked
+// beside it, then renamed into its place; on any failure the old file stays as it was. Nothing
+// but that new file is ever opened for writing. A symbolic link at path is written through
+// (the link kept) only when it ends at a regular file that own recognises; any other link, one
+// to a missing file, a FIFO, a device or a file of someone else's, is itself replaced, and what
+// it pointed to stays untouched. A replaced regular file's permissions carry over, writable by
+// its owner.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
+
+// Whether writeFile(path, bytes, ..., own) could replace the file now: the same new file is
+// written beside it and removed again (a folder that takes no file, a full disk or a file-size
+// limit fail here as they would there).
+bool canWrite(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
 
 enum class ReadStatus {
     Ok,

@@ -136,6 +136,7 @@ void NuvrikPrefs::readFromFile()
     m_read.clear();
     m_backupRestored = false;
     m_setAside.clear();
+    m_backupSetAside.clear();
 
     QByteArray bytes;
     switch (SafeFile::readRegularFile(m_file, kMaxFileBytes, &bytes, &m_lastError)) {
@@ -173,11 +174,27 @@ bool NuvrikPrefs::isSound(const QByteArray& bytes) const
     return parseSection(bytes, storedName(m_version), &values) != ParseOutcome::Damaged;
 }
 
-bool NuvrikPrefs::setAside(const QString& path)
+QString NuvrikPrefs::damagedPath(const QString& path, int n)
 {
-    const QString aside = damagedPath(path);
-    QFile::remove(aside);   // an earlier damaged file
-    return SafeFile::renameEntry(path, aside);
+    return n <= 1 ? path + QStringLiteral(" (damaged)") : path + QStringLiteral(" (damaged %1)").arg(n);
+}
+
+QString NuvrikPrefs::setAside(const QString& path)
+{
+    // Earlier damaged files stay: the first free name takes this one.
+    for (int n = 1; n <= kMaxSetAside; ++n) {
+        const QString aside = damagedPath(path, n);
+        const QFileInfo taken(aside);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        return SafeFile::renameEntry(path, aside) ? aside : QString();
+    }
+    return QString();
+}
+
+SafeFile::OwnFile NuvrikPrefs::ownFile() const
+{
+    return {kMaxFileBytes, [this](const QByteArray& bytes) { return isSound(bytes); }};
 }
 
 void NuvrikPrefs::handleDamage(bool unreadable)
@@ -194,13 +211,14 @@ void NuvrikPrefs::handleDamage(bool unreadable)
         // goes on with the backup's settings, which cannot be saved.
         const QFileInfo info(m_file);
         const bool folder = info.isDir() && !info.isSymLink();
-        if (folder || !setAside(m_file)) {
+        if (!folder)
+            m_setAside = setAside(m_file);
+        if (m_setAside.isEmpty()) {
             m_readResult = PrefsReadResult::Unreplaceable;
             if (backupSound)
                 parseSection(saved, storedName(m_version), &m_read);
             return;
         }
-        m_setAside = damagedPath(m_file);
     } else if (backupRead == SafeFile::ReadStatus::Missing || backupSound) {
         QFile::remove(m_file);
     }
@@ -220,17 +238,19 @@ void NuvrikPrefs::handleDamage(bool unreadable)
     // The backup is damaged too: putting it back would stop every start. Both are kept aside
     // for a look and the store starts empty, as on a first run.
     m_readResult = PrefsReadResult::DamagedSetAside;
-    QStringList paths{backup};
-    if (!unreadable)
-        paths.prepend(m_file);
-    for (const QString& path : paths)
-        if (!setAside(path))
-            QFile::remove(path);
+    if (!unreadable) {
+        m_setAside = setAside(m_file);
+        if (m_setAside.isEmpty())
+            QFile::remove(m_file);
+    }
+    m_backupSetAside = setAside(backup);
+    if (m_backupSetAside.isEmpty())
+        QFile::remove(backup);
 }
 
-bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes)
+bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes) const
 {
-    return SafeFile::writeFile(backupPath, bytes);
+    return SafeFile::writeFile(backupPath, bytes, nullptr, ownFile());
 }
 
 bool NuvrikPrefs::parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries)
@@ -343,6 +363,25 @@ bool NuvrikPrefs::writeToFile()
 
 bool NuvrikPrefs::writeLocked()
 {
+    QByteArray out;
+    if (!composeLocked(&out))
+        return false;
+    if (!SafeFile::writeFile(m_file, out, &m_lastError, ownFile()))
+        return false;
+    m_changed = false;
+    m_lastError.clear();
+    return true;
+}
+
+bool NuvrikPrefs::canSave()
+{
+    QMutexLocker locker(&m_mutex);
+    QByteArray out;
+    return composeLocked(&out) && SafeFile::canWrite(m_file, out, &m_lastError, ownFile());
+}
+
+bool NuvrikPrefs::composeLocked(QByteArray* composed)
+{
     if (m_readResult == PrefsReadResult::Damaged) {
         m_lastError = QStringLiteral("the preference file was damaged; nothing is written");
         return false;
@@ -360,16 +399,13 @@ bool NuvrikPrefs::writeLocked()
     // Other sections keep their bytes and order; every section named for this version is
     // dropped (the reader reads only the first) and the store's values go last.
     QList<DirEntry> others;
-    QByteArray out;
-    QFile file(m_file);
+    QByteArray& out = *composed;
+    out.clear();
     QByteArray old;
     const SafeFile::ReadStatus status = SafeFile::readRegularFile(m_file, kMaxFileBytes, &old, &m_lastError);
     if (status != SafeFile::ReadStatus::Ok && status != SafeFile::ReadStatus::Missing)
         return false;
     if (status == SafeFile::ReadStatus::Ok) {
-        const QFileDevice::Permissions perms = file.permissions();
-        if (!(perms & QFileDevice::WriteOwner))
-            file.setPermissions(perms | QFileDevice::WriteOwner);  // clear the lock for good
         QList<DirEntry> dir;
         if (!parseDirectory(old, &dir)) {
             m_lastError = QStringLiteral("the existing preference file is damaged");
@@ -430,11 +466,6 @@ bool NuvrikPrefs::writeLocked()
         w.writeBytes(ownName);
         w.writeI32(dirStart);
     }
-
-    if (!SafeFile::writeFile(m_file, out, &m_lastError))
-        return false;
-    m_changed = false;
-    m_lastError.clear();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SafeFile.h"
 #include "settings/PrefValue.h"
 #include "settings/PrefsError.h"
 
@@ -19,7 +20,8 @@ enum class PrefsReadResult {
                  // unreadable: setAsidePath()), a sound backup restored in its place; the
                  // caller must show Locales::kErrorPref and quit. The store is empty and never
                  // writes.
-    DamagedSetAside,  // damaged file and damaged backup: both renamed (damagedPath) and the
+    DamagedSetAside,  // damaged file and damaged backup: both renamed (setAsidePath(),
+                      // backupSetAsidePath(); earlier damaged files are kept) and the
                       // store is empty and writable: the caller shows the message and starts
                       // as a first run.
     Unreplaceable,    // no preference file can be read nor put in the file's place (a folder
@@ -60,8 +62,15 @@ public:
     // Rewrites this store's section (moved to the end), keeps other sections byte for byte,
     // drops empty ones; atomic replace. Returns false (see lastError()) on failure, and always
     // for a store whose file was damaged.
+    // A symbolic link in the file's place is written through only to a sound preference file;
+    // any other link is itself replaced (likewise the backup's). A replaced file stays writable
+    // by its owner.
     bool writeToFile();
     QString lastError() const;
+    // Whether writeToFile() could replace the file now: a trial write of the store's bytes
+    // beside it (false for a store that never writes, a folder that takes no new file, a full
+    // disk or a file-size limit; see lastError()).
+    bool canSave();
 
     // Typed getters; a missing key gives 0, 0.0, "", false. Int32 reads as String in decimal
     // digits and as Double exactly. A list value asked of a scalar getter throws PrefsError.
@@ -111,10 +120,14 @@ public:
     bool backupRestored() const { return m_backupRestored; }
     QString backupPath() const { return m_file + QStringLiteral(" 2"); }
     // Where a damaged file is kept aside: one that is no regular file, too large or unreadable,
-    // and any damaged file whose backup is damaged too.
-    static QString damagedPath(const QString& path) { return path + QStringLiteral(" (damaged)"); }
+    // and any damaged file whose backup is damaged too. The first takes " (damaged)", later ones
+    // " (damaged 2)", " (damaged 3)"... up to kMaxSetAside, so that none replaces an earlier one.
+    static constexpr int kMaxSetAside = 100;
+    static QString damagedPath(const QString& path, int n = 1);
     // After a damaged read: where the file was set aside ("" when it was deleted or left).
     QString setAsidePath() const { return m_setAside; }
+    // After DamagedSetAside: where the backup was set aside ("" when it was deleted).
+    QString backupSetAsidePath() const { return m_backupSetAside; }
 
     // The self-inverse byte map of keys, String values and section names.
     static quint8 transformByte(quint8 b);
@@ -133,15 +146,18 @@ private:
     // unreadable: the file could not be read at all (no regular file, too large, an error);
     // it is then set aside rather than deleted.
     void handleDamage(bool unreadable);
-    static bool setAside(const QString& path);
+    // Renames the entry at path to the first free damaged name; that name, "" when it cannot.
+    static QString setAside(const QString& path);
+    SafeFile::OwnFile ownFile() const;
     bool isSound(const QByteArray& bytes) const;
     static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);
     static ParseOutcome parseSection(const QByteArray& bytes, const QByteArray& storedName,
                                      std::map<QString, PrefValue>* values);
-    static bool writeBackup(const QString& backupPath, const QByteArray& bytes);
+    bool writeBackup(const QString& backupPath, const QByteArray& bytes) const;
     bool storeLocked(const QString& key, PrefValue value);
     const PrefValue* findLocked(const QString& key) const;
     bool writeLocked();
+    bool composeLocked(QByteArray* out);
 
     QString m_version;
     QString m_file;
@@ -150,6 +166,7 @@ private:
     bool m_imported = false;
     bool m_backupRestored = false;
     QString m_setAside;
+    QString m_backupSetAside;
     PrefsReadResult m_readResult = PrefsReadResult::NoFile;
     QString m_lastError;
     mutable QMutex m_mutex;

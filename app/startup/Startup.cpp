@@ -41,6 +41,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <QLocale>
 #include <QTimer>
 #include <QUrl>
@@ -280,15 +281,20 @@ bool App::Event_Open()
     }
     if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
         // The backup was damaged too: both files are kept aside and the run starts afresh.
-        const QString file = QDir::toNativeSeparators(prefs->getFolderItem());
+        QStringList kept;
+        for (const QString& aside : {prefs->setAsidePath(), prefs->backupSetAsidePath()})
+            if (!aside.isEmpty())
+                kept.append(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(aside)));
         showMessageBox(Locales::kErrorPref(),
-                       QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
-                           .arg(NuvrikPrefs::damagedPath(file), NuvrikPrefs::damagedPath(prefs->backupPath())),
+                       kept.isEmpty() ? QStringLiteral("The initial settings are used.")
+                                      : QStringLiteral("The damaged files were kept as %1; the initial settings are used.")
+                                            .arg(kept.join(QStringLiteral(" and "))),
                        0, QString());
     }
-    if (prefs->readResult() == PrefsReadResult::Unreplaceable) {
-        // Something that is no preference file stands in its place and cannot be moved: the run
-        // goes on with the backup's settings (if any), and the user knows they are not saved.
+    if (prefs->readResult() == PrefsReadResult::Unreplaceable || !prefs->canSave()) {
+        // Something that is no preference file stands in its place and cannot be moved, or the
+        // folder takes no new file (read-only, full): the run goes on with the settings read,
+        // and the user knows their changes are not saved.
         showMessageBox(Locales::kErrorPref(),
                        QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be saved.")
                            .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
@@ -393,7 +399,9 @@ void App::Event_Close()
             prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
         if (Globals::unfoundWord)
             prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
-        prefs->writeToFile();
+        if (!prefs->writeToFile())
+            std::fprintf(stderr, "The settings could not be saved to \"%s\": %s\n",
+                         qPrintable(QDir::toNativeSeparators(prefs->getFolderItem())), qPrintable(prefs->lastError()));
     }
     setProperty(kStartedProperty, false);
     WindowServices::set(WindowServices());   // the preference store goes with the App

@@ -33,6 +33,22 @@ bool linesWithinLimit(const QByteArray& text)
     return true;
 }
 
+// Counts as a lookup shows them: every entry found on the page (total 0), or a page of
+// kMaxDisplayed entries of more found (total above that, up to kMaxFound); never more displayed
+// than the entries on the page (four items each, the query last) nor than were found.
+void keepCountsToALookup(StartupPage& page)
+{
+    page.displayed = std::clamp<qint32>(page.displayed, 0, SearchPattern::kMaxDisplayed);
+    page.total = std::clamp<qint32>(page.total, 0, SearchPattern::kMaxFound);
+    if (page.total <= SearchPattern::kMaxDisplayed) {   // all found fit on one page
+        if (page.total > 0)
+            page.displayed = std::min(page.displayed, page.total);
+        page.total = 0;
+    }
+    if (page.hasPage)
+        page.displayed = std::min<qint32>(page.displayed, qint32((page.items.size() - 1) / 4));
+}
+
 bool isUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -211,9 +227,8 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
                 return std::nullopt;
             seenFound = true;
             page.hasCounts = true;
-            // Kept to what a lookup can show: at most 120 displayed of any number found.
-            page.displayed = std::clamp<qint32>(qFromBigEndian<qint32>(data.constData()), 0, SearchPattern::kMaxDisplayed);
-            page.total = std::max<qint32>(qFromBigEndian<qint32>(data.constData() + 4), 0);
+            page.displayed = qFromBigEndian<qint32>(data.constData());
+            page.total = qFromBigEndian<qint32>(data.constData() + 4);
         } else if (name == kText && !text) {
             text = data;
         } else if (name == kStyle && !style) {
@@ -225,8 +240,10 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
         }
     }
     const int parts = int(bool(text)) + int(bool(style)) + int(bool(items));
-    if (parts == 0)
+    if (parts == 0) {
+        keepCountsToALookup(page);
         return page;
+    }
     if (parts != 3 || text->size() > kMaxTextBytes || !linesWithinLimit(*text) || !isUtf8(*text)
         || !isValidStyleText(*style, text->size()))
         return std::nullopt;
@@ -237,12 +254,17 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
     page.text = *text;
     page.styleBase64 = *style;
     page.items = *list;
+    keepCountsToALookup(page);
     return page;
 }
 
 bool StartupPageFile::write(const StartupPage& page, QString* error) const
 {
-    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error);
+    // Through a symbolic link only to a saved page: what else a link points to is not ours.
+    const SafeFile::OwnFile own{kMaxFileBytes, [](const QByteArray& bytes) {
+        return StartupPageFormat::decode(bytes).has_value();
+    }};
+    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error, own);
 }
 
 std::optional<StartupPage> StartupPageFile::readFile(const QString& path)

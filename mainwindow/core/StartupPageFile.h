@@ -36,7 +36,9 @@ QByteArray encode(const StartupPage& page);
 // lengths, unknown or repeated entries, an incomplete "MainFLD", text that is not UTF-8, longer
 // than kMaxTextBytes or with a line longer than kMaxLineBytes, a style block that is not Base64
 // of a style block fitting the text or with sizes the lookup never composes, a bad escape, an
-// entry list out of step with the text. The counts come back within what a lookup shows (displayed 0 to 120, total 0 or more).
+// entry list out of step with the text. The counts come back as a lookup shows them: displayed
+// 0 to 120 with total 0, or total above 120 up to SearchPattern::kMaxFound; displayed never
+// above the total found nor the entries on the page.
 std::optional<StartupPage> decode(const QByteArray& bytes);
 // The largest page text read back. Of the bundled dictionary, the largest page a lookup was
 // found to compose has 47,037 bytes ("9", equal) and no page of 120 entries can exceed 65,371
@@ -70,6 +72,8 @@ public:
         : m_saved(std::move(savedFile)), m_default(std::move(defaultFile)), m_defaultCount(defaultCount) {}
 
     // Replaces the saved file atomically; on failure the old file stays and false is returned.
+    // A symbolic link in its place is written through only to a saved page; any other link is
+    // itself replaced.
     bool write(const StartupPage& page, QString* error = nullptr) const;
 
     // The saved page; nothing when the file is missing, not a regular file, too large or damaged.

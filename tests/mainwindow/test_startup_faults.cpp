@@ -1,6 +1,7 @@
 // Start-up with damaged or hostile stored state: preference files, database files, stored
 // geometry and text sizes.
 #include "StartupFixture.h"
+#include "../platform/FileSizeLimit.h"
 
 #include "app/Catalogue.h"
 #include "platform/Database.h"
@@ -11,7 +12,10 @@
 #include <QScreen>
 #include <QTest>
 #include <limits>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using StartupFaults = StartupFixture;
 
@@ -92,6 +96,104 @@ TEST_F(StartupFaults, PreferenceFolderLeavesTheSettingsUnsavedAndSaysSo)
     EXPECT_EQ(window()->kindOfSearch(), 3);
     quitApp();
     EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
+}
+
+// A second start with damaged files keeps those the first start set aside, and says where the
+// new ones went.
+TEST_F(StartupFaults, EarlierDamagedPreferenceFilesAreKept)
+{
+    buildDatabase();
+    QDir().mkpath(editionPrefsDir());
+    const QString backup = prefsFile() + QStringLiteral(" 2");
+    const QList<QByteArray> damaged{QByteArray("\x01\x02\x03", 3), QByteArray("\x07\x08\x09", 3)};
+    for (int i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(putBytes(prefsFile(), damaged[i]));
+        ASSERT_TRUE(putBytes(backup, QByteArray("\x04\x05", 2)));
+        if (!app)
+            makeApp();
+        alerts.alerts.clear();
+        ASSERT_TRUE(open());
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_TRUE(alerts.alerts[0].explanation.contains(NuvrikPrefs::damagedPath(prefsFile(), i + 1)));
+        EXPECT_TRUE(alerts.alerts[0].explanation.contains(NuvrikPrefs::damagedPath(backup, i + 1)));
+        quitApp();
+    }
+    EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(prefsFile())), damaged[0]);
+    EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(prefsFile(), 2)), damaged[1]);
+    EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(backup, 2)), QByteArray("\x04\x05", 2));
+}
+
+namespace {
+// While alive, what the process writes to stderr goes to a file.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        if (m_file.open())
+            ::dup2(m_file.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+} // namespace
+
+// Settings that cannot be saved (a full disk, a file-size limit, a read-only folder) are said to
+// be so: once at start, with the message of a folder in the file's place, and on the terminal
+// when the write at quit fails.
+TEST_F(StartupFaults, SettingsThatCannotBeSavedAreSaidToBe)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) {
+        p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3));
+        p.setValue(QStringLiteral("Padding"), QString(300, QLatin1Char('p')));
+    });
+    const QByteArray before = fileBytes(prefsFile());
+    QString terminal;
+    {
+        FileSizeLimit limit(256);
+        ASSERT_TRUE(limit.active());
+        ASSERT_TRUE(open());
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+        EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
+        EXPECT_EQ(window()->kindOfSearch(), 3);
+        window()->setKindOfSearch(0);
+        StderrCapture capture;
+        quitApp();
+        terminal = capture.text();
+    }
+    EXPECT_TRUE(terminal.contains(QStringLiteral("could not be saved"))) << terminal.toStdString();
+    EXPECT_TRUE(terminal.contains(prefsFile())) << terminal.toStdString();
+    EXPECT_EQ(fileBytes(prefsFile()), before);
+    EXPECT_EQ(alerts.alerts.size(), 1);
+
+    // Room again: the next start says nothing.
+    makeApp();
+    alerts.alerts.clear();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
 TEST_F(StartupFaults, DatabaseWithoutTheDictionaryIsFatal)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kVersion = QStringLiteral("685");
@@ -161,7 +162,7 @@ TEST_F(PrefsFaults, NotRegularFileWithoutBackupIsSetAside)
     EXPECT_EQ(next.readResult(), PrefsReadResult::NoFile);
 }
 
-// What cannot be set aside (a folder, or a FIFO whose set-aside name is held by a folder) cannot
+// What cannot be set aside (a folder, or a FIFO whose set-aside names are all taken) cannot
 // be replaced: the store takes the backup's settings, leaves every file alone and refuses to
 // write with a reason.
 TEST_F(PrefsFaults, WhatCannotBeSetAsideLeavesTheSettingsUnsaved)
@@ -173,8 +174,11 @@ TEST_F(PrefsFaults, WhatCannotBeSetAsideLeavesTheSettingsUnsaved)
     const Case cases[] = {
         {"folder", folder, true},
         {"folder without backup", folder, false},
-        {"FIFO, set-aside name taken by a folder", [folder](const QString& p) {
-             return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0 && folder(NuvrikPrefs::damagedPath(p));
+        {"FIFO, every set-aside name taken", [](const QString& p) {
+             for (int n = 1; n <= NuvrikPrefs::kMaxSetAside; ++n)
+                 if (!QDir().mkdir(NuvrikPrefs::damagedPath(p, n)))
+                     return false;
+             return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
          }, true},
     };
     for (const Case& c : cases) {
@@ -226,4 +230,141 @@ TEST_F(PrefsFaults, OneOwnSectionIsKept)
     EXPECT_EQ(bytes.count(scrambled("685")), 1);
     NuvrikPrefs older(path(), QStringLiteral("500"));
     EXPECT_EQ(older.getIntValue(QStringLiteral("x")), 7);
+}
+
+namespace {
+bool isFifoEntry(const QString& p)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+QByteArray soundFile(qint32 panel)
+{
+    const QByteArray sec = intRecord("LastPanel", panel);
+    return sec + dirEntry("685", qint32(sec.size()));
+}
+
+// What a link may point to, and whether a write may go through the link to it.
+struct LinkTarget {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool ours;
+    std::function<bool(const QString&)> untouched;
+};
+
+QList<LinkTarget> linkTargets()
+{
+    return {
+        {"FIFO", [](const QString& t) { return ::mkfifo(QFile::encodeName(t).constData(), 0600) == 0; }, false,
+         isFifoEntry},
+        {"a file not ours", [](const QString& t) { return writeAllBytes(t, "user's notes"); }, false,
+         [](const QString& t) { return readAllBytes(t) == "user's notes"; }},
+        {"a missing file", [](const QString&) { return true; }, false,
+         [](const QString& t) { return !QFileInfo::exists(t); }},
+        {"a sound preference file", [](const QString& t) { return writeAllBytes(t, soundFile(1)); }, true, {}},
+    };
+}
+} // namespace
+
+// The file and its backup copy (made at every start) go through a symbolic link only to a sound
+// preference file, the link kept. Any other link is replaced by the new file (a link to a missing
+// file), dropped as damage (a file not ours) or set aside (a FIFO): its target is never written.
+TEST_F(PrefsFaults, WritesGoThroughALinkOnlyToAPreferenceFile)
+{
+    for (const bool backupLinked : {true, false}) {
+        for (const LinkTarget& c : linkTargets()) {
+            SCOPED_TRACE(testing::Message() << c.name << (backupLinked ? ", backup linked" : ", file linked"));
+            QTemporaryDir here, elsewhere;
+            const QString file = here.filePath(QStringLiteral("Preferences_02"));
+            const QString linked = backupLinked ? file + QStringLiteral(" 2") : file;
+            const QString target = elsewhere.filePath(QStringLiteral("target"));
+            if (backupLinked)
+                ASSERT_TRUE(writeAllBytes(file, soundFile(2)));
+            ASSERT_TRUE(c.make(target));
+            ASSERT_TRUE(QFile::link(target, linked));
+            {
+                NuvrikPrefs p(file, kVersion);
+                if (!p.isDamaged()) {
+                    p.setValue(QStringLiteral("LastPanel"), qint32(7));
+                    EXPECT_TRUE(p.writeToFile()) << p.lastError().toStdString();
+                }
+            }
+            EXPECT_EQ(QFileInfo(linked).isSymLink(), c.ours);
+            if (c.ours)
+                EXPECT_EQ(NuvrikPrefs(target, kVersion).getIntValue(QStringLiteral("LastPanel")), backupLinked ? 2 : 7);
+            else
+                EXPECT_TRUE(c.untouched(target));
+            if (backupLinked)
+                EXPECT_EQ(readAllBytes(linked), soundFile(2));
+        }
+    }
+}
+
+// A second damaged file set aside keeps the first: each under its own name, and the store tells
+// where.
+TEST_F(PrefsFaults, EarlierDamagedFilesAreKept)
+{
+    const QList<QByteArray> damaged{hex("0102030405060708"), hex("1112131415161718"), hex("2122232425262728")};
+    for (int i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(writeAllBytes(path(), damaged[i]));
+        ASSERT_TRUE(writeAllBytes(backup(), hex("00000001")));
+        NuvrikPrefs p(path(), kVersion);
+        EXPECT_EQ(p.readResult(), PrefsReadResult::DamagedSetAside);
+        EXPECT_EQ(p.setAsidePath(), NuvrikPrefs::damagedPath(path(), i + 1));
+        EXPECT_EQ(p.backupSetAsidePath(), NuvrikPrefs::damagedPath(backup(), i + 1));
+    }
+    EXPECT_EQ(NuvrikPrefs::damagedPath(path()), path() + QStringLiteral(" (damaged)"));
+    EXPECT_EQ(NuvrikPrefs::damagedPath(path(), 2), path() + QStringLiteral(" (damaged 2)"));
+    for (int i = 0; i < damaged.size(); ++i) {
+        EXPECT_EQ(readAllBytes(NuvrikPrefs::damagedPath(path(), i + 1)), damaged[i]);
+        EXPECT_EQ(readAllBytes(NuvrikPrefs::damagedPath(backup(), i + 1)), hex("00000001"));
+    }
+    // Likewise for what cannot be read at all (a FIFO each time).
+    QDir(dir.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        NuvrikPrefs p(path(), kVersion);
+        EXPECT_EQ(p.readResult(), PrefsReadResult::Damaged);
+        EXPECT_EQ(p.setAsidePath(), NuvrikPrefs::damagedPath(path(), i));
+        EXPECT_TRUE(isFifoEntry(NuvrikPrefs::damagedPath(path(), i)));
+    }
+}
+
+// Whether the file can be replaced is known before anything is lost: a file-size limit (as a
+// full disk) makes the trial fail, a store that never writes cannot save, and the trial leaves
+// nothing behind.
+TEST_F(PrefsFaults, TrialWriteTellsWhetherTheSettingsCanBeSaved)
+{
+    ASSERT_TRUE(writeAllBytes(path(), soundFile(2)));
+    NuvrikPrefs p(path(), kVersion);
+    p.setValue(QStringLiteral("UnfoundWords"), QString(200, QLatin1Char('w')));
+    EXPECT_TRUE(p.canSave());
+    {
+        FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(p.canSave());
+        EXPECT_FALSE(p.lastError().isEmpty());
+    }
+    EXPECT_EQ(readAllBytes(path()), soundFile(2));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("Preferences_02"), QStringLiteral("Preferences_02 2")}));
+
+    QDir(dir.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(path()));   // a folder in its place
+    NuvrikPrefs unreplaceable(path(), kVersion);
+    ASSERT_EQ(unreplaceable.readResult(), PrefsReadResult::Unreplaceable);
+    EXPECT_FALSE(unreplaceable.canSave());
+    if (::geteuid() != 0) {
+        // A read-only folder (which root writes all the same).
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        ASSERT_TRUE(writeAllBytes(path(), soundFile(2)));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        NuvrikPrefs readOnly(path(), kVersion);
+        EXPECT_FALSE(readOnly.canSave());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }

@@ -2,16 +2,19 @@
 #include "dictionary/EntryList.h"
 #include "dictionary/PageHistory.h"
 #include "dictionary/ResultPage.h"
+#include "dictionary/SearchPattern.h"
 #include "mainwindow/core/StartupPageFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <sys/stat.h>
@@ -35,7 +38,7 @@ StartupPage twoEntryPage()
 {
     StartupPage page;
     page.hasCounts = true;
-    page.displayed = 120;
+    page.displayed = 2;   // the two entries on the page, of more found
     page.total = 345;
     page.hasPage = true;
     page.text = "\r  " + QStringLiteral("日本\r\t    Japan\r\t    [Main Dictionary] Google | Images").toUtf8()
@@ -80,11 +83,11 @@ TEST_F(StoreFixture, RoundTripOfAPage)
 
     QFile f(saved());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains(QByteArray::fromHex("0005") + "Found" + QByteArray::fromHex("000000080000007800000159")));
+    EXPECT_TRUE(f.readAll().contains(QByteArray::fromHex("0005") + "Found" + QByteArray::fromHex("000000080000000200000159")));
 
     const StartupPageFile::Loaded loaded = store().load();
     EXPECT_TRUE(loaded.fromSaved);
-    EXPECT_EQ(loaded.displayed, 120);
+    EXPECT_EQ(loaded.displayed, 2);
     EXPECT_EQ(loaded.total, 345);
     ASSERT_TRUE(loaded.page);
     EXPECT_EQ(loaded.page->text, page.text);
@@ -136,8 +139,8 @@ TEST_F(StoreFixture, LoaderTable)
     const Case cases[] = {
         {"no file", std::nullopt, false, 32, 0, true},
         {"no counts", StartupPageFormat::encode(noCounts), true, 0, 0, true},
-        {"counts only", magic + entry("Found", QByteArray::fromHex("0000000500000009")), true, 5, 9, false},
-        {"whole page", good, true, 120, 345, true},
+        {"counts only", magic + entry("Found", QByteArray::fromHex("0000000500000009")), true, 5, 0, false},
+        {"whole page", good, true, 2, 345, true},
         {"garbage", QByteArray("\x00\x01garbage bytes\xff", 16), false, 32, 0, true},
         {"empty file", QByteArray(), false, 32, 0, true},
         {"truncated", good.left(good.size() - 3), false, 32, 0, true},
@@ -192,7 +195,7 @@ TEST_F(StoreFixture, StyleSizesOutsideTheSizeListMakeThePageMissing)
         EXPECT_EQ(bool(store().readSaved()), c.read);
         const StartupPageFile::Loaded loaded = store().load();
         EXPECT_EQ(loaded.fromSaved, c.read);
-        EXPECT_EQ(loaded.displayed, c.read ? 120 : 32);
+        EXPECT_EQ(loaded.displayed, c.read ? 2 : 32);
         ASSERT_TRUE(loaded.page);
     }
 }
@@ -279,19 +282,27 @@ TEST(StartupPageFormat, EntryListOutOfStepWithTheTextIsDamage)
     }
 }
 
-// Counts come back as a lookup can show them: at most 120 displayed, no negative count.
+// Counts come back as a lookup shows them: every entry found on the page (total 0), or 120 of
+// more found, up to what a lookup counts; never more displayed than found, nor than the entries
+// on the page.
 TEST(StartupPageFormat, CountsAreKeptToWhatALookupShows)
 {
     constexpr qint32 kMax = std::numeric_limits<qint32>::max();
     constexpr qint32 kMin = std::numeric_limits<qint32>::min();
-    struct Case { qint32 displayed, total, wantDisplayed, wantTotal; };
+    constexpr qint32 kFound = SearchPattern::kMaxFound;
+    struct Case { qint32 displayed, total, wantDisplayed, wantTotal; bool page; };
     const Case cases[] = {
-        {120, 345, 120, 345}, {32, 0, 32, 0}, {0, 0, 0, 0}, {kMax, kMin, 120, 0},
-        {kMin, kMax, 0, kMax}, {121, 5, 120, 5}, {-1, -1, 0, 0},
+        {120, 345, 120, 345, false}, {32, 0, 32, 0, false}, {0, 0, 0, 0, false}, {kMax, kMin, 120, 0, false},
+        {kMin, kMax, 0, kFound, false}, {121, 5, 5, 0, false}, {-1, -1, 0, 0, false},
+        {120, kFound, 120, kFound, false}, {120, kFound + 1, 120, kFound, false}, {120, 121, 120, 121, false},
+        {50, 120, 50, 0, false}, {120, 90, 90, 0, false},
+        // A page of two entries.
+        {120, 345, 2, 345, true}, {120, 0, 2, 0, true}, {1, 0, 1, 0, true}, {kMax, kMax, 2, kFound, true},
+        {2, 1, 1, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.displayed << " " << c.total);
-        StartupPage page;
+        SCOPED_TRACE(testing::Message() << c.displayed << " " << c.total << (c.page ? " page" : ""));
+        StartupPage page = c.page ? twoEntryPage() : StartupPage();
         page.hasCounts = true;
         page.displayed = c.displayed;
         page.total = c.total;
@@ -374,4 +385,56 @@ TEST(StartupPageFile, BundledDefaultPageCarriesModifyLinks)
     EXPECT_EQ(modifyRuns, 32);
     // Entry 1's headword is the first headword of the text.
     EXPECT_TRUE(page->text.startsWith("\r  " + page->items.at(0).toUtf8() + "\r"));
+}
+
+// The page written at quit goes through a symbolic link only to a saved page; a link to
+// anything else (a FIFO, a file not ours, a damaged page, nothing) is replaced by the page, and
+// what it pointed to stays as it was.
+TEST_F(StoreFixture, WriteGoesThroughALinkOnlyToASavedPage)
+{
+    auto isFifo = [](const QString& p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    auto bytesOf = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QByteArray damagedPage = StartupPageFormat::encode(twoEntryPage()).chopped(1);
+    StartupPage older;
+    older.hasCounts = true;
+    older.displayed = 7;
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool ours;
+        std::function<bool(const QString&)> untouched;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString& t) { return ::mkfifo(QFile::encodeName(t).constData(), 0600) == 0; }, false, isFifo},
+        {"a file not ours", [](const QString& t) { return SafeFile::writeFile(t, "user's notes"); }, false,
+         [&](const QString& t) { return bytesOf(t) == "user's notes"; }},
+        {"a damaged page", [&](const QString& t) { return SafeFile::writeFile(t, damagedPage); }, false,
+         [&](const QString& t) { return bytesOf(t) == damagedPage; }},
+        {"a missing file", [](const QString&) { return true; }, false,
+         [](const QString& t) { return !QFileInfo::exists(t); }},
+        {"a saved page", [&](const QString& t) { return SafeFile::writeFile(t, StartupPageFormat::encode(older)); }, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("target");
+        QFile::remove(saved());
+        ASSERT_TRUE(c.make(target));
+        ASSERT_TRUE(QFile::link(target, saved()));
+        ASSERT_TRUE(store().write(twoEntryPage()));
+        const std::optional<StartupPage> back = store().readSaved();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, twoEntryPage());
+        EXPECT_EQ(QFileInfo(saved()).isSymLink(), c.ours);
+        if (c.ours)
+            EXPECT_EQ(StartupPageFile::readFile(target), twoEntryPage());
+        else
+            EXPECT_TRUE(c.untouched(target));
+    }
 }

@@ -28,12 +28,15 @@ QString bounded(const QString& text, qsizetype maxChars, int maxLines)
         return QString();
     QString out;
     out.reserve(std::min(text.size(), maxChars));
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    // What can be kept lies within the first maxChars units; one more character, up to its
+    // longest, tells whether it ends there.
+    const QString head = text.left(maxChars + kMaxClusterChars + 1);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
     qsizetype lines = 1;
     bool cut = false;
     qsizetype start = 0;
     for (qsizetype end = characters.toNextBoundary(); end > start; start = end, end = characters.toNextBoundary()) {
-        QStringView cluster = QStringView(text).mid(start, end - start);
+        QStringView cluster = QStringView(head).mid(start, end - start);
         lines += lineBreaks(cluster);
         if (lines > maxLines) {
             cut = true;

@@ -52,8 +52,8 @@ TEST_F(ResultsWindowButtons, ShowsTextsBoundedAndNoOverlongAddress)
     const QString megabyteLine(1000000, u'x');
     const QString tooLongAddress = QStringLiteral("https://x.test/") + QString(UpdateNotice::kMaxAddressChars, u'a');
     VersionCheckResultsWD w(tooLongAddress, megabyteLine, megabyteLine);
-    EXPECT_EQ(w.UpdateLABEL->text(), UpdateNotice::title(megabyteLine));
-    EXPECT_EQ(w.UpdateTEXT->toPlainText(), UpdateNotice::text(megabyteLine));
+    EXPECT_TRUE(w.UpdateLABEL->text() == UpdateNotice::title(megabyteLine));
+    EXPECT_TRUE(w.UpdateTEXT->toPlainText() == UpdateNotice::text(megabyteLine));
     EXPECT_LE(w.UpdateLABEL->text().size(), UpdateNotice::kTitleChars);
     EXPECT_LE(w.UpdateTEXT->toPlainText().size(), UpdateNotice::kTextChars);
     w.show();

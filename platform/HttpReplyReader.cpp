@@ -36,12 +36,17 @@ void HttpReplyReader::fail(HttpOutcome outcome, const QString& detail)
     m_body.clear();
 }
 
-// One line from the buffer without its line end (LF, or CR LF); false when none is whole.
+// One line from the buffer without its line end (LF, or CR LF); false when none is whole or
+// it is too long (as it would be found while it arrives).
 bool HttpReplyReader::takeLine(QByteArray& line)
 {
     const qsizetype lf = m_buf.indexOf('\n');
     if (lf < 0)
         return false;
+    if (lf > kMaxLine) {
+        fail(HttpOutcome::ProtocolFailure, QStringLiteral("line too long"));
+        return false;
+    }
     line = m_buf.left(lf);
     if (line.endsWith('\r'))
         line.chop(1);

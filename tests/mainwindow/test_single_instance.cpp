@@ -40,6 +40,22 @@ auto whileRunning(F secondStart)
     other.join();
     return result;
 }
+
+// A later start of `running`'s name in `folder` (empty: the runtime folder), while `running`
+// handles events: it must be handed over, `running` asked to re-open once (or more, when
+// earlier requests waited for it).
+::testing::AssertionResult aLaterStartIsHandedOver(SingleInstance& running, const QString& folder = QString(),
+                                                   bool earlierRequestsWait = false)
+{
+    QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
+    const QString name = running.name();
+    const SingleInstance::Claim claim = whileRunning([&] { return SingleInstance(name, nullptr, folder).claim(5000); });
+    if (claim != SingleInstance::Claim::HandedOver)
+        return ::testing::AssertionFailure() << "the later start was not handed over: " << int(claim);
+    if (reopened.isEmpty() || (!earlierRequestsWait && reopened.count() != 1))
+        return ::testing::AssertionFailure() << "the running program was asked to re-open " << reopened.count() << " times";
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST_F(SecondStart, BringsTheRunningWindowBack)
@@ -129,10 +145,7 @@ TEST_F(SecondStart, TheLockGoesWithItsProgram)
         ASSERT_EQ(first.claim(200), SingleInstance::Claim::Alone);
         EXPECT_TRUE(first.isListening());
         // A second start is sent to the first and ends.
-        QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-        EXPECT_EQ(whileRunning([&] { return SingleInstance(name, nullptr, locks.path()).claim(5000); }),
-                  SingleInstance::Claim::HandedOver);
-        EXPECT_EQ(reopened.count(), 1);
+        EXPECT_TRUE(aLaterStartIsHandedOver(first, locks.path()));
     }
     SingleInstance later(name, nullptr, locks.path());
     EXPECT_EQ(later.claim(200), SingleInstance::Claim::Alone);
@@ -268,9 +281,7 @@ TEST_F(SecondStart, TheSocketLiesInThePrivateRuntimeFolder)
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u'/' + name));
     const QStringList made = QDir(runtime.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_EQ(made, (QStringList{name + QStringLiteral(".lock"), name + QStringLiteral(".socket")}));
-    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-    EXPECT_EQ(whileRunning([&] { return SingleInstance(name).claim(5000); }), SingleInstance::Claim::HandedOver);
-    EXPECT_EQ(reopened.count(), 1);
+    EXPECT_TRUE(aLaterStartIsHandedOver(first));
 }
 
 // A start whose folder others can enter, or whose lock cannot be made, cannot be sure it is
@@ -324,10 +335,7 @@ TEST_F(SecondStart, ALiveServerIsNeverRemoved)
 
     // The running program still answers later starts (and the requests that waited for it).
     EXPECT_TRUE(running.isListening());
-    QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
-    EXPECT_EQ(whileRunning([&] { return SingleInstance(name, nullptr, locks.path()).claim(5000); }),
-              SingleInstance::Claim::HandedOver);
-    EXPECT_GE(reopened.count(), 1);
+    EXPECT_TRUE(aLaterStartIsHandedOver(running, locks.path(), true));
 }
 
 // A socket left by a program that ended without closing it does not keep later starts out.
@@ -351,7 +359,5 @@ TEST_F(SecondStart, ASocketLeftByAnEndedProgramIsReplaced)
     SingleInstance next(name, nullptr, locks.path());
     EXPECT_EQ(next.claim(200), SingleInstance::Claim::Alone);
     EXPECT_TRUE(next.isListening());
-    QSignalSpy reopened(&next, &SingleInstance::reopenRequested);
-    EXPECT_EQ(whileRunning([&] { return SingleInstance(name, nullptr, locks.path()).claim(5000); }),
-              SingleInstance::Claim::HandedOver);
+    EXPECT_TRUE(aLaterStartIsHandedOver(next, locks.path()));
 }

@@ -13,6 +13,9 @@ void HttpReplyReader::feed(const QByteArray& data)
     // What is left unread here is part of one line (of the header, a chunk size or a trailer).
     const bool inLine = m_state == State::Head ||
                         (m_state == State::Body && m_framing == Framing::Chunked && m_chunkLeft <= 0);
+    // What was read goes at once, so that a long read costs one move, not one per line.
+    m_buf.remove(0, m_read);
+    m_read = 0;
     if (inLine && m_buf.size() > kMaxLine)
         fail(HttpOutcome::ProtocolFailure, QStringLiteral("line too long"));
 }
@@ -40,17 +43,17 @@ void HttpReplyReader::fail(HttpOutcome outcome, const QString& detail)
 // it is too long (as it would be found while it arrives).
 bool HttpReplyReader::takeLine(QByteArray& line)
 {
-    const qsizetype lf = m_buf.indexOf('\n');
+    const qsizetype lf = m_buf.indexOf('\n', m_read) - m_read;
     if (lf < 0)
         return false;
     if (lf > kMaxLine) {
         fail(HttpOutcome::ProtocolFailure, QStringLiteral("line too long"));
         return false;
     }
-    line = m_buf.left(lf);
+    line = m_buf.mid(m_read, lf);
     if (line.endsWith('\r'))
         line.chop(1);
-    m_buf.remove(0, lf + 1);
+    m_read += lf + 1;
     return true;
 }
 
@@ -186,8 +189,8 @@ bool HttpReplyReader::takeBody(qint64 n)
         fail(HttpOutcome::TooLarge, QStringLiteral("body too large"));
         return false;
     }
-    m_body += m_buf.left(n);
-    m_buf.remove(0, n);
+    m_body.append(m_buf.constData() + m_read, n);
+    m_read += n;
     return true;
 }
 
@@ -195,16 +198,17 @@ bool HttpReplyReader::readBody()
 {
     switch (m_framing) {
     case Framing::UntilClose:
-        takeBody(m_buf.size());
+        takeBody(unread());
         return false;
     case Framing::Length: {
-        const qint64 n = std::min<qint64>(m_lengthLeft, m_buf.size());
+        const qint64 n = std::min<qint64>(m_lengthLeft, unread());
         if (!takeBody(n))
             return false;
         m_lengthLeft -= n;
         if (m_lengthLeft == 0) {
             m_state = State::Done;
             m_buf.clear();
+            m_read = 0;
         }
         return false;
     }
@@ -222,6 +226,7 @@ bool HttpReplyReader::readChunked()
             if (line.isEmpty()) {
                 m_state = State::Done;
                 m_buf.clear();
+            m_read = 0;
                 return false;
             }
         }
@@ -259,7 +264,7 @@ bool HttpReplyReader::readChunked()
         m_chunkEndPending = true;
     }
     if (m_chunkLeft > 0) {
-        const qint64 n = std::min<qint64>(m_chunkLeft, m_buf.size());
+        const qint64 n = std::min<qint64>(m_chunkLeft, unread());
         if (!takeBody(n))
             return false;
         m_chunkLeft -= n;

@@ -38,6 +38,7 @@ private:
     enum class Framing { Length, Chunked, UntilClose };
 
     void fail(HttpOutcome outcome, const QString& detail);
+    qsizetype unread() const { return m_buf.size() - m_read; }
     bool takeLine(QByteArray& line);
     bool readHead();
     bool readStatusLine(const QByteArray& line);
@@ -51,7 +52,8 @@ private:
     State m_state = State::Head;
     HttpOutcome m_failure = HttpOutcome::OtherFailure;
     QString m_detail;
-    QByteArray m_buf;
+    QByteArray m_buf;        // bytes fed, of which the first m_read are read
+    qsizetype m_read = 0;
     qsizetype m_headSize = 0;
     int m_status = 0;
     bool m_headDone = false;

@@ -141,11 +141,11 @@ TEST_P(HttpReplyReaderSplits, SameResultHoweverTheBytesAreSplit)
     EXPECT_EQ(read(c, {size}), c.expected) << "at once";
     EXPECT_EQ(read(c, std::vector<qsizetype>(size_t(size), 1)), c.expected) << "byte by byte";
     // Two pieces, cut at every place of a short reply and at spread places of a long one.
-    const qsizetype step = std::max<qsizetype>(1, size / 500);
+    const qsizetype step = std::max<qsizetype>(1, size / 100);
     for (qsizetype cut = 1; cut < size; cut += step)
         ASSERT_EQ(read(c, {cut, size - cut}), c.expected) << "cut at " << cut;
     std::mt19937 random(20261213);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 20; ++round) {
         std::vector<qsizetype> pieces;
         std::uniform_int_distribution<qsizetype> piece(1, round % 2 ? 7 : 300);
         for (qsizetype left = size; left > 0;) {

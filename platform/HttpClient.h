@@ -56,9 +56,9 @@ public:
     virtual void get(const HttpRequest& request, QObject* context, Completion done) = 0;
 };
 
-// The system implementation: one HTTP/1.1 exchange over a plain TCP socket, sending the
-// request line, Host and User-Agent and nothing else. A process-wide instance serves the
-// program; tests hand their own HttpClient to the code under test instead.
+// The system implementation (TcpHttpClient): one HTTP/1.1 exchange over a plain TCP socket,
+// sending the request line, Host and User-Agent and nothing else. A process-wide instance
+// serves the program; tests hand their own HttpClient to the code under test instead.
 HttpClient& systemHttpClient();
 
 // Short name of an outcome, for logs and test messages.

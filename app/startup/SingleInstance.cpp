@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -13,13 +14,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QByteArray kReopen = QByteArrayLiteral("rapp\n");
 const QByteArray kDone = QByteArrayLiteral("done\n");
 constexpr qint64 kLineLimit = 16;
+
+// True for a socket at `path` on which nobody listens (its program ended without closing it).
+bool isStaleSocket(const QString& path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    probe.waitForConnected(1000);
+    return probe.error() == QLocalSocket::ConnectionRefusedError;
 }
+} // namespace
 
 QString SingleInstance::defaultName()
 {
@@ -30,10 +44,10 @@ QString SingleInstance::defaultName()
         .arg(QString::fromLatin1(folder));
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent, const QString& lockFolder)
+SingleInstance::SingleInstance(const QString& name, QObject* parent, const QString& folder)
     : QObject(parent)
     , m_name(name)
-    , m_lockFolder(lockFolder.isEmpty() ? Folders::runtimeFolder() : lockFolder)
+    , m_folder(folder.isEmpty() ? Folders::runtimeFolder() : QDir::cleanPath(folder))
 {
 }
 
@@ -41,14 +55,20 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::lockPath() const
 {
-    return QDir(m_lockFolder).filePath(m_name + QStringLiteral(".lock"));
+    return m_folder + u'/' + m_name + QStringLiteral(".lock");
+}
+
+QString SingleInstance::serverPath() const
+{
+    return m_folder + u'/' + m_name + QStringLiteral(".socket");
 }
 
 SingleInstance::LockResult SingleInstance::tryLock()
 {
     if (isLocked())
         return LockResult::Taken;
-    QDir().mkpath(m_lockFolder);
+    if (!Folders::isPrivateFolder(m_folder))
+        return LockResult::Unavailable;
     auto file = std::make_unique<QLockFile>(lockPath());
     file->setStaleLockTime(0);  // stale only when its program has ended
     if (!file->tryLock(0))
@@ -67,40 +87,37 @@ bool SingleInstance::isLocked() const
     return m_lock && m_lock->isLocked();
 }
 
-bool SingleInstance::claim(int waitMs)
+SingleInstance::Claim SingleInstance::refuse(const QString& reason) const
 {
+    std::fprintf(stderr, "%s; this start ends.\n", qPrintable(reason));
+    return Claim::Refused;
+}
+
+SingleInstance::Claim SingleInstance::claim(int waitMs)
+{
+    if (m_folder.isEmpty())
+        return refuse(QStringLiteral("No folder of this user's alone for the program's lock (XDG_RUNTIME_DIR)"));
+    if (!Folders::isPrivateFolder(m_folder))
+        return refuse(QStringLiteral("%1 is not a folder of this user's alone").arg(m_folder));
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        switch (tryLock()) {
-        case LockResult::Taken:
-            listen();
-            return true;
-        case LockResult::Unavailable:
-            // No lock can be made here: the server alone decides, as well as it can.
-            if (askToReopen(int(std::max<qint64>(deadline.remainingTime(), 500))) == Handover::Answered)
-                return false;
-            listen();
-            return true;
-        case LockResult::HeldElsewhere:
-            break;
+        const LockResult lock = tryLock();
+        if (lock == LockResult::Taken) {
+            if (!listen())
+                std::fprintf(stderr, "Later starts cannot reach this program (%s).\n", qPrintable(serverPath()));
+            return Claim::Alone;
         }
         // The holder may be starting (its server comes up shortly), busy (it answers when it
-        // can) or ending (it no longer answers; its lock is free once it has gone).
-        switch (askToReopen(int(deadline.remainingTime()))) {
-        case Handover::Answered:
-            return false;
-        case Handover::NoAnswer:
-            break;
-        case Handover::NoServer:
-        case Handover::Dropped:
-            if (!deadline.hasExpired()) {
-                QThread::msleep(50);
-                continue;
-            }
-            break;
-        }
-        std::fprintf(stderr, "The running program did not answer; this start ends.\n");
-        return false;
+        // can) or ending (it no longer answers; its lock is free once it has gone). Only its
+        // answer, or its lock, settles which program runs.
+        const Handover handover = askToReopen(int(deadline.remainingTime()));
+        if (handover == Handover::Answered)
+            return Claim::HandedOver;
+        if (lock == LockResult::Unavailable)
+            return refuse(QStringLiteral("The program's lock cannot be made in %1").arg(m_folder));
+        if (handover == Handover::NoAnswer || deadline.hasExpired())
+            return refuse(QStringLiteral("The running program did not answer"));
+        QThread::msleep(50);
     }
 }
 
@@ -108,7 +125,7 @@ SingleInstance::Handover SingleInstance::askToReopen(int timeoutMs)
 {
     const QDeadlineTimer deadline(std::max(timeoutMs, 0));
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(serverPath());
     if (!socket.waitForConnected(int(std::min<qint64>(deadline.remainingTime(), 1000))))
         return Handover::NoServer;
     socket.write(kReopen);
@@ -136,15 +153,18 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return m_server->isListening();
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // A socket left by a program that ended without closing it (this program holds the
-        // lock, so no running program owns it).
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
+    if (!Folders::isPrivateFolder(m_folder))
+        return false;
+    auto server = std::make_unique<QLocalServer>(this);
+    // The folder keeps everyone else out. Bound in place, the socket never replaces a file
+    // (the access options would bind elsewhere and rename over the name).
+    server->setSocketOptions(QLocalServer::NoOptions);
+    if (!server->listen(serverPath())) {
+        // A socket left by a program that ended without closing it goes; a live server's never.
+        if (!isStaleSocket(serverPath()) || !QFile::remove(serverPath()) || !server->listen(serverPath()))
             return false;
     }
+    m_server = server.release();
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -10,10 +10,17 @@ int main(int argc, char** argv)
     ProcessSignals::ignoreFileSizeLimit();
     auto app = std::make_unique<App>(argc, argv);
 
-    // A second start brings the running program's window back and ends.
+    // A second start brings the running program's window back and ends; a start that cannot be
+    // sure it is alone ends with its reason (never two programs on one preference file).
     SingleInstance instance;
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Alone:
+        break;
+    case SingleInstance::Claim::HandedOver:
         return 0;
+    case SingleInstance::Claim::Refused:
+        return 1;
+    }
     QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(),
                      [&app] { app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
     // Once quitting, later starts are no longer answered: they wait for this run's lock.

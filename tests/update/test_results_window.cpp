@@ -1,4 +1,5 @@
 #include "platform/RecordingBrowser.h"
+#include "update/UpdateNotice.h"
 #include "update/window/VersionCheckResultsWD.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -10,33 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(ResultsWindow, FirstLineBreakOnlyBecomesOneLineFeed)
-{
-    struct C { QString in, out; };
-    const C cases[] = {
-        {QStringLiteral("a\rb\rc"), QStringLiteral("a\nb\rc")},
-        {QStringLiteral("a\n\rb\n\rc"), QStringLiteral("a\nb\n\rc")},
-        {QStringLiteral("a\r\nb\r\nc"), QStringLiteral("a\n\nb\r\nc")},
-        {QStringLiteral("a\nb"), QStringLiteral("a\nb")},
-        {QString(), QString()},
-    };
-    for (const C& c : cases)
-        EXPECT_EQ(VersionCheckResultsWD::displayText(c.in), c.out) << c.in.toStdString();
-}
-
-TEST(ResultsWindow, OnlyWebAddressesAreOpenable)
-{
-    struct C { const char* url; bool ok; };
-    const C cases[] = {
-        {"http://www.example.test/dl", true}, {"HTTPS://example.test/x?y=1", true}, {" https://example.test/ ", true},
-        {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"mailto:a@b.test", false},
-        {"ftp://example.test/", false}, {"", false}, {"http://", false}, {"example.test", false},
-        {"smb://host/share", false},
-    };
-    for (const C& c : cases)
-        EXPECT_EQ(VersionCheckResultsWD::isOpenableAddress(QString::fromUtf8(c.url)), c.ok) << c.url;
-}
 
 class ResultsWindowButtons : public ::testing::Test
 {
@@ -69,6 +43,22 @@ TEST_F(ResultsWindowButtons, ShowsTitleAndTextAsPlainText)
     EXPECT_EQ(w.VersChecResWDokBTN->text(), QStringLiteral("Download"));
     EXPECT_EQ(w.VersChecResWDdisableBTN->width(), 138);
     EXPECT_TRUE(w.VersChecResWDokBTN->isDefault());
+}
+
+// A version file's texts, however long, reach the window bounded (laying out a megabyte line
+// held the program for many seconds), and an address longer than a browser takes is not opened.
+TEST_F(ResultsWindowButtons, ShowsTextsBoundedAndNoOverlongAddress)
+{
+    const QString megabyteLine(1000000, u'x');
+    const QString tooLongAddress = QStringLiteral("https://x.test/") + QString(UpdateNotice::kMaxAddressChars, u'a');
+    VersionCheckResultsWD w(tooLongAddress, megabyteLine, megabyteLine);
+    EXPECT_TRUE(w.UpdateLABEL->text() == UpdateNotice::title(megabyteLine));
+    EXPECT_TRUE(w.UpdateTEXT->toPlainText() == UpdateNotice::text(megabyteLine));
+    EXPECT_LE(w.UpdateLABEL->text().size(), UpdateNotice::kTitleChars);
+    EXPECT_LE(w.UpdateTEXT->toPlainText().size(), UpdateNotice::kTextChars);
+    w.show();
+    w.VersChecResWDokBTN->click();
+    EXPECT_TRUE(browser.urls.isEmpty());
 }
 
 TEST_F(ResultsWindowButtons, DisableButtonWidthByLanguage)

@@ -2,12 +2,12 @@
 #include "app/Catalogue.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
+#include "update/UpdateNotice.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -85,9 +85,9 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
     connect(VersChecResWDcancBTN, &QPushButton::clicked, this, &VersionCheckResultsWD::VersChecResWDcancBTN_Action);
     connect(VersChecResWDdisableBTN, &QPushButton::clicked, this, &VersionCheckResultsWD::VersChecResWDdisableBTN_Action);
 
-    UpdateLABEL->setText(title);
-    UpdateTEXT->setPlainText(displayText(text));
-    updateURL = url;
+    UpdateLABEL->setText(UpdateNotice::title(title));
+    UpdateTEXT->setPlainText(UpdateNotice::text(text));
+    updateURL = UpdateNotice::openableAddress(url);
 }
 
 void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text)
@@ -108,28 +108,11 @@ int VersionCheckResultsWD::disableButtonWidth(const QString& interfaceLanguage)
     return wide ? 216 : 138;
 }
 
-QString VersionCheckResultsWD::displayText(const QString& text)
-{
-    static const QRegularExpression firstBreak(QStringLiteral("\n\r|\r"));
-    QString out = text;
-    const QRegularExpressionMatch m = firstBreak.match(out);
-    if (m.hasMatch())
-        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("\n"));
-    return out;
-}
-
-bool VersionCheckResultsWD::isOpenableAddress(const QString& url)
-{
-    const QUrl u(url.trimmed(), QUrl::StrictMode);
-    const QString scheme = u.scheme().toLower();
-    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
-}
-
 void VersionCheckResultsWD::VersChecResWDokBTN_Action()
 {
     // The address comes from the network: only web addresses go to the browser.
-    if (isOpenableAddress(updateURL))
-        Browser::openUrl(QUrl(updateURL.trimmed(), QUrl::StrictMode));
+    if (UpdateNotice::isOpenableAddress(updateURL))
+        Browser::openUrl(QUrl(updateURL, QUrl::StrictMode));
     accept();
 }
 

@@ -8,8 +8,9 @@ class QPushButton;
 class QTimer;
 
 // The update window: announces a newer version with its title and text (both shown as
-// plain text) beside an alternating icon. Download opens the address (http and https only),
-// Later closes, Disable Checking opens the preferences window on its Update pane.
+// plain text, bounded as UpdateNotice says) beside an alternating icon. Download opens the
+// address (http and https only), Later closes, Disable Checking opens the preferences window
+// on its Update pane.
 class VersionCheckResultsWD : public QDialog
 {
     Q_OBJECT
@@ -24,17 +25,12 @@ public:
     // its Update pane. Unset (the default) it only closes. Returns the previous opener.
     static std::function<void()> setPreferencesOpener(std::function<void()> opener);
 
-    // The text as shown: its first LF CR pair or lone CR becomes one LF; later ones stay.
-    static QString displayText(const QString& text);
-    // True for an address the browser may be given: http or https with a host.
-    static bool isOpenableAddress(const QString& url);
-
     // Width of Disable Checking in an interface language (its caption is longer in some).
     static int disableButtonWidth(const QString& interfaceLanguage);
 
     static constexpr int kIconPeriodMs = 2500;
 
-    QString updateURL;
+    QString updateURL;   // the address Download opens; empty: none
 
     QPushButton* VersChecResWDdisableBTN = nullptr;
     QPushButton* VersChecResWDcancBTN = nullptr;

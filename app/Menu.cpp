@@ -1,5 +1,5 @@
 #include "app/Menu.h"
-#include "app/App.h"
+#include "app/QuitControl.h"
 
 #include "settings/Locales.h"
 
@@ -507,7 +507,10 @@ bool Menu::choose(const QString& name)
     }
     // The quit item quits unless a handler took it.
     if (name == QLatin1String("MENUFileChiudiProgramma") && !appHandled) {
-        App::requestQuit();
+        if (m_quit)
+            m_quit->request(QuitControl::Source::QuitItem);
+        else
+            QCoreApplication::quit();
         return true;
     }
     return false;
@@ -533,8 +536,29 @@ void Menu::onFocusChanged()
     refresh();
 }
 
+bool Menu::isQuitKey(const QKeyEvent* event) const
+{
+    const QAction* quit = item(QStringLiteral("MENUFileChiudiProgramma"));
+    return quit && !quit->shortcut().isEmpty() && !event->isAutoRepeat()
+        && QKeySequence(event->keyCombination()) == quit->shortcut();
+}
+
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
+    // The Quit key is the menu's in every window, whether its menu bar shows or a modal window
+    // blocks it: taken from the shortcuts (the item's own shortcut does not fire as well) and
+    // chosen when the key arrives, at its first receiver.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isQuitKey(key)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            choose(QStringLiteral("MENUFileChiudiProgramma"));
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         // One pass per key combination (at its first receiver, the focused widget), not once

@@ -1,5 +1,6 @@
 // The built program ended by the system: a termination signal quits as the Quit item does.
 #include "StartupFixture.h"
+#include "app/QuitControl.h"
 
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -170,11 +171,11 @@ TEST_F(SessionEnd, EveryQuitRequestEndsTheRun)
         quitApp();
         makeApp();
         if (way == Way::EntryPointDuringStartUp)
-            QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+            QTimer::singleShot(0, app.get(), [this] { app->quitControl()->request(QuitControl::Source::QuitItem); });
         ASSERT_TRUE(open()) << row;   // runs a request made during start-up outside the loop
         ASSERT_TRUE(window()->isVisible()) << row;
         if (way == Way::EntryPointInTheLoop)
-            QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+            QTimer::singleShot(0, app.get(), [this] { app->quitControl()->request(QuitControl::Source::QuitItem); });
         if (way == Way::SessionQuitEvent)
             QTimer::singleShot(0, app.get(), [this] {
                 QEvent quit(QEvent::Quit);

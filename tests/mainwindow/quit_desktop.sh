@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The built program on a virtual X screen: every quit request ends it, whatever is on the screen.
+#  - SIGTERM, SIGHUP and SIGINT while a start-up message box waits for an answer (a damaged
+#    preference file, no dictionary, the preference folder that cannot be made): the box closes
+#    and the program ends with status 0;
+#  - the last visible window of another kind closed (the main window hidden by Iconize, then
+#    the mini window closed by the window manager): the program ends with status 0;
+#  - Ctrl+Q in About (a modal window, the main window's menu bar blocked): the program ends.
+# Each case runs several times. Exits 77 (skipped) when the X tools are missing.
+set -u
+if [ "${1:-}" != --inside ]; then
+  exe=$1
+  for t in xvfb-run openbox xdotool xprop; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s '-screen 0 1280x900x24' bash "$0" --inside "$exe" "$work"
+  exit $?
+fi
+
+exe=$2; work=$3; pid=; wm=; passed=0
+fail() {
+  echo "FAIL: $* (main ${main:-})"
+  echo "windows: $(for w in $(windows); do printf '%s(%s, %s) ' "$w" "$(xdotool getwindowname "$w")" "$(kind "$w")"; done)"
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  tail -20 "$work/app.log" 2>/dev/null
+  exit 1
+}
+# Waits (at most 30 s) until the command succeeds.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 1 300); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+kind() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*_NET_WM_WINDOW_TYPE_\([A-Z]*\).*/\1/p'; }
+# A visible normal or dialog window (never the splash) other than the given one (the main
+# window, once known); message boxes without a parent are normal windows to X.
+find_window() {
+  local w
+  for w in $(windows); do
+    case $(kind "$w") in NORMAL|DIALOG) ;; *) continue ;; esac
+    [ "$w" = "${1:-}" ] && continue
+    found=$w; return 0
+  done
+  return 1
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+ends_with_status_zero() {
+  wait_for "program ended ($1)" ended
+  wait "$pid"; local rc=$?
+  [ "$rc" = 0 ] || fail "program ended with status $rc ($1)"
+  pid=
+}
+# A fresh home for each run.
+fresh() {
+  rm -rf "$work/run"; mkdir -p "$work/run/rt"; chmod 700 "$work/run/rt"
+  export HOME=$work/run XDG_RUNTIME_DIR=$work/run/rt XDG_CONFIG_HOME=$work/run/config \
+         DICT_PREFS_DIR=$work/run/prefs DICT_SUPPORT_DIR=$work/run/support
+  unset DICT_RESOURCES_DIR
+}
+# With job control on, the program does not start with SIGINT ignored (as background jobs of a
+# script do).
+start() { set -m; "$exe" >"$work/app.log" 2>&1 & pid=$!; set +m; }
+
+openbox >/dev/null 2>&1 & wm=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "window manager running" wm_ready
+
+# 1. A signal while a start-up message box waits.
+for round in ${QUIT_ROUNDS_1:-1 2}; do
+  for box in damaged_preferences no_dictionary no_folder; do
+    for sig in TERM HUP INT; do
+      fresh
+      case $box in
+        damaged_preferences)
+          mkdir -p "$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict"
+          printf 'not a preference file' >"$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/Preferences_02" ;;
+        no_dictionary) mkdir -p "$work/run/empty"; export DICT_RESOURCES_DIR=$work/run/empty ;;
+        no_folder) printf 'a file' >"$work/run/prefs" ;;
+      esac
+      start
+      wait_for "message box shown ($box)" find_window
+      kill -"$sig" "$pid"
+      ends_with_status_zero "$box, SIG$sig, round $round"
+      passed=$((passed + 1))
+    done
+  done
+done
+
+# 2. The last window of another kind closed, and 3. Ctrl+Q in a modal window.
+prefs_file() { echo "$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/Preferences_02"; }
+open_about() {
+  # F10 opens the first menu; Left wraps round to Help, whose last item is About.
+  xdotool windowactivate --sync "$main" >/dev/null 2>&1
+  wait_for "main window active" active_is "$main"
+  xdotool key F10 Left Up Return
+  wait_for "About shown" find_window "$main"
+  about=$found
+}
+for round in 1 2 3; do
+  for way in last_window quit_key; do
+    fresh
+    start
+    # Found once start-up is over: the window the program shows first may be replaced.
+    wait_for "start-up over" test -f "$(prefs_file)"
+    wait_for "main window shown" find_window
+    main=$found
+    if [ $way = last_window ]; then
+      # Iconize hides the main window behind the mini window; the window manager's close of
+      # the mini window (Alt+F4) then leaves nothing on the screen.
+      xdotool windowactivate --sync "$main" >/dev/null 2>&1
+      wait_for "main window active" active_is "$main"
+      xdotool key ctrl+alt+m
+      hidden() { ! windows | grep -qx "$main"; }
+      wait_for "main window hidden by Iconize" hidden
+      wait_for "mini window shown" find_window "$main"
+      mini=$found
+      kill -0 "$pid" 2>/dev/null || fail "the program ended with the mini window shown"
+      xdotool windowactivate --sync "$mini" >/dev/null 2>&1
+      wait_for "mini window active" active_is "$mini"
+      xdotool key alt+F4
+    else
+      open_about
+      xdotool windowactivate --sync "$about" >/dev/null 2>&1
+      wait_for "About active" active_is "$about"
+      xdotool key ctrl+q
+    fi
+    ends_with_status_zero "$way, round $round"
+    passed=$((passed + 1))
+  done
+done
+
+kill "$wm" 2>/dev/null
+echo "$passed passed, 0 failed"

@@ -20,59 +20,17 @@ if [ "${1:-}" != --inside ]; then
   exit $?
 fi
 
-exe=$2; work=$3; pid=; wm=; passed=0
-fail() {
-  echo "FAIL: $* (main ${main:-})"
-  echo "windows: $(for w in $(windows); do printf '%s(%s, %s) ' "$w" "$(xdotool getwindowname "$w")" "$(kind "$w")"; done)"
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  tail -20 "$work/app.log" 2>/dev/null
-  exit 1
-}
-# Waits (at most 30 s) until the command succeeds.
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 1 300); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
-kind() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*_NET_WM_WINDOW_TYPE_\([A-Z]*\).*/\1/p'; }
-# A visible normal or dialog window (never the splash) other than the given one (the main
-# window, once known); message boxes without a parent are normal windows to X.
-find_window() {
-  local w
-  for w in $(windows); do
-    case $(kind "$w") in NORMAL|DIALOG) ;; *) continue ;; esac
-    [ "$w" = "${1:-}" ] && continue
-    found=$w; return 0
-  done
-  return 1
-}
-ended() { ! kill -0 "$pid" 2>/dev/null; }
+exe=$2; work=$3; pid=; wm=; main=; passed=0
+. "$(dirname "$0")/desktop_lib.sh"
+on_fail() { echo "main window: $main"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-ends_with_status_zero() {
-  wait_for "program ended ($1)" ended
-  wait "$pid"; local rc=$?
-  [ "$rc" = 0 ] || fail "program ended with status $rc ($1)"
-  pid=
-}
-# A fresh home for each run.
-fresh() {
-  rm -rf "$work/run"; mkdir -p "$work/run/rt"; chmod 700 "$work/run/rt"
-  export HOME=$work/run XDG_RUNTIME_DIR=$work/run/rt XDG_CONFIG_HOME=$work/run/config \
-         DICT_PREFS_DIR=$work/run/prefs DICT_SUPPORT_DIR=$work/run/support
-  unset DICT_RESOURCES_DIR
-}
-# With job control on, the program does not start with SIGINT ignored (as background jobs of a
-# script do).
-start() { set -m; "$exe" >"$work/app.log" 2>&1 & pid=$!; set +m; }
 
 openbox >/dev/null 2>&1 & wm=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_for "window manager running" wm_ready
 
 # 1. A signal while a start-up message box waits.
-for round in ${QUIT_ROUNDS_1:-1 2}; do
+for round in 1 2; do
   for box in damaged_preferences no_dictionary no_folder; do
     for sig in TERM HUP INT; do
       fresh
@@ -93,7 +51,6 @@ for round in ${QUIT_ROUNDS_1:-1 2}; do
 done
 
 # 2. The last window of another kind closed, and 3. Ctrl+Q in a modal window.
-prefs_file() { echo "$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/Preferences_02"; }
 open_about() {
   # F10 opens the first menu; Left wraps round to Help, whose last item is About.
   xdotool windowactivate --sync "$main" >/dev/null 2>&1
@@ -106,10 +63,7 @@ for round in 1 2 3; do
   for way in last_window quit_key; do
     fresh
     start
-    # Found once start-up is over: the window the program shows first may be replaced.
-    wait_for "start-up over" test -f "$(prefs_file)"
-    wait_for "main window shown" find_window
-    main=$found
+    find_main_window
     if [ $way = last_window ]; then
       # Iconize hides the main window behind the mini window; the window manager's close of
       # the mini window (Alt+F4) then leaves nothing on the screen.

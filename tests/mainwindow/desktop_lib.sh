@@ -1,6 +1,21 @@
 # Shared by the desktop tests that drive the built program on a virtual X screen (sourced).
 # The caller sets pid (the program) and work (a scratch folder) and may define on_fail.
 
+# Runs the script again on a virtual 1280x900 screen as `SCRIPT --inside ARGS... WORK`, WORK a
+# scratch folder removed afterwards; its status, or 77 (skipped) when an X tool is missing.
+on_virtual_screen() {
+  local script=$1 t work rc; shift
+  for t in xvfb-run xdotool xprop; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; return 77; }
+  done
+  work=$(mktemp -d)
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s '-screen 0 1280x900x24' bash "$script" --inside "$@" "$work"
+  rc=$?
+  rm -rf "$work"
+  return $rc
+}
+
 fail() {
   echo "FAIL: $*"
   echo "windows: $(for w in $(windows); do printf '%s(%s, %s) ' "$w" "$(xdotool getwindowname "$w")" "$(kind "$w")"; done)"

@@ -8,20 +8,14 @@
 #  - Ctrl+Q in About (a modal window, the main window's menu bar blocked): the program ends.
 # Each case runs several times. Exits 77 (skipped) when the X tools are missing.
 set -u
+. "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  exe=$1
-  for t in xvfb-run openbox xdotool xprop; do
-    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  unset QT_QPA_PLATFORM
-  xvfb-run -a -s '-screen 0 1280x900x24' bash "$0" --inside "$exe" "$work"
+  command -v openbox >/dev/null || { echo "skipped: openbox is not installed"; exit 77; }
+  on_virtual_screen "$0" "$1"
   exit $?
 fi
 
 exe=$2; work=$3; pid=; wm=; main=; passed=0
-. "$(dirname "$0")/desktop_lib.sh"
 on_fail() { echo "main window: $main"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 

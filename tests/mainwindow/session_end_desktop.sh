@@ -6,19 +6,13 @@
 # result page (copied from it to the clipboard and read back with CLIPBOARD_TOOL).
 # Usage: session_end_desktop.sh PROGRAM CLIPBOARD_TOOL. Exit 77 (skipped) without Xvfb or xdotool.
 set -u
+. "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  for t in xvfb-run xdotool xprop; do
-    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  unset QT_QPA_PLATFORM
-  xvfb-run -a -s '-screen 0 1280x900x24' bash "$0" --inside "$1" "$2" "$work"
+  on_virtual_screen "$0" "$1" "$2"
   exit $?
 fi
 
 exe=$2; clipboard=$3; work=$4; pid=; main=
-. "$(dirname "$0")/desktop_lib.sh"
 word=sunshine
 
 fresh

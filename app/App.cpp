@@ -2,7 +2,9 @@
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/FileTypes.h"
+#include "app/QuitControl.h"
 #include "platform/Alerts.h"
+#include "platform/ProcessSignals.h"
 #include "platform/widgets/WidgetAlertSink.h"
 #include "settings/NuvrikPrefs.h"
 
@@ -22,7 +24,11 @@ int& declareFileTypes(int& argc)
 App::App(int& argc, char** argv)
     : QApplication(declareFileTypes(argc), argv)
 {
+    g_widgetAlerts.resumeWaits();
     Alerts::setDefaultSink(&g_widgetAlerts);
+    m_quit = new QuitControl(this);
+    connect(m_quit, &QuitControl::quitting, this, [] { g_widgetAlerts.endWaits(); });
+    connect(m_quit, &QuitControl::ending, this, &App::endRun);
     if (const QPixmap* icon = Edition::of(AppTypeConst::builtEditionCode()).applicationIcon())
         setWindowIcon(QIcon(*icon));
 }
@@ -45,7 +51,7 @@ void App::showMessageBox(const QString& heading, const QString& explanation, int
 
 int App::run()
 {
-    if (m_quitRequested)
+    if (m_quit->isQuitting())
         return 0;
     m_inEventLoop = true;
     const int rc = exec();
@@ -53,15 +59,28 @@ int App::run()
     return rc;
 }
 
-void App::requestQuit()
+void App::takeQuitSignals(QuitSignals* quitSignals)
 {
-    App* app = theApp();
-    if (app)
-        app->m_quitRequested = true;
-    // Outside the event loop (a start-up dialog's own loop) a quit would be lost: run() sees
-    // the request instead.
-    if (!app || app->m_inEventLoop)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(quitSignals, &QuitSignals::requested, m_quit, [this] { m_quit->request(QuitControl::Source::Signal); });
+    connect(m_quit, &QuitControl::ending, quitSignals, &QuitSignals::endAtNext);
+}
+
+bool App::event(QEvent* e)
+{
+    if (e->type() == QEvent::Quit) {
+        m_quit->request(QuitControl::Source::Session);
+        e->accept();
+        return true;
+    }
+    return QApplication::event(e);
+}
+
+void App::endRun()
+{
+    g_widgetAlerts.endWaits();
+    // Every loop ends, a dialog's too; outside the loop (start-up) run() sees the quit.
+    if (m_inEventLoop)
+        QCoreApplication::exit(0);
 }
 
 App* theApp()

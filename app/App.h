@@ -4,6 +4,8 @@
 
 class AppTypeConst;
 class NuvrikPrefs;
+class QuitControl;
+class QuitSignals;
 class RepeatingTimer;
 class UpdateChecks;
 class SpeechSynthesizer;
@@ -44,14 +46,21 @@ public:
     // Start-up and shut-down.
     bool Event_Open();
     void Event_Close();
+    // Closes the windows as at quit, each storing what it keeps (its place, the start-up page);
+    // the first step of Event_Close, and the quit's last step in the event loop.
+    void closeWindowsForQuit();
     // The event loop, from the end of start-up to the quit; 0 at once when a quit was asked
     // for during start-up.
     int run();
-    // The quit of the Quit item, for every way a quit is asked for (the item, a termination
-    // signal, the session's end): the windows close, then the loop ends and Event_Close saves
-    // the run. Asked before the loop runs, the run ends as soon as start-up is over.
-    static void requestQuit();
-    bool quitRequested() const { return m_quitRequested; }
+    // The owner of the program's end, which every quit request goes to (the Quit item, the
+    // last window closed, a termination signal, the session's end). Once the quit begins
+    // message boxes end their wait (later messages go to the terminal); at its end the
+    // windows close (Event_Open binds that) and the loop ends; Event_Close then saves the run.
+    // Asked before the loop runs, the run ends as soon as start-up is over.
+    QuitControl* quitControl() const { return m_quit; }
+    // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; once its end
+    // has come, the next of them ends the process at once.
+    void takeQuitSignals(QuitSignals* quitSignals);
     // Brings the menu items' enabled state up to date.
     void Event_EnableMenuItems();
     // Apple-event equivalents: eventClass "aevt" with eventID "rapp" is a re-open (a second
@@ -68,9 +77,15 @@ public:
     // caption gives the default button caption. Modal; reports no result.
     static void showMessageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption);
 
+protected:
+    // The session manager's quit (the session ends) goes to the owner of the program's end.
+    bool event(QEvent* e) override;
+
 private:
+    void endRun();
+
+    QuitControl* m_quit = nullptr;
     bool m_inEventLoop = false;
-    bool m_quitRequested = false;
 };
 
 // The application object, or nullptr when no App exists (yet).

@@ -1,5 +1,5 @@
 #include "app/Menu.h"
-#include "app/App.h"
+#include "app/QuitControl.h"
 
 #include "settings/Locales.h"
 
@@ -520,7 +520,10 @@ bool Menu::choose(const QString& name)
     }
     // The quit item quits unless a handler took it.
     if (name == QLatin1String("MENUFileChiudiProgramma") && !appHandled) {
-        App::requestQuit();
+        if (m_quit)
+            m_quit->request(QuitControl::Source::QuitItem);
+        else
+            QCoreApplication::quit();
         return true;
     }
     return false;
@@ -551,6 +554,13 @@ void Menu::onFocusChanged(QWidget* old, QWidget* now)
     refresh();
 }
 
+bool Menu::isQuitKey(const QKeyEvent* event) const
+{
+    const QAction* quit = item(QStringLiteral("MENUFileChiudiProgramma"));
+    return quit && !quit->shortcut().isEmpty() && !event->isAutoRepeat()
+        && QKeySequence(event->keyCombination()) == quit->shortcut();
+}
+
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason
@@ -561,6 +571,20 @@ bool Menu::eventFilter(QObject* watched, QEvent* event)
         QFocusEvent asToAMenu(QEvent::FocusOut, Qt::PopupFocusReason);
         QCoreApplication::sendEvent(watched, &asToAMenu);
         return true;
+    }
+    // The Quit key is the menu's in every window, whether its menu bar shows or a modal window
+    // blocks it: taken from the shortcuts (the item's own shortcut does not fire as well) and
+    // chosen when the key arrives, at its first receiver.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isQuitKey(key)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            choose(QStringLiteral("MENUFileChiudiProgramma"));
+            return true;
+        }
     }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);

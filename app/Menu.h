@@ -1,4 +1,6 @@
 #pragma once
+#include "app/QuitControl.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -85,6 +87,10 @@ public:
     // Choosing the item: runs the enable pass, then the handlers (see above). True when a
     // handler answered true or a standard edit action ran. Disabled items do nothing.
     bool choose(const QString& name);
+    // The owner of the program's end, which the Quit item asks when no handler takes it (without
+    // one the application's quit). Its key works in every window of the program, the modal
+    // ones and those without a menu bar included.
+    void setQuitControl(QuitControl* quit) { m_quit = quit; }
     // True when an enabled item has the key combination of event as its shortcut (text fields
     // let such keys go to the menu).
     bool hasEnabledShortcut(const QKeyEvent* event) const;
@@ -137,6 +143,9 @@ private:
     QList<QObject*> focusChain() const;
     QList<HandlerEntry> handlersFor(const QString& name) const;
 
+    bool isQuitKey(const QKeyEvent* event) const;
+
+    QPointer<QuitControl> m_quit;
     QList<QMenu*> m_menus;
     QList<QAction*> m_items; // items built here (not the Window menu's own items)
     QList<HandlerEntry> m_handlers;

@@ -357,7 +357,7 @@ void MainWindow::Event_Close()
 
 void MainWindow::closeForQuit()
 {
-    if (!m_opened)
+    if (!m_opened || m_quitting)
         return;
     m_quitting = true;
     Event_CancelClose(true);

@@ -14,10 +14,20 @@ namespace {
 // The pipe's ends; the writing end is used by the handler, so it is a plain global.
 int g_readEnd = -1;
 volatile sig_atomic_t g_writeEnd = -1;
+volatile sig_atomic_t g_endAtNext = 0;
 std::map<int, struct sigaction> g_previous;
 
 extern "C" void onQuitSignal(int number)
 {
+    if (g_endAtNext) {
+        // The default action (the end of the process) once this handler returns.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(number, &fallback, nullptr);
+        ::raise(number);
+        return;
+    }
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
     const int fd = g_writeEnd;
@@ -76,8 +86,15 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, QObject* parent)
     }
 }
 
+void QuitSignals::endAtNext()
+{
+    if (m_active || !m_signals.isEmpty())
+        g_endAtNext = 1;
+}
+
 QuitSignals::~QuitSignals()
 {
+    g_endAtNext = 0;
     for (int number : std::as_const(m_signals)) {
         ::sigaction(number, &g_previous[number], nullptr);
         g_previous.erase(number);

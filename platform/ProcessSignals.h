@@ -31,6 +31,9 @@ public:
 
     // Whether the pipe and every handler are in place.
     bool isActive() const { return m_active; }
+    // From now on the next of the signals ends the process at once, as if it were not handled
+    // (the program's end is under way: a second request does not wait for it).
+    void endAtNext();
 
 signals:
     // One of the signals arrived; signals that arrive together may be reported once.

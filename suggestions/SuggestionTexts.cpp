@@ -42,6 +42,11 @@ QString kSuggestionSendingTEXT()
 {
     return text("kSuggestionSendingTEXT", "Sending\xE2\x80\xA6");
 }
+QString kSuggestionQuitUnsentTEXT()
+{
+    return text("kSuggestionQuitUnsentTEXT",
+                "Your suggestion was not sent: the program was quit before mail had finished sending it.");
+}
 QString kSuggestionKeptTEXT()
 {
     return text("kSuggestionKeptTEXT", "The window keeps your text, so you can try again later.");

@@ -13,4 +13,5 @@ QString kSuggestionMailFailedTEXT();       // "%c": the command name, "%d": its 
 QString kSuggestionMailTimeoutTEXT();      // "%c": the command name
 QString kSuggestionKeptTEXT();             // the window keeps the text
 QString kSuggestionSendingTEXT();          // shown while a suggestion is being sent
+QString kSuggestionQuitUnsentTEXT();       // on the terminal: the program ended before mail did
 } // namespace SuggestionTexts

@@ -74,12 +74,25 @@ QWidget* WindowStack::frontNonFloating() const
 
 bool WindowStack::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::Hide) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow())
+        if (type == QEvent::WindowActivate && w->isWindow())
             activated(w);
+        // A minimised window stays visible; a hidden or closed one does not.
+        if (type == QEvent::Hide && !m_checkQueued && isListedWindow(w)) {
+            m_checkQueued = true;
+            QMetaObject::invokeMethod(this, &WindowStack::checkForLastWindow, Qt::QueuedConnection);
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowStack::checkForLastWindow()
+{
+    m_checkQueued = false;
+    if (windows().isEmpty())
+        emit lastWindowClosed();
 }
 
 void WindowStack::showInFront(QWidget* w)

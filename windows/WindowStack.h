@@ -34,10 +34,18 @@ public:
     // it is shown).
     QList<QWidget*> othersThan(const QWidget* w) const;
 
+signals:
+    // A window hid and no window of the list is visible any more (checked once the event that
+    // hid it is over, so a window that replaces another does not count as a gap).
+    void lastWindowClosed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowStack();
+    void checkForLastWindow();
+
     QList<QPointer<QWidget>> m_order;   // most recently activated first
+    bool m_checkQueued = false;
 };

@@ -4,6 +4,7 @@
 #include "app/Catalogue.h"
 #include "app/Globals.h"
 #include "app/Menu.h"
+#include "app/QuitControl.h"
 #include "app/startup/StartupHooks.h"
 #include "app/startup/SuggestionsSetup.h"
 #include "controls/AppearanceModule.h"
@@ -34,6 +35,7 @@
 #include "windows/IconizeWindow.h"
 #include "windows/WindowMenuItem.h"
 #include "windows/WindowServices.h"
+#include "windows/WindowStack.h"
 
 #include <QAction>
 #include <cmath>
@@ -165,6 +167,7 @@ void bindPreferencesWindow(App* app)
     s.checkTimer = app->CheckTimer;
     s.updateChecks = app->updateChecks;
     s.updateCheckInProgress = &app->updateCheckInProgress;
+    s.quit = app->quitControl();
     s.showUpdate = &VersionCheckResultsWD::present;
     s.speech = app->theSpeech;
     s.mainChannel = []() -> SpeechChannel* {
@@ -194,6 +197,8 @@ bool App::Event_Open()
         setProperty("dictThemeWatcher", true);
     }
     bindApplicationMenuHandlers(this);
+    // The Quit item (from every window) asks the owner of the program's end.
+    Menu::instance()->setQuitControl(quitControl());
 
     // 1. Edition record.
     delete AppType;
@@ -376,15 +381,19 @@ bool App::Event_Open()
     }
     CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
     bindPreferencesWindow(this);
+
+    // From here on the last visible window closed (of any kind) ends the program as Quit does,
+    // and the quit's end closes the windows before the loop ends.
+    connect(WindowStack::instance(), &WindowStack::lastWindowClosed, quitControl(), &QuitControl::lastWindowClosed,
+            Qt::UniqueConnection);
+    connect(quitControl(), &QuitControl::ending, this, &App::closeWindowsForQuit, Qt::UniqueConnection);
     return true;
 }
 
-void App::Event_Close()
+void App::closeWindowsForQuit()
 {
-    // The windows close first (the mini window keeps its place).
+    // The mini window keeps its place, the main window its place and its page.
     PreferencesWD::destroyInstance();
-    PreferencesWD::setServices(PreferencesServices());
-    VersionCheckResultsWD::setPreferencesOpener({});
     if (IconizeWindow* mini = IconizeWindow::existing())
         mini->close();
     if (CreditsWindow* credits = CreditsWindow::existing())
@@ -393,6 +402,14 @@ void App::Event_Close()
         about->close();
     if (MainWindow* w = MainWindow::existing())
         w->closeForQuit();
+}
+
+void App::Event_Close()
+{
+    // The windows close first.
+    closeWindowsForQuit();
+    PreferencesWD::setServices(PreferencesServices());
+    VersionCheckResultsWD::setPreferencesOpener({});
 
     if (property(kStartedProperty).toBool() && prefs) {
         if (Globals::seldict2)

@@ -45,6 +45,7 @@ SuggestionWindows* setUpSuggestions(App* app, MainWindow* mainWindow)
             w->Show();
     };
     c.mainWindow = mainWindow;
+    c.quit = app->quitControl();
 
     auto* windows = new SuggestionWindows(std::move(c), app);
     windows->followModifyLinks(mainWindow->MainFLD);

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     // A logout, kill or shut-down, the terminal going and Ctrl+C quit as the Quit item does.
     // (The session manager's own quit request reaches the application as the same quit.)
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::requested, app.get(), [] { App::requestQuit(); });
+    app->takeQuitSignals(&quitSignals);
 
     int rc = 0;
     if (app->Event_Open())

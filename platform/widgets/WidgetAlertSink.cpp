@@ -2,6 +2,7 @@
 #include "platform/Alerts.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -28,6 +29,10 @@ WidgetAlertSink::WidgetAlertSink(std::function<void()> systemBeep, std::function
 
 void WidgetAlertSink::messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption)
 {
+    if (m_ended) {
+        qWarning().noquote() << Alerts::displayText(heading) << Alerts::displayText(explanation);
+        return;
+    }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setIcon(iconFor(alertType));
@@ -38,7 +43,18 @@ void WidgetAlertSink::messageBox(const QString& heading, const QString& explanat
     else
         box.setDefaultButton(box.addButton(caption, QMessageBox::AcceptRole));
     box.setWindowModality(Qt::ApplicationModal);
+    m_open.append(&box);
     box.exec();
+    m_open.removeAll(&box);
+}
+
+void WidgetAlertSink::endWaits()
+{
+    m_ended = true;
+    const QList<QPointer<QDialog>> open = m_open;
+    for (const QPointer<QDialog>& box : open)
+        if (box)
+            box->done(QDialog::Rejected);
 }
 
 void WidgetAlertSink::messageDialog(int icon, const QString& message, const QString& buttonCaption)

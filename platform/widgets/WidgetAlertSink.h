@@ -2,8 +2,11 @@
 #include "platform/AlertSink.h"
 #include "platform/widgets/VisualBell.h"
 
+#include <QList>
+#include <QPointer>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // Message boxes as modal Qt dialogs, and the beep: the system beep and a visual bell over the
@@ -20,10 +23,19 @@ public:
     void messageDialog(int icon, const QString& message, const QString& buttonCaption) override;
     void beep() override;
 
+    // Once the program is ending nothing waits for an answer: the open boxes close (their
+    // loops end) and later messages go to the terminal.
+    void endWaits();
+    // Messages are shown again (a new run in the same process).
+    void resumeWaits() { m_ended = false; }
+    bool endingWaits() const { return m_ended; }
+
     const VisualBell& visualBell() const { return m_bell; }
 
 private:
     std::function<void()> m_systemBeep;
     std::function<QWidget*()> m_bellWindow;
     VisualBell m_bell;
+    QList<QPointer<QDialog>> m_open;
+    bool m_ended = false;
 };

@@ -1,5 +1,6 @@
 #include "preferences/window/PreferencesWD.h"
 #include "app/Catalogue.h"
+#include "app/QuitControl.h"
 #include "controls/AccKeyActionStaticText.h"
 #include "controls/AppearanceModule.h"
 #include "controls/LabelForFocusObjBind.h"
@@ -129,6 +130,8 @@ PreferencesWD::PreferencesWD()
     RestoreButton_Open();
     SetupBindings();
     Event_Open();
+    if (QuitControl* quit = services().quit)
+        connect(quit, &QuitControl::quitting, this, &PreferencesWD::endForQuit);
 }
 
 PreferencesWD::~PreferencesWD()
@@ -579,6 +582,19 @@ void PreferencesWD::putBackTimer()
     if (m_timerChanged && s.checkTimer && s.prefs)
         s.checkTimer->setMode(PL::timerMode(s.prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates))));
     m_timerChanged = false;
+}
+
+void PreferencesWD::endForQuit()
+{
+    if (m_checking) {
+        // Deleting the checker drops its exchange without a result.
+        delete m_updateCheck;
+        m_updateCheck = nullptr;
+        setChecking(false);
+        if (services().updateCheckInProgress)
+            *services().updateCheckInProgress = false;
+    }
+    reject();
 }
 
 void PreferencesWD::CancelBTN_Action()

@@ -18,6 +18,7 @@ class QPushButton;
 class QSlider;
 class QStackedWidget;
 class QToolBar;
+class QuitControl;
 class RepeatingTimer;
 class SpeechChannel;
 class SpeechSynthesizer;
@@ -35,6 +36,9 @@ struct PreferencesServices
     RepeatingTimer* checkTimer = nullptr;        // the daily check's timer
     UpdateChecks* updateChecks = nullptr;        // makes Check Now's checker, stamps the last check
     bool* updateCheckInProgress = nullptr;       // shared by every update check
+    // The owner of the program's end: when a quit begins, a running check is dropped and the
+    // window closes.
+    QuitControl* quit = nullptr;
     // Shows the update window modally with an offer; returns when it has closed.
     std::function<void(const QString& url, const QString& title, const QString& text)> showUpdate;
     // Speech: the synthesiser (nullptr without speech) and the main window's channel.
@@ -48,7 +52,7 @@ struct PreferencesServices
 // Update (automatic checking, Check Now) panes under a toolbar, and Restore Initial Settings,
 // Cancel and OK. Every opening builds it afresh from the store; OK stores and applies, Cancel
 // (or Escape, or the title bar's close) stores nothing. While Check Now runs the window
-// cannot be closed.
+// cannot be closed, except by the program's end, which drops the check.
 class PreferencesWD : public QDialog, public SingleInstanceWindow<PreferencesWD>
 {
     Q_OBJECT
@@ -112,6 +116,8 @@ public:
     void RestoreButton_Action();
     void CancelBTN_Action();
     void SaveBTN_Action();
+    // The program ends: the check (if one runs) is dropped and the window closes, storing nothing.
+    void endForQuit();
 
 public slots:
     void reject() override;

@@ -1,6 +1,7 @@
 #include "suggestions/windows/SuggestionWindows.h"
 
 #include "app/DesignFit.h"
+#include "app/QuitControl.h"
 #include "controls/Select_Clicked_Word.h"
 #include "platform/Alerts.h"
 #include "platform/MailCommand.h"
@@ -15,6 +16,7 @@
 #include "suggestions/windows/UnfoundWD.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,7 +34,8 @@ namespace {
 class Submission : public QObject
 {
 public:
-    Submission(QWidget* window, const SuggestionFields::EntryControls& controls) : QObject(window), m_window(window)
+    Submission(QWidget* window, const SuggestionFields::EntryControls& controls, QuitControl* quit)
+        : QObject(window), m_window(window), m_quit(quit)
     {
         m_focus = window->focusWidget();
         const QList<QWidget*> widgets = window->findChildren<QWidget*>();
@@ -73,6 +76,9 @@ public:
             m_window->unsetCursor();
         if (m_focus && m_focus->isEnabled())
             m_focus->setFocus();
+        // A quit that waited for it goes on.
+        if (m_quit)
+            m_quit->release(this);
         deleteLater();
     }
 
@@ -94,6 +100,7 @@ private:
     }
 
     QPointer<QWidget> m_window;
+    QPointer<QuitControl> m_quit;
     QPointer<QWidget> m_focus;
     QPointer<QLabel> m_note;
     QList<QPointer<QWidget>> m_disabled;
@@ -105,6 +112,33 @@ private:
 SuggestionWindows::SuggestionWindows(SuggestionContext context, QObject* parent)
     : QObject(parent), m_context(std::move(context))
 {
+    if (QuitControl* quit = m_context.quit) {
+        connect(quit, &QuitControl::quitting, this, &SuggestionWindows::holdQuitForSending);
+        connect(quit, &QuitControl::forced, this, &SuggestionWindows::stopSendingForQuit);
+    }
+}
+
+QList<QWidget*> SuggestionWindows::sendingWindows() const
+{
+    QList<QWidget*> list;
+    for (QWidget* w : {static_cast<QWidget*>(m_newEntry.data()), static_cast<QWidget*>(m_modify.data())})
+        if (w && isSending(w))
+            list.append(w);
+    return list;
+}
+
+void SuggestionWindows::holdQuitForSending()
+{
+    for (QWidget* w : sendingWindows())
+        m_context.quit->hold(Submission::runningIn(w));
+}
+
+void SuggestionWindows::stopSendingForQuit()
+{
+    for (QWidget* w : sendingWindows()) {
+        cancelSending(w);
+        qWarning().noquote() << SuggestionTexts::kSuggestionQuitUnsentTEXT();
+    }
 }
 
 SuggestionWindows::~SuggestionWindows()
@@ -212,13 +246,14 @@ void SuggestionWindows::submit(QWidget* window, const SuggestionFields::EntryCon
     auto failed = [](const QString& heading, const QString& explanation, int alertType = 2) {
         Alerts::messageBox(heading, explanation, alertType, QStringLiteral("OK"));
     };
-    if (isSending(window))
+    // Nothing new starts once the program is ending.
+    if (isSending(window) || (m_context.quit && m_context.quit->isQuitting()))
         return;
     if (!m_context.recipients) {
         failed(Locales::kMessageAlertSendEmail(), Locales::kExplanationAlertSendEmail(), Alerts::kQuestion);
         return;
     }
-    auto* job = new Submission(window, controls);
+    auto* job = new Submission(window, controls, m_context.quit);
     RecipientRequest request;
     request.productTag = m_context.productTag.toLower();
     request.language = m_context.language.toLower();

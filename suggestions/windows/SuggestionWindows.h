@@ -17,6 +17,7 @@ class NewEntryWD;
 class NuvrikPrefs;
 class PrefStringArray;
 class QPushButton;
+class QuitControl;
 class QWidget;
 class Select_Clicked_Word;
 class UnfoundWD;
@@ -44,6 +45,9 @@ struct SuggestionContext
     QWidget* mainWindow = nullptr;           // the modify-entry sheet's parent
     // The screen area a window may take at a point (nullptr: the available area of its screen).
     std::function<QRect(const QPoint&)> availableArea;
+    // The owner of the program's end: a quit waits for a suggestion being sent (the window
+    // shows that it is sending); a forced end stops mail and says so on the terminal.
+    QuitControl* quit = nullptr;
 };
 
 // The suggestion windows of one run: each window's single instance (made and shown on first
@@ -95,6 +99,12 @@ public:
     static bool cancelSending(QWidget* window);
 
 private:
+    // The quit begins: every submission under way holds the end until it is over.
+    void holdQuitForSending();
+    // The end is forced: every submission stops, and the terminal says it was not sent.
+    void stopSendingForQuit();
+    QList<QWidget*> sendingWindows() const;
+
     SuggestionContext m_context;
     QPointer<NewEntryWD> m_newEntry;
     QPointer<ExampleWD> m_example;

@@ -1,9 +1,21 @@
 // The built program ended by the system: a termination signal quits as the Quit item does.
 #include "StartupFixture.h"
+#include "app/Menu.h"
+#include "app/QuitControl.h"
+#include "platform/ProcessSignals.h"
+#include "preferences/window/PreferencesWD.h"
+#include "suggestions/windows/ExampleWD.h"
+#include "suggestions/windows/NewEntryWD.h"
+#include "suggestions/windows/SuggestionWindows.h"
+#include "suggestions/windows/UnfoundWD.h"
+#include "tests/platform/ScriptedHttpServer.h"
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -172,11 +184,11 @@ TEST_F(SessionEnd, EveryQuitRequestEndsTheRun)
         quitApp();
         makeApp();
         if (way == Way::EntryPointDuringStartUp)
-            QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+            QTimer::singleShot(0, app.get(), [this] { app->quitControl()->request(QuitControl::Source::QuitItem); });
         ASSERT_TRUE(open()) << row;   // runs a request made during start-up outside the loop
         ASSERT_TRUE(window()->isVisible()) << row;
         if (way == Way::EntryPointInTheLoop)
-            QTimer::singleShot(0, app.get(), [] { App::requestQuit(); });
+            QTimer::singleShot(0, app.get(), [this] { app->quitControl()->request(QuitControl::Source::QuitItem); });
         if (way == Way::SessionQuitEvent)
             QTimer::singleShot(0, app.get(), [this] {
                 QEvent quit(QEvent::Quit);
@@ -187,4 +199,161 @@ TEST_F(SessionEnd, EveryQuitRequestEndsTheRun)
         if (way != Way::EntryPointDuringStartUp)
             EXPECT_FALSE(window()->isVisible()) << row;   // the windows were closed first
     }
+}
+
+namespace {
+
+// The App as the program runs it: start-up, the loop with a guard that ends a loop the quit did
+// not end (status 7), and a real termination signal through the program's own wiring.
+class QuitInTheProgram : public StartupFixture
+{
+protected:
+    static constexpr int kGuardStatus = 7;
+
+    SuggestionWindows* suggestionWindows() const { return app->findChild<SuggestionWindows*>(); }
+
+    // Runs the loop with `act` called from it; the loop's status.
+    int runWith(std::function<void()> act)
+    {
+        QTimer::singleShot(0, app.get(), std::move(act));
+        QTimer::singleShot(30000, app.get(), [this] { app->exit(kGuardStatus); });
+        return app->run();
+    }
+
+    // Nothing of the program is left on the screen.
+    static ::testing::AssertionResult nothingShown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                return ::testing::AssertionFailure() << "still shown: " << w->metaObject()->className() << " "
+                                                     << w->windowTitle().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+// Quit with Suggest New Entry open, in every way and many times over (a window left on the
+// screen, or a quit dropped, would show in some of the rounds): the run ends with status 0 and
+// nothing on the screen, the main window's place stored.
+TEST_F(QuitInTheProgram, QuitWithSuggestNewEntryOpenEndsTheRunEveryTime)
+{
+    buildDatabase();
+    enum class Way { QuitKeyInNewEntry, QuitKeyInTheMainWindow, QuitItemInNewEntry, Sigterm };
+    const struct
+    {
+        const char* name;
+        Way way;
+    } ways[] = {{"Ctrl+Q in New Entry", Way::QuitKeyInNewEntry},
+                {"Ctrl+Q in the main window", Way::QuitKeyInTheMainWindow},
+                {"File > Quit in New Entry", Way::QuitItemInNewEntry},
+                {"SIGTERM", Way::Sigterm}};
+    for (int round = 0; round < 5; ++round) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(w.name) + ", round " + std::to_string(round));
+            quitApp();
+            QFile::remove(prefsFile());
+            makeApp();
+            QuitSignals quitSignals;
+            app->takeQuitSignals(&quitSignals);
+            ASSERT_TRUE(open());
+            QPointer<NewEntryWD> entry = suggestionWindows()->newEntryWindow();
+            ASSERT_TRUE(entry->isVisible());
+            const int status = runWith([&] {
+                QWidget* target = w.way == Way::QuitKeyInTheMainWindow ? static_cast<QWidget*>(window()) : entry.data();
+                target->activateWindow();
+                QApplication::setActiveWindow(target);
+                switch (w.way) {
+                case Way::QuitKeyInNewEntry:
+                case Way::QuitKeyInTheMainWindow:
+                    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+                    break;
+                case Way::QuitItemInNewEntry:
+                    Menu::instance()->item(QStringLiteral("MENUFileChiudiProgramma"))->trigger();
+                    break;
+                case Way::Sigterm:
+                    ::kill(::getpid(), SIGTERM);
+                    break;
+                }
+            });
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(nothingShown());
+            app->Event_Close();
+            EXPECT_TRUE(readPrefs()->hasKey(QString::fromLatin1(PrefKeys::WINwidth)));
+        }
+    }
+}
+
+// The last visible window closed is the end, whatever its kind: the main window closed while a
+// suggestion window is open leaves the program running; that window closed then ends it.
+TEST_F(QuitInTheProgram, TheLastWindowOfAnotherKindClosedEndsTheRun)
+{
+    buildDatabase();
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*(SuggestionWindows&)> open;
+    } kinds[] = {
+        {"Suggest New Entry", [](SuggestionWindows& s) -> QWidget* { return s.newEntryWindow(); }},
+        {"Words Not Found", [](SuggestionWindows& s) -> QWidget* { return s.unfoundWindow(); }},
+        {"the example window", [](SuggestionWindows& s) -> QWidget* { return s.exampleWindow(); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        quitApp();
+        makeApp();
+        ASSERT_TRUE(open());
+        QPointer<QWidget> other = k.open(*suggestionWindows());
+        bool runningAfterTheMainWindow = false;
+        const int status = runWith([&] {
+            window()->close();
+            QTimer::singleShot(0, app.get(), [&] {
+                runningAfterTheMainWindow = !window()->isVisible() && other && other->isVisible()
+                                         && !app->quitControl()->isQuitting();
+                other->close();
+            });
+        });
+        EXPECT_TRUE(runningAfterTheMainWindow);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(nothingShown());
+    }
+}
+
+// A termination signal while Preferences > Update > Check Now waits for a server that never
+// answers: the check is dropped, the window closes and the run ends with status 0.
+TEST_F(QuitInTheProgram, ASignalDuringCheckNowEndsTheRun)
+{
+    buildDatabase();
+    for (const int number : QuitSignals::defaultSignals()) {
+        SCOPED_TRACE(number);
+        quitApp();
+        makeApp();
+        // The server needs the application object's event loop, so it comes after it.
+        ScriptedHttpServer server({}, ScriptedHttpServer::After::Stall);
+        qputenv("DICT_UPDATE_HOST", "127.0.0.1");
+        qputenv("DICT_UPDATE_PORT", QByteArray::number(server.port()));
+        QuitSignals quitSignals;
+        app->takeQuitSignals(&quitSignals);
+        ASSERT_TRUE(open());
+        bool checking = false, asked = false;
+        const int status = runWith([&] {
+            QTimer::singleShot(0, app.get(), [&] {
+                PreferencesWD* prefsWindow = PreferencesWD::existing();
+                if (!prefsWindow)
+                    return;
+                QTest::mouseClick(prefsWindow->CheckBTN, Qt::LeftButton);
+                checking = prefsWindow->checking();
+                asked = QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 20000);
+                ::kill(::getpid(), number);
+            });
+            PreferencesWD::showPreferences();   // modal: returns when the window has closed
+        });
+        EXPECT_TRUE(checking);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(app->updateCheckInProgress);
+        EXPECT_TRUE(nothingShown());
+    }
+    qunsetenv("DICT_UPDATE_HOST");
+    qunsetenv("DICT_UPDATE_PORT");
 }

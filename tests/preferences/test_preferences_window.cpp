@@ -1,3 +1,4 @@
+#include "app/QuitControl.h"
 #include "controls/AccKeyActionStaticText.h"
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
@@ -657,3 +658,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferencesCheckNow,
                          CaseName());
 
 } // namespace
+
+// A quit while Check Now waits for a server that never answers: the check is dropped (the
+// shared flag cleared, nothing stamped), the window closes storing nothing, and the quit's end
+// is not held.
+TEST_F(PreferencesWindowTest, AQuitDuringCheckNowDropsTheCheckAndCloses)
+{
+    ScriptedHttpServer server({}, ScriptedHttpServer::After::Stall);
+    makeChecks(server.port());
+    QuitControl quit;
+    PreferencesServices s = PreferencesWD::services();
+    s.updateChecks = checks.get();
+    s.quit = &quit;
+    PreferencesWD::setServices(std::move(s));
+    prefs->setValue(k(PrefKeys::LastPanel), qint32(PL::Update));
+    const QByteArray before = [this] {
+        QFile f(prefsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    PreferencesWD* w = open();
+    QTest::mouseClick(w->CheckBTN, Qt::LeftButton);
+    ASSERT_TRUE(w->checking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 20000));
+
+    quit.request(QuitControl::Source::Signal);
+    EXPECT_TRUE(closed(w));
+    EXPECT_FALSE(inProgress);
+    EXPECT_EQ(quit.holds(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quit.state() == QuitControl::State::Ending; }, 20000));
+    EXPECT_EQ(prefs->getPrefDateValue(k(PrefKeys::LastUpdateCheck)), PrefDate(0.0));
+    QFile f(prefsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}

@@ -3,6 +3,7 @@
 #include "tests/platform/HangingMail.h"
 #include "tests/platform/ScriptedHttpServer.h"
 
+#include "app/QuitControl.h"
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/EntryList.h"
 #include "settings/PrefKeys.h"
@@ -219,6 +220,87 @@ TEST_F(SuggestionWindowsTest, MailThatDoesNotReturnHoldsNothingAndCancelOrCloseE
         EXPECT_EQ(mainWindowShown, 0);
         w->close();
         settle();
+    }
+}
+
+// A quit while a suggestion is being sent waits for mail, the window showing that it is
+// sending: mail's end (sent or not) lets the quit end; a second request or the quit's limit
+// stops mail and says so on the terminal.
+TEST_F(SuggestionWindowsTest, AQuitWaitsForTheSendingWithinItsLimit)
+{
+    enum class Then { MailSends, MailFails, QuitAgain, SignalAgain, Limit };
+    const struct
+    {
+        const char* name;
+        bool sheet;
+        Then then;
+    } cases[] = {
+        {"new entry, mail sends", false, Then::MailSends},  {"sheet, mail sends", true, Then::MailSends},
+        {"new entry, mail fails", false, Then::MailFails},  {"new entry, Quit again", false, Then::QuitAgain},
+        {"sheet, a second signal", true, Then::SignalAgain}, {"new entry, the limit", false, Then::Limit},
+    };
+    static QStringList terminal;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuitControl quit;
+        if (c.then == Then::Limit)
+            quit.setWaitLimit(50);
+        SuggestionContext context = windows->context();
+        context.quit = &quit;
+        windows = std::make_unique<SuggestionWindows>(context);
+        mail.holdReplies = true;
+        mail.result = {c.then == Then::MailFails ? Status::Failed : Status::Sent, c.then == Then::MailFails ? 1 : 0,
+                       QStringLiteral("mail"), QString()};
+        const qsizetype index = mail.messages.size();
+        SuggestionFields::EntryControls* controls = nullptr;
+        QPointer<QWidget> w = openEntryWindow(*windows, c.sheet, controls);
+        controls->WordtoTranslate->setText(QStringLiteral("pears"));
+        QTest::mouseClick(controls->SubmitButton, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return mail.messages.size() == index + 1; }));
+
+        quit.request(QuitControl::Source::QuitItem);
+        settle();
+        EXPECT_EQ(quit.state(), QuitControl::State::Quitting);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(SuggestionWindows::isSending(w));
+        EXPECT_TRUE(mail.waiting(index));
+        auto* note = w->findChild<QLabel*>(QStringLiteral("SendingLabel"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+
+        terminal.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            terminal << m;
+        });
+        switch (c.then) {
+        case Then::MailSends:
+        case Then::MailFails:
+            mail.finish(index);
+            break;
+        case Then::QuitAgain:
+            quit.request(QuitControl::Source::QuitItem);
+            break;
+        case Then::SignalAgain:
+            quit.request(QuitControl::Source::Signal);
+            break;
+        case Then::Limit:
+            break;
+        }
+        EXPECT_TRUE(waitUntil([&] { return quit.state() == QuitControl::State::Ending; }));
+        qInstallMessageHandler(previous);
+        const bool stopped = c.then != Then::MailSends && c.then != Then::MailFails;
+        EXPECT_EQ(mail.waiting(index), false);
+        EXPECT_EQ(terminal.join(u'\n').contains(QStringLiteral("was not sent")), stopped) << terminal.join(u'\n').toStdString();
+        if (c.then == Then::MailSends)
+            EXPECT_TRUE(w.isNull()) << "a sent suggestion closes its window";
+        if (c.then == Then::MailFails)
+            EXPECT_EQ(alerts.alerts.size(), 1);
+        if (w)
+            w->close();
+        settle();
+        alerts.alerts.clear();
+        context.quit = nullptr;
+        windows = std::make_unique<SuggestionWindows>(context);
     }
 }
 

@@ -1,0 +1,70 @@
+# Shared by the desktop tests that drive the built program on a virtual X screen (sourced).
+# The caller sets pid (the program) and work (a scratch folder) and may define on_fail.
+
+# Runs the script again on a virtual 1280x900 screen as `SCRIPT --inside ARGS... WORK`, WORK a
+# scratch folder removed afterwards; its status, or 77 (skipped) when an X tool is missing.
+on_virtual_screen() {
+  local script=$1 t work rc; shift
+  for t in xvfb-run xdotool xprop; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; return 77; }
+  done
+  work=$(mktemp -d)
+  unset QT_QPA_PLATFORM
+  xvfb-run -a -s '-screen 0 1280x900x24' bash "$script" --inside "$@" "$work"
+  rc=$?
+  rm -rf "$work"
+  return $rc
+}
+
+fail() {
+  echo "FAIL: $*"
+  echo "windows: $(for w in $(windows); do printf '%s(%s, %s) ' "$w" "$(xdotool getwindowname "$w")" "$(kind "$w")"; done)"
+  declare -F on_fail >/dev/null && on_fail
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  tail -20 "$work/app.log" 2>/dev/null
+  exit 1
+}
+# Waits (at most 30 s) until the command succeeds.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 1 300); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+kind() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*_NET_WM_WINDOW_TYPE_\([A-Z]*\).*/\1/p'; }
+# A visible normal or dialog window (never the splash) other than the given one (the main
+# window, once known) into $found; message boxes without a parent are normal windows to X.
+find_window() {
+  local w
+  for w in $(windows); do
+    case $(kind "$w") in NORMAL|DIALOG) ;; *) continue ;; esac
+    [ "$w" = "${1:-}" ] && continue
+    found=$w; return 0
+  done
+  return 1
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+# A fresh home and preference folders for a run.
+fresh() {
+  rm -rf "$work/run"; mkdir -p "$work/run/rt"; chmod 700 "$work/run/rt"
+  export HOME=$work/run XDG_RUNTIME_DIR=$work/run/rt XDG_CONFIG_HOME=$work/run/config \
+         DICT_PREFS_DIR=$work/run/prefs DICT_SUPPORT_DIR=$work/run/support
+  unset DICT_RESOURCES_DIR
+}
+prefs_file() { echo "$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/Preferences_02"; }
+# Starts the program. With job control on, it does not start with SIGINT ignored (as background
+# jobs of a script do).
+start() { set -m; "$exe" >"$work/app.log" 2>&1 & pid=$!; set +m; }
+# The main window into $main, once start-up is over (its first run writes the preference
+# file): the window the program shows first may be replaced.
+find_main_window() {
+  wait_for "start-up over" test -f "$(prefs_file)"
+  wait_for "main window shown" find_window
+  main=$found
+}
+ends_with_status_zero() {
+  wait_for "program ended ($1)" ended
+  wait "$pid"; local rc=$?
+  [ "$rc" = 0 ] || fail "program ended with status $rc ($1)"
+  pid=
+}

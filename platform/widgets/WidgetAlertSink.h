@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QFont;
+class QMessageBox;
+class QString;
 class QWidget;
 
 // Message boxes as modal Qt dialogs, and the beep: the system beep and a visual bell over the
@@ -21,6 +24,11 @@ public:
     void beep() override;
 
     const VisualBell& visualBell() const { return m_bell; }
+
+    // The width a window needs for its whole title in the title bar (an estimate: the window
+    // manager draws it), and a message box widened to it.
+    static int titleWidth(const QString& title, const QFont& font);
+    static void widenForTitle(QMessageBox& box);
 
 private:
     std::function<void()> m_systemBeep;

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -185,6 +186,27 @@ TEST_F(SuggestionWindowsFit, SuggestNewEntryBringsTheOpenWindowBackWithItsText)
     EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
 }
 
+// The example window stays with its new-entry window: the window manager keeps it in front of
+// that window, and it comes back with it.
+TEST_F(SuggestionWindowsFit, ExampleWindowComesBackWithItsNewEntryWindow)
+{
+    QPointer<NewEntryWD> entry = windows->newEntryWindow();
+    QPointer<ExampleWD> example = windows->openExampleWindow();
+    ASSERT_TRUE(example);
+    ASSERT_NE(example->windowHandle(), nullptr);
+    EXPECT_EQ(example->windowHandle()->transientParent(), entry->windowHandle());
+    example->showMinimized();
+    entry->showMinimized();
+    windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+    windows->openModifyEntrySheet()->OtherActionButton->click();
+    settle();
+    for (QWidget* w : {static_cast<QWidget*>(entry.data()), static_cast<QWidget*>(example.data())}) {
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->windowState() & Qt::WindowMinimized) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
+}
+
 // The sheet blocks the main window, menu bar and all: it carries the menu bar itself, and its
 // File menu closes it and quits.
 TEST_F(SuggestionWindowsFit, SheetsMenuBarClosesAndQuits)
@@ -282,13 +304,15 @@ TEST_F(SuggestionWindowsFit, UnfoundWordsOpensBesideTheOtherWindows)
         SCOPED_TRACE(area.width());
         prefs->setValue(QString::fromLatin1(PrefKeys::UnfoundedWordsTOP), qint32(0));
         auto own = make(QString(), area);
-        own->newEntryWindow();
+        NewEntryWD* entry = own->newEntryWindow();
         ExampleWD* example = own->openExampleWindow();
         ASSERT_NE(example, nullptr);
         UnfoundWD* unfound = own->unfoundWindow();
         settle();
         EXPECT_TRUE(area.contains(unfound->frameGeometry()));
         EXPECT_FALSE(unfound->frameGeometry().intersects(example->frameGeometry()));
+        // Beside them: top edges aligned with the new-entry window.
+        EXPECT_EQ(unfound->frameGeometry().top(), entry->frameGeometry().top());
         own->closeAll();
         settle();
     }

@@ -110,6 +110,9 @@ void belongTo(QWidget* window, QWidget* owner)
         owner = owner->window();
     if (!owner || owner == window || !owner->windowHandle())
         return;
+    // A window with a parent widget belongs to the parent's window already.
+    if (window->parentWidget() && window->parentWidget()->window() == owner)
+        return;
     window->winId();
     if (QWindow* handle = window->windowHandle())
         handle->setTransientParent(owner->windowHandle());

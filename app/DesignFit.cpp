@@ -3,11 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
@@ -145,6 +143,42 @@ QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect
     return keepOnScreen(at, outer, available);
 }
 
+QPoint besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available)
+{
+    if (group.isEmpty())
+        return keepOnScreen(available.topLeft(), outer, available);
+    QRect all;
+    for (const QRect& r : group)
+        all |= r;
+    const int top = group.first().top();
+    const QPoint candidates[] = {
+        {all.left() + all.width() + gap, top},
+        {all.left() - gap - outer.width(), top},
+        {all.left(), all.top() + all.height() + gap},
+        {all.left(), all.top() - gap - outer.height()},
+    };
+    // The first place clear of the group; else the one that hides the least share of its windows.
+    QPoint best;
+    double bestCover = -1;
+    for (const QPoint& wanted : candidates) {
+        const QPoint at = keepOnScreen(wanted, outer, available);
+        const QRect r(at, outer);
+        double cover = 0;
+        for (const QRect& w : group) {
+            const QRect common = r.intersected(w);
+            if (!common.isEmpty() && !w.isEmpty())
+                cover += double(common.width()) * common.height() / (double(w.width()) * w.height());
+        }
+        if (bestCover < 0 || cover < bestCover) {
+            bestCover = cover;
+            best = at;
+        }
+        if (cover == 0)
+            break;
+    }
+    return best;
+}
+
 QMargins frameMargins(const QWidget* window)
 {
     auto marginsOf = [](const QWidget* w) {
@@ -167,14 +201,6 @@ QMargins frameMargins(const QWidget* window)
             return other;
     }
     return {};
-}
-
-QRect availableArea(const QPoint& point)
-{
-    QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
 }
 
 } // namespace DesignFit

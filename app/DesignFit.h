@@ -44,11 +44,14 @@ QPoint keepOnScreen(const QPoint& wanted, const QSize& outer, const QRect& avail
 // area in any case.
 QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect& available);
 
+// The top left of a window of outer size beside a group of windows (their outer rectangles), on
+// the available area: right of the group (top edges aligned with its first window), else left of
+// it, below it or above it, the first of these that is clear of the group; when none is, the one
+// that covers the least share of the group's windows.
+QPoint besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available);
+
 // The window's frame (title bar and borders) as the window system reports it, or, before it is
 // known, the frame of another visible window of the program; none without either.
 QMargins frameMargins(const QWidget* window);
-
-// The available area of the screen that holds point, or of the primary screen.
-QRect availableArea(const QPoint& point);
 
 } // namespace DesignFit

@@ -1,5 +1,6 @@
 #include "mainwindow/FindFieldWindow.h"
 
+#include "app/WindowPlace.h"
 #include "controls/SelectAllEditField.h"
 #include "settings/Locales.h"
 
@@ -11,6 +12,7 @@ FindFieldWindow::FindFieldWindow(QWidget* parent, Menu* menu)
     setObjectName(QStringLiteral("FindFieldWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
+    WindowPlace::belongTo(this, parent);
     setWindowTitle(Locales::FindWDTITLE());
     setFixedSize(300, 79);
 
@@ -42,9 +44,7 @@ FindFieldWindow* FindFieldWindow::open(QWidget* parent, Menu* menu, const QStrin
         w->Event_Open(searchWord);
     }
     w->m_find = std::move(find);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WindowPlace::bringToFront(w);
     w->FindFLD->setFocus();
     return w;
 }

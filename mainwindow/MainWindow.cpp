@@ -4,6 +4,7 @@
 #include "app/Catalogue.h"
 #include "app/Globals.h"
 #include "app/Menu.h"
+#include "app/WindowPlace.h"
 #include "controls/SafePopupMenu.h"
 #include "controls/SelectAllEditField.h"
 #include "controls/Select_Clicked_Word.h"
@@ -216,7 +217,7 @@ bool MainWindow::Show()
     if (first && !Event_Open())
         return false;
     // A minimised window comes back as it was before, in front.
-    WindowStack::showInFront(this);
+    WindowPlace::bringToFront(this);
     if (first)
         fitFrameOnScreen();
     return true;
@@ -229,7 +230,7 @@ void MainWindow::fitFrameOnScreen()
     const QRect inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    const QRect area = availableScreenArea(frame).marginsRemoved(margins);
+    const QRect area = WindowPlace::screenArea(frame).marginsRemoved(margins);
     const QRect fitted = MainWindowRules::fitOnScreen(inner, area, minimumSize());
     if (fitted != inner)
         setGeometry(fitted);
@@ -290,7 +291,7 @@ void MainWindow::restoreGeometryFromPrefs()
                                                  p->getIntValue(QString::fromLatin1(PrefKeys::WINtop)),
                                                  p->getIntValue(QString::fromLatin1(PrefKeys::WINwidth)), h);
     } else {
-        const QRect area = availableScreenArea(QRect());
+        const QRect area = WindowPlace::screenArea(QRect());
         const QSize size(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
         wanted = QRect(QPoint(0, 0), size);
         if (area.isValid())
@@ -298,7 +299,7 @@ void MainWindow::restoreGeometryFromPrefs()
     }
     const QSize minimum(MainWindowRules::kDesignWidth,
                         MainWindowRules::minimumHeight(linksPanel->isOpen(), 0) + chromeHeight());
-    const QRect fitted = MainWindowRules::fitOnScreen(wanted, availableScreenArea(wanted), minimum);
+    const QRect fitted = MainWindowRules::fitOnScreen(wanted, WindowPlace::screenArea(wanted), minimum);
     setGeometry(fitted);
     Event_Resized();
     // The content is on the screen now; its frame (the title bar) is known once it is shown.
@@ -307,21 +308,6 @@ void MainWindow::restoreGeometryFromPrefs()
         handle->installEventFilter(this);
         m_fitFrameWhenShown = true;
     }
-}
-
-QRect MainWindow::availableScreenArea(const QRect& around) const
-{
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return QRect();
-    if (around.isEmpty())
-        return primary->availableGeometry();
-    QList<QRect> areas{primary->availableGeometry()};
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens)
-        if (screen != primary)
-            areas.append(screen->availableGeometry());
-    return MainWindowRules::screenAreaOf(around, areas);
 }
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
@@ -448,7 +434,7 @@ void MainWindow::CheckExpandCollapseStatus()
     const QRect g = geometry();
     const int before = m_heightBeforeChange.value_or(0);
     m_heightBeforeChange.reset();
-    const int h = MainWindowRules::heightKeptOnScreen(g.top(), g.height(), availableScreenArea(frameGeometry()), before);
+    const int h = MainWindowRules::heightKeptOnScreen(g.top(), g.height(), WindowPlace::screenArea(frameGeometry()), before);
     if (h != g.height())
         resize(width(), h);
 }

@@ -193,9 +193,6 @@ private:
     void createControls();
     void AddMenuHandlers();
     void restoreGeometryFromPrefs();
-    // The available area of the screen that the rectangle (window coordinates) stands on;
-    // the primary screen's for an empty rectangle.
-    QRect availableScreenArea(const QRect& around) const;
     void applyMinimumHeight(bool panelOpen);
     void fitFrameOnScreen();
     // The restored place is fitted again once the window system has framed the window (its

@@ -156,35 +156,6 @@ int MainWindowRules::heightKeptOnScreen(int top, int height, const QRect& availa
     return int(std::max<qint64>(room, std::min(height, heightBefore)));
 }
 
-QRect MainWindowRules::screenAreaOf(const QRect& window, const QList<QRect>& areas)
-{
-    QRect best;
-    qint64 bestOverlap = 0;
-    for (const QRect& area : areas) {
-        const QRect common = area.intersected(window);
-        const qint64 overlap = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
-        if (overlap > bestOverlap) {
-            bestOverlap = overlap;
-            best = area;
-        }
-    }
-    if (bestOverlap > 0)
-        return best;
-    // Off every screen: the one nearest to the window's centre.
-    const QPoint c = window.center();
-    qint64 bestDistance = -1;
-    for (const QRect& area : areas) {
-        const qint64 dx = c.x() < area.left() ? qint64(area.left()) - c.x() : c.x() > area.right() ? qint64(c.x()) - area.right() : 0;
-        const qint64 dy = c.y() < area.top() ? qint64(area.top()) - c.y() : c.y() > area.bottom() ? qint64(c.y()) - area.bottom() : 0;
-        const qint64 distance = dx + dy;
-        if (bestDistance < 0 || distance < bestDistance) {
-            bestDistance = distance;
-            best = area;
-        }
-    }
-    return best;
-}
-
 MainWindowRules::VerticalLayout MainWindowRules::verticalLayout(int H, bool panelOpen)
 {
     VerticalLayout l;

@@ -82,10 +82,6 @@ public:
     // available area, but never below heightBefore (the height before the action that grew it):
     // where there is no room the window keeps what it had rather than shrinking.
     static int heightKeptOnScreen(int top, int height, const QRect& available, int heightBefore = 0);
-    // The available area of the screen a window stands on: of the screens' available areas,
-    // the one it overlaps most; a window on none of them takes the nearest (the first, the
-    // primary screen, on a tie). Empty when there is no screen.
-    static QRect screenAreaOf(const QRect& window, const QList<QRect>& areas);
     static bool isShortWindow(int height) { return height < kShortWindowLimit; }
     // CheckMinSize: minimum height with the links panel open or closed.
     static int minimumHeight(bool panelOpen, int toolbarHeight) { return (panelOpen ? 183 : 136) + toolbarHeight; }

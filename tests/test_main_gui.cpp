@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <cstring>
 
 // Entry point of the tests of the widget-free libraries: a GUI application without widgets.
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Tests never need a display (test discovery runs this binary at build time); the offscreen
+    // platform keeps its options (a screen of a given size).
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); !platform || std::strncmp(platform, "offscreen", 9) != 0)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

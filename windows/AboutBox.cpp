@@ -1,6 +1,7 @@
 #include "windows/AboutBox.h"
 
 #include "app/AppTypeConst.h"
+#include "app/WindowPlace.h"
 #include "app/DesignFit.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
@@ -43,10 +44,7 @@ AboutBox* AboutBox::makeInstance()
 
 void AboutBox::showAbout()
 {
-    AboutBox* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WindowPlace::bringToFront(instance());
 }
 
 QString AboutBox::versionLine(const QString& shortVersion)
@@ -64,12 +62,13 @@ QUrl AboutBox::siteAddress(const QString& text)
 }
 
 AboutBox::AboutBox(bool withAttribution)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(withAttribution ? QStringLiteral("AboutBoxNOTourDict") : QStringLiteral("AboutBox"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowModality(Qt::ApplicationModal);
+    WindowPlace::belongTo(this, WindowPlace::ownerForModal());
     const int designHeight = withAttribution ? 393 : 316;
     setFixedSize(517, designHeight);
     setAutoFillBackground(true);
@@ -142,13 +141,11 @@ AboutBox::AboutBox(bool withAttribution)
 
     Event_Open();
     // Centred on the screen of the frontmost window.
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (QWidget* front = QApplication::activeWindow())
-        screen = front->screen();
-    if (screen) {
+    const QRect area = WindowPlace::screenArea(this);
+    if (area.isValid()) {
         QRect r(QPoint(0, 0), size());
-        r.moveCenter(screen->availableGeometry().center());
-        move(DesignFit::keepOnScreen(r.topLeft(), size(), screen->availableGeometry()));
+        r.moveCenter(area.center());
+        move(DesignFit::keepOnScreen(r.topLeft(), size(), area));
     }
 }
 
@@ -175,10 +172,7 @@ void AboutBox::OKBTN_Action()
 
 void AboutBox::CreditsBTN_Action()
 {
-    CreditsWindow* w = CreditsWindow::instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WindowPlace::bringToFront(CreditsWindow::instance());
 }
 
 bool AboutBox::UrlNuvrik_MouseDown()

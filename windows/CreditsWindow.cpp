@@ -1,6 +1,7 @@
 #include "windows/CreditsWindow.h"
 
 #include "app/DesignFit.h"
+#include "app/WindowPlace.h"
 #include "platform/Alerts.h"
 #include "settings/Locales.h"
 #include "windows/WindowServices.h"
@@ -23,6 +24,7 @@ CreditsWindow::CreditsWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowModality(Qt::ApplicationModal);
+    WindowPlace::belongTo(this, WindowPlace::ownerForModal());
     setWindowTitle(Locales::kCreditsWDtitle());
     setAutoFillBackground(true);
     QPalette pal = palette();

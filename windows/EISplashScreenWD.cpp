@@ -1,6 +1,7 @@
 #include "windows/EISplashScreenWD.h"
 
 #include "app/AppTypeConst.h"
+#include "app/WindowPlace.h"
 #include "app/Catalogue.h"
 
 #include <QGuiApplication>
@@ -47,10 +48,9 @@ EISplashScreenWD::EISplashScreenWD()
     EISplashScreenCanvas_Open();
     Event_Open();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    const QRect area = WindowPlace::screenArea(QRect());
+    if (area.isValid())
         move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-    }
 }
 
 void EISplashScreenWD::EISplashScreenCanvas_Open()

@@ -1,6 +1,7 @@
 #include "windows/IconizeWindow.h"
 
 #include "app/AppTypeConst.h"
+#include "app/WindowPlace.h"
 #include "app/Catalogue.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
@@ -82,9 +83,8 @@ void IconizeWindow::Event_Open()
     }
     const qint32 top = services.prefs ? services.prefs->getIntValue(key(PrefKeys::ICONtop)) : 0;
     const qint32 left = services.prefs ? services.prefs->getIntValue(key(PrefKeys::ICONleft)) : 0;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    move(openingPosition(top, left, size(), available));
+    // On the screen of the main window it stands for.
+    move(openingPosition(top, left, size(), WindowPlace::screenArea(QApplication::activeWindow())));
     if (services.miniWindowOpened)
         services.miniWindowOpened();
 }

@@ -1,5 +1,6 @@
 #include "windows/MenuHandlers.h"
 
+#include "app/WindowPlace.h"
 #include "windows/DBCModule.h"
 #include "windows/WindowStack.h"
 
@@ -104,7 +105,7 @@ bool WindowListMenuHandler::Action(NotifyingMenuItem*)
 {
     return guarded("WindowListMenuHandler.Action", [&] {
         if (window) {
-            WindowStack::showInFront(window);
+            WindowPlace::bringToFront(window);
             stack()->activated(window);
         }
         return true;
@@ -146,9 +147,9 @@ bool ZoomWindowMenuHandler::Action(NotifyingMenuItem*)
             oldTop = g.top();
             oldWidth = g.width();
             oldHeight = g.height();
-            QScreen* screen = QGuiApplication::primaryScreen();
-            if (screen)
-                window->setGeometry(zoomedBounds(screen->availableGeometry()));
+            const QRect area = WindowPlace::screenArea(window);
+            if (area.isValid())
+                window->setGeometry(zoomedBounds(area));
         }
         IsZoomed = !IsZoomed;
         return false;

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QWidget>
-#include <QWindow>
 
 WindowStack* WindowStack::instance()
 {
@@ -93,28 +92,6 @@ void WindowStack::checkForLastWindow()
     m_checkQueued = false;
     if (windows().isEmpty())
         emit lastWindowClosed();
-}
-
-void WindowStack::showInFront(QWidget* w)
-{
-    if (!w)
-        return;
-    const Qt::WindowStates state = w->windowState();
-    if (state & Qt::WindowMinimized)
-        w->setWindowState(state & ~Qt::WindowMinimized);
-    if (QWindow* handle = w->windowHandle()) {
-        const Qt::WindowStates shown = handle->windowStates() & ~Qt::WindowMinimized;
-        // A window minimised by the program and restored by the window manager keeps, on X11,
-        // the hint to start as an icon: hidden and shown again, the window manager would
-        // minimise it at once. Passing through the minimised state rewrites the hint (only for
-        // a window hidden after it was shown: a new window has no such hint).
-        if (!w->isVisible() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            handle->setWindowStates(shown | Qt::WindowMinimized);
-        handle->setWindowStates(shown);
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 QList<QWidget*> WindowStack::othersThan(const QWidget* w) const

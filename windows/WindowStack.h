@@ -27,9 +27,6 @@ public:
     // Whether w counts as a window of the list / floats above the others.
     static bool isListedWindow(const QWidget* w);
     static bool isFloating(const QWidget* w);
-    // Shows w un-minimised, raised and active, whatever state the window manager left it in
-    // (the widget's and the window system's minimised flags are both cleared).
-    static void showInFront(QWidget* w);
     // The visible windows other than w and its own dialogs (the mini window among them once
     // it is shown).
     QList<QWidget*> othersThan(const QWidget* w) const;

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "app/QuitControl.h"
+#include "app/WindowPlace.h"
 #include "app/startup/StartupHooks.h"
 #include "app/startup/SuggestionsSetup.h"
 #include "controls/AppearanceModule.h"
@@ -450,6 +451,9 @@ bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& event
         MainWindow* w = MainWindow::existing();
         if (w && w->isOpened())
             w->Show();
+        // A modal window open meanwhile is what takes the input: it comes in front of all.
+        if (QWidget* modal = WindowPlace::frontModal())
+            WindowPlace::bringToFront(modal);
         // Once the program has shrunk to its mini window, a re-open closes the mini window.
         if (chiusura) {
             if (IconizeWindow* mini = IconizeWindow::existing())

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,6 +22,26 @@ QMessageBox::Icon iconFor(int type)
 }
 
 } // namespace
+
+int WidgetAlertSink::titleWidth(const QString& title, const QFont& font)
+{
+    // The window manager's title font is not known: a bold face of the interface font with room
+    // for the title bar's buttons on either side of the text.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(title) + 4 * (fm.height() + 8) + 24;
+}
+
+void WidgetAlertSink::widenForTitle(QMessageBox& box)
+{
+    // The box takes the width of its texts; a row as wide as the title widens it.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(titleWidth(box.windowTitle(), box.font()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 WidgetAlertSink::WidgetAlertSink(std::function<void()> systemBeep, std::function<QWidget*()> bellWindow)
     : m_systemBeep(systemBeep ? std::move(systemBeep) : std::function<void()>(&QApplication::beep))
@@ -44,6 +66,7 @@ void WidgetAlertSink::messageBox(const QString& heading, const QString& explanat
         box.setDefaultButton(box.addButton(caption, QMessageBox::AcceptRole));
     box.setWindowModality(Qt::ApplicationModal);
     m_open.append(&box);
+    widenForTitle(box);
     box.exec();
     m_open.removeAll(&box);
 }

@@ -7,6 +7,9 @@
 #include <functional>
 
 class QDialog;
+class QFont;
+class QMessageBox;
+class QString;
 class QWidget;
 
 // Message boxes as modal Qt dialogs, and the beep: the system beep and a visual bell over the
@@ -31,6 +34,11 @@ public:
     bool endingWaits() const { return m_ended; }
 
     const VisualBell& visualBell() const { return m_bell; }
+
+    // The width a window needs for its whole title in the title bar (an estimate: the window
+    // manager draws it), and a message box widened to it.
+    static int titleWidth(const QString& title, const QFont& font);
+    static void widenForTitle(QMessageBox& box);
 
 private:
     std::function<void()> m_systemBeep;

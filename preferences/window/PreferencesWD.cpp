@@ -1,6 +1,7 @@
 #include "preferences/window/PreferencesWD.h"
 #include "app/Catalogue.h"
 #include "app/QuitControl.h"
+#include "app/WindowPlace.h"
 #include "controls/AccKeyActionStaticText.h"
 #include "controls/AppearanceModule.h"
 #include "controls/LabelForFocusObjBind.h"
@@ -33,6 +34,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace PL = PreferencesLogic;
 
@@ -103,8 +105,7 @@ void PreferencesWD::showPreferences()
 {
     PreferencesWD* w = instance();
     if (w->isVisible()) {
-        w->raise();
-        w->activateWindow();
+        WindowPlace::bringToFront(w);
         return;
     }
     w->exec();
@@ -113,9 +114,7 @@ void PreferencesWD::showPreferences()
 void PreferencesWD::showUpdatePane()
 {
     PreferencesWD* w = instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WindowPlace::bringToFront(w);
     w->setPage(PL::Update);
 }
 
@@ -123,6 +122,7 @@ PreferencesWD::PreferencesWD()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
+    WindowPlace::belongTo(this, WindowPlace::ownerForModal());
     setWindowTitle(Locales::kPreferencesWDTitle());
     buildControls();
     PrefToolbar_Open();
@@ -229,6 +229,7 @@ void PreferencesWD::buildControls()
     SizePOPUP->addItems(PL::sizeRows());
     SizePOPUP->setCurrentIndex(-1);
     auto* previewFrame = new QFrame(pages[PL::General]);   // PreviewRECT(0): a recessed white box
+    previewFrame->setObjectName(QStringLiteral("PreviewRECT"));
     previewFrame->setGeometry(152, 114, 239, 30);
     previewFrame->setFrameShape(QFrame::Box);
     previewFrame->setFrameShadow(QFrame::Sunken);
@@ -364,7 +365,7 @@ QString PreferencesWD::resolvedFamily(const QString& fontName)
 {
     QFont f;
     f.setFamilies(Select_Clicked_Word::fontFamiliesFor(fontName, QString()));
-    return QFontInfo(f).family();
+    return PL::familyName(QFontInfo(f).family());
 }
 
 void PreferencesWD::Panel_Change()
@@ -396,7 +397,31 @@ void PreferencesWD::UpdateTextPreview()
     const int size = SizePOPUP->currentText().toInt(&ok);
     f.setPointSize(ok && size > 0 ? size : font().pointSize());
     PreviewTEXT->setFont(f);
-    PreviewTEXT->setText(QFontInfo(f).family());
+    // The family drawn, by its name in the list (without a foundry).
+    PreviewTEXT->setText(PL::familyName(QFontInfo(f).family()));
+    fitPreview();
+}
+
+void PreferencesWD::fitPreview()
+{
+    // The box keeps its design place and grows about its centre, and downwards, as far as the
+    // text needs at the chosen size; a name wider than the pane is elided.
+    static const QRect design(152, 114, 239, 31);
+    QWidget* page = PreviewTEXT->parentWidget();
+    constexpr int margin = 12;
+    const QFontMetrics fm(PreviewTEXT->font());
+    const QString family = PreviewTEXT->text();
+    const QSize pane = Panel->size();
+    const int room = pane.width() - 2 * margin;
+    const int width = std::clamp(fm.horizontalAdvance(family) + 16, design.width(), room);
+    const int height = std::clamp(fm.height() + 8, design.height(), pane.height() - design.top() - margin);
+    const int left = std::clamp(design.center().x() - width / 2, margin, pane.width() - margin - width);
+    const QRect box(left, design.top(), width, height);
+    PreviewTEXT->setGeometry(box);
+    if (fm.horizontalAdvance(family) + 16 > width)
+        PreviewTEXT->setText(fm.elidedText(family, Qt::ElideRight, width - 16));
+    if (auto* frame = page->findChild<QFrame*>(QStringLiteral("PreviewRECT")))
+        frame->setGeometry(box.adjusted(0, 0, 0, -1));
 }
 
 // --- Speech pane ---------------------------------------------------------------------------

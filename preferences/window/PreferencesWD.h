@@ -107,6 +107,8 @@ public:
     void PrefToolbar_Action(QAction* button);
     void Panel_Change();
     void UpdateTextPreview();
+    // The preview box sized to its text at the chosen size.
+    void fitPreview();
     void LoadInitialSpeechPref();
     void TryBTN_Action();
     void RefreshControls();

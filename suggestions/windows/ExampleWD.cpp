@@ -1,6 +1,7 @@
 #include "suggestions/windows/ExampleWD.h"
 
 #include "app/DesignFit.h"
+#include "app/WindowPlace.h"
 #include "app/Globals.h"
 #include "settings/Locales.h"
 #include "settings/PrefKeys.h"
@@ -102,6 +103,9 @@ void ExampleWD::Event_Open()
         const QPoint centre = anchor.center();
         move(DesignFit::besideRight(anchor, outer, kGap, m_windows->availableArea(&centre)));
     }
+    // It stays with its new-entry window: in front of it, minimised and brought back with it.
+    if (entry)
+        WindowPlace::belongTo(this, entry);
     Globals::ExampleVisible = true;
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
     : QDialog(parent, Qt::Sheet), m_windows(windows)
@@ -38,7 +39,10 @@ ModifyEntryWD::ModifyEntryWD(SuggestionWindows* windows, QWidget* parent)
 
     static_cast<SuggestionFields::EntryControls&>(*this) = SuggestionFields::addEntryControls(
         content, ctx, {18, 46, 80, 108, 253, 282, 342, 367, 401, 457, 473, 194}, Locales::kNewModifyEntryWDButton1());
-    content->setFixedSize(SuggestionFields::fitEntryWindow(content, *this, content->size()));
+    // The menu bar and the content together fit the screen.
+    const int bar = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
+    content->setFixedSize(SuggestionFields::fitEntryWindow(content, *this, content->size(),
+                                                           std::max(0, windows->roomHeight(this) - bar)));
 
     connect(SubmitButton, &QPushButton::clicked, this, &ModifyEntryWD::SubmitButton_Action);
     // While the suggestion is being sent, Cancel stops the sending and keeps the sheet.

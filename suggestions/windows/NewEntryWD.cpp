@@ -9,6 +9,7 @@
 #include "suggestions/windows/SuggestionWindows.h"
 
 #include "app/DesignFit.h"
+#include "app/WindowPlace.h"
 #include "app/Globals.h"
 
 #include <QCloseEvent>
@@ -79,7 +80,7 @@ void NewEntryWD::fitContents()
                                  std::clamp(PopupDictionary->sizeHint().width(), PopupDictionary->width(),
                                             std::max(PopupDictionary->width(), popupRoom)),
                                  PopupDictionary->height());
-    setFixedSize(SuggestionFields::fitEntryWindow(this, *this, size()));
+    setFixedSize(SuggestionFields::fitEntryWindow(this, *this, size(), m_windows->roomHeight(this)));
 }
 
 void NewEntryWD::PopulatePopupMenu()
@@ -160,10 +161,10 @@ void NewEntryWD::CancelButton_Action()
 
 void NewEntryWD::bringToFront()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    // Its example window comes with it, behind it.
+    if (ExampleWD* example = m_windows->openExampleWindow())
+        WindowPlace::bringToFront(example);
+    WindowPlace::bringToFront(this);
 }
 
 void NewEntryWD::OtherActionButton_Action()

@@ -8,6 +8,7 @@
 
 #include "app/DesignFit.h"
 #include "app/Menu.h"
+#include "controls/Select_Clicked_Word.h"
 #include "settings/Locales.h"
 #include <QFrame>
 #include <QLineEdit>
@@ -134,7 +135,7 @@ AbbreviationGrid* addAbbreviationGrid(QWidget* parent, const QString& abbreviati
     return grid;
 }
 
-QSize fitEntryWindow(QWidget* content, const EntryControls& c, QSize design)
+QSize fitEntryWindow(QWidget* content, const EntryControls& c, QSize design, int maxHeight)
 {
     DesignFit::widenRowFromRight({c.SubmitButton, c.CancelButton});
     QRect other = c.OtherActionButton->geometry();
@@ -147,8 +148,26 @@ QSize fitEntryWindow(QWidget* content, const EntryControls& c, QSize design)
             width = std::max(width, grid->x() + grid->width() + 20);
         }
     }
-    const int extra = DesignFit::growChildren(content);
-    return {width, design.height() + extra};
+    int height = design.height() + DesignFit::growChildren(content);
+    if (maxHeight > 0 && height > maxHeight) {
+        QPlainTextEdit* field = c.WordTranslate;
+        const QVariant lines = field->property(DesignFit::kMinimumLines);
+        field->setProperty(DesignFit::kMinimumLines, 1);
+        const int least = DesignFit::neededHeight(field);
+        field->setProperty(DesignFit::kMinimumLines, lines);
+        const int cut = std::min(height - maxHeight, field->height() - least);
+        if (cut > 0) {
+            const int below = field->y() + field->height();
+            for (QObject* o : content->children()) {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (w && !w->isWindow() && w->y() >= below)
+                    w->move(w->x(), w->y() - cut);
+            }
+            field->resize(field->width(), field->height() - cut);
+            height -= cut;
+        }
+    }
+    return {width, height};
 }
 
 void applyResultFont(QWidget* field, const NuvrikPrefs* prefs)
@@ -158,8 +177,10 @@ void applyResultFont(QWidget* field, const NuvrikPrefs* prefs)
     QFont f = field->font();
     const QString name = prefs->getStrValue(QString::fromLatin1(PrefKeys::MainWDTextFont));
     const int size = prefs->getIntValue(QString::fromLatin1(PrefKeys::MainWDTextSize));
+    // The families the result page draws with: a font that is not installed falls back as
+    // it does there.
     if (!name.isEmpty())
-        f.setFamily(name);
+        f.setFamilies(Select_Clicked_Word::fontFamiliesFor(name, QString()));
     if (size > 0)
         f.setPointSize(size);
     field->setFont(f);

@@ -75,9 +75,11 @@ private:
 // The abbreviation grid at the design place of the four abbreviation labels.
 AbbreviationGrid* addAbbreviationGrid(QWidget* parent, const QString& abbreviations, int top);
 // Lets the window fit its texts and fonts: buttons widened to their captions, controls grown
-// and moved down (the window and its grid widened when a word needs it). Returns the new size
-// of the window's content.
-QSize fitEntryWindow(QWidget* content, const EntryControls& controls, QSize design);
+// and moved down (the window and its grid widened when a word needs it). Content taller than
+// maxHeight (when given) is made shorter by the translation field, which gives up lines down
+// to one (it scrolls) while every control below it moves up. Returns the new size of the
+// window's content.
+QSize fitEntryWindow(QWidget* content, const EntryControls& controls, QSize design, int maxHeight = 0);
 // The result text's font (MainWDTextFont, MainWDTextSize) for a main field; a missing or
 // unknown value keeps the field's own.
 void applyResultFont(QWidget* field, const NuvrikPrefs* prefs);

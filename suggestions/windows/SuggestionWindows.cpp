@@ -2,6 +2,7 @@
 
 #include "app/DesignFit.h"
 #include "app/QuitControl.h"
+#include "app/WindowPlace.h"
 #include "controls/Select_Clicked_Word.h"
 #include "platform/Alerts.h"
 #include "platform/MailCommand.h"
@@ -153,7 +154,14 @@ QRect SuggestionWindows::availableArea(const QPoint* point) const
         at = *point;
     else if (m_context.mainWindow)
         at = m_context.mainWindow->frameGeometry().center();
-    return m_context.availableArea ? m_context.availableArea(at) : DesignFit::availableArea(at);
+    return m_context.availableArea ? m_context.availableArea(at) : WindowPlace::screenAreaAt(at);
+}
+
+int SuggestionWindows::roomHeight(const QWidget* window) const
+{
+    const QRect area = availableArea();
+    const QMargins frame = DesignFit::frameMargins(window);
+    return area.isValid() ? area.height() - frame.top() - frame.bottom() : 0;
 }
 
 NewEntryWD* SuggestionWindows::newEntryWindow()

@@ -63,6 +63,9 @@ public:
     const SuggestionContext& context() const { return m_context; }
     // The area that a window at point (or, with none given, beside the main window) keeps to.
     QRect availableArea(const QPoint* point = nullptr) const;
+    // The height that window's content may take on that area beside the main window, inside
+    // the window's frame.
+    int roomHeight(const QWidget* window) const;
 
     // Accessors: the window, made and shown when none is open.
     NewEntryWD* newEntryWindow();

@@ -5,6 +5,7 @@
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
 #include "suggestions/UnfoundWordsList.h"
+#include "suggestions/windows/ExampleWD.h"
 #include "suggestions/windows/NewEntryWD.h"
 #include "suggestions/windows/SuggestionFields.h"
 #include "suggestions/windows/SuggestionWindows.h"
@@ -74,9 +75,30 @@ void UnfoundWD::Event_Open()
         move(left, top);
         resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
     }
+    placeOnScreen(ctx.prefs && ctx.prefs->getIntValue(key(PrefKeys::UnfoundedWordsTOP)) > 0);
     const UnfoundWordsList list(ctx.unfoundWords ? ctx.unfoundWords() : nullptr);
     ListBoxUnfoundWords->addItems(list.words());
     showCount();
+}
+
+void UnfoundWD::placeOnScreen(bool stored)
+{
+    const QMargins frame = DesignFit::frameMargins(this);
+    QList<QRect> group;
+    for (QWidget* w : {static_cast<QWidget*>(m_windows->openNewEntryWindow()), static_cast<QWidget*>(m_windows->openExampleWindow())})
+        if (w && w->isVisible())
+            group.append(w->frameGeometry());
+    const QPoint at = stored ? pos() : group.isEmpty() ? QPoint() : group.first().center();
+    const QRect area = stored || !group.isEmpty() ? m_windows->availableArea(&at) : m_windows->availableArea();
+    // Never taller or wider than the screen, however it was stored.
+    resize(std::min(width(), std::max(minimumWidth(), area.width() - frame.left() - frame.right())),
+           std::min(height(), std::max(minimumHeight(), area.height() - frame.top() - frame.bottom())));
+    const QSize outer = size().grownBy(frame);
+    if (stored)
+        move(DesignFit::keepOnScreen(pos(), outer, area));
+    else
+        // Beside the suggestion windows it serves, not over them.
+        move(DesignFit::besideGroup(group, outer, kGap, area));
 }
 
 void UnfoundWD::showCount()

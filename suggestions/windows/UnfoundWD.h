@@ -30,6 +30,9 @@ protected:
 
 private:
     void showCount();
+    // A stored place kept on the screen; none: beside the new-entry and example windows.
+    void placeOnScreen(bool stored);
+    static constexpr int kGap = 4;
     SuggestionWindows* m_windows;
     // The strip under the list that holds the button and the count: as designed, or taller for
     // a larger font.

@@ -64,3 +64,28 @@ TEST(DesignFit, BesideTheRightEdgeOrElseTheLeft)
     // Near the bottom: moved up onto the area.
     EXPECT_EQ(DesignFit::besideRight(QRect(100, 700, 620, 560), example, 4, area), QPoint(724, 431));
 }
+
+// A window beside a group of windows: clear of them where the area has room, else over the least
+// share of them, always on the area.
+TEST(DesignFit, BesideAGroupClearOfItOrOverTheLeastOfIt)
+{
+    const QRect entry(100, 100, 600, 500), example(704, 100, 300, 400);
+    const QSize outer(250, 350);
+    const struct
+    {
+        const char* what;
+        QRect area;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", QRect(0, 0, 1600, 900), QPoint(1008, 100)},
+        {"room on the left only", QRect(-400, 0, 1404, 900), QPoint(-154, 100)},
+        {"room below only", QRect(100, 100, 904, 1000), QPoint(100, 604)},
+        {"no room: over a part of the large window, not the small one", QRect(0, 0, 1024, 600), QPoint(0, 100)},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = DesignFit::besideGroup({entry, example}, outer, 4, c.area);
+        EXPECT_EQ(at, c.expected) << c.what;
+        EXPECT_TRUE(c.area.contains(QRect(at, outer))) << c.what;
+    }
+    EXPECT_EQ(DesignFit::besideGroup({}, outer, 4, QRect(0, 0, 800, 600)), QPoint(0, 0));
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program on a virtual X screen under a window manager, driven as a user would: the main
 # window is never lost (minimised, restored by the window manager, iconized, back through the
-# mini window; a second start while minimised), and File > Close with nothing else on the
-# screen ends the program as Quit does (status 0, the close events' values in the preference file).
+# mini window; a second start while minimised by the program or by the window manager; a modal
+# window minimised, and brought back in front by a second start), and File > Close with nothing
+# else on the screen ends the program as Quit does (status 0, the close events' values in the
+# preference file).
 # Exits 77 (skipped) when the X tools are missing.
 set -u
 if [ "${1:-}" != --inside ]; then
@@ -72,7 +74,9 @@ wait_for "mini window shown" has_mini
 mini=$(windows | grep -vx "$wid" | head -1)
 eval "$(xdotool getwindowgeometry --shell "$mini")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-wait_for "main window back after the mini-window click" is Normal
+# A window shown again after it was hidden may be a new X window: found again as at the start.
+shown_normal() { find_main && is Normal; }
+wait_for "main window back after the mini-window click" shown_normal
 wait_for "mini window closed" no_mini
 
 # A second start while the window is minimised brings it back and ends.
@@ -82,7 +86,34 @@ wait_for "main window minimised again" is Iconic
 rc=$?
 [ "$rc" = 0 ] || fail "second start ended with status $rc"
 kill -0 "$pid" 2>/dev/null || fail "the running program ended"
+wait_for "main window back after a second start" shown_normal
+
+# Minimised by the window manager (its minimise button), a second start brings it back as well.
+front; xdotool windowminimize "$wid"
+wait_for "main window minimised by the window manager" is Iconic
+"$exe" >"$work/second.log" 2>&1 || fail "second start ended with status $?"
+wait_for "main window back after a second start" shown_normal
+
+# A modal window (Preferences) asks for no minimise button and belongs to the main window: a
+# window manager that minimises it anyway (this one does) minimises the main window with it, and
+# a second start brings both back with the modal window in front.
+front; xdotool key ctrl+comma
+prefs_window() { windows | while read -r w; do case $(xdotool getwindowname "$w") in *Preferences) echo "$w" ;; esac; done | head -1; }
+has_prefs() { [ -n "$(prefs_window)" ]; }
+wait_for "preferences shown" has_prefs
+pw=$(prefs_window)
+functions=$(xprop -id "$pw" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),.*/\1/p')
+[ -n "$functions" ] && [ $((functions & 8)) = 0 ] || fail "the modal window asks for a minimise button ($functions)"
+xprop -id "$pw" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$wid")" || fail "the modal window does not belong to the main window"
+xdotool windowminimize "$pw"
+wait_for "main window minimised with its modal window" is Iconic
+"$exe" >"$work/second.log" 2>&1 || fail "second start ended with status $?"
 wait_for "main window back after a second start" is Normal
+prefs_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$pw" ]; }
+wait_for "the modal window in front after a second start" prefs_active
+xdotool key Escape
+prefs_gone() { ! has_prefs; }
+wait_for "preferences closed" prefs_gone
 
 # File > Close with no other window: the program ends as Quit does (the close events store the
 # window's place in the preference file). The saved page is checked by the widget tests.

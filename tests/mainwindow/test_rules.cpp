@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindowRules.h"
+#include "app/WindowPlace.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -201,16 +202,16 @@ TEST(Geometry, GrowingKeepsTheBottomOnTheWindowsOwnScreen)
         {"mostly on the lower screen", QRect(100, 880, 680, 500), 460, below, 500},
     };
     for (const Case& c : cases) {
-        const QRect area = R::screenAreaOf(c.window, screens);
+        const QRect area = WindowPlace::areaOf(c.window, screens);
         EXPECT_EQ(area, c.screen) << c.what;
         const int h = R::heightKeptOnScreen(c.window.top(), c.window.height(), area, c.heightBefore);
         EXPECT_EQ(h, c.expected) << c.what;
         EXPECT_GE(h, std::min(c.window.height(), c.heightBefore)) << c.what;
     }
     // Off every screen: the nearest one; no screen at all: no area.
-    EXPECT_EQ(R::screenAreaOf(QRect(100, 2000, 680, 500), screens), below);
-    EXPECT_EQ(R::screenAreaOf(QRect(-900, 100, 680, 500), screens), primary);
-    EXPECT_EQ(R::screenAreaOf(QRect(0, 0, 10, 10), {}), QRect());
+    EXPECT_EQ(WindowPlace::areaOf(QRect(100, 2000, 680, 500), screens), below);
+    EXPECT_EQ(WindowPlace::areaOf(QRect(-900, 100, 680, 500), screens), primary);
+    EXPECT_EQ(WindowPlace::areaOf(QRect(0, 0, 10, 10), {}), QRect());
 }
 
 TEST(Geometry, VerticalLayoutAfterResize)

@@ -1,6 +1,7 @@
 #include "StartupFixture.h"
 
 #include "app/Menu.h"
+#include "app/WindowPlace.h"
 #include "mainwindow/FindFieldWindow.h"
 #include "mainwindow/SelectDictionariesWD.h"
 #include "platform/widgets/WidgetAlertSink.h"
@@ -16,7 +17,9 @@
 #include "windows/EISplashScreenWD.h"
 #include "windows/IconizeWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -26,6 +29,13 @@
 namespace {
 
 const QString kProgram = QStringLiteral("Japanese-English Dictionary");
+
+struct TitleCase
+{
+    const char* window;
+    std::function<QWidget*()> open;
+    QString title;
+};
 
 class WindowTitles : public StartupFixture
 {
@@ -51,21 +61,14 @@ protected:
         StartupFixture::TearDown();
     }
     SuggestionWindows* suggestions() const { return app->findChild<SuggestionWindows*>(); }
+    std::vector<TitleCase> everyWindow(std::unique_ptr<VersionCheckResultsWD>& update);
 };
 
-struct TitleCase
+// Every top-level window of the program, opened as the program opens it, with its title (the
+// modify-entry sheet made, not shown).
+std::vector<TitleCase> WindowTitles::everyWindow(std::unique_ptr<VersionCheckResultsWD>& update)
 {
-    const char* window;
-    std::function<QWidget*()> open;
-    QString title;
-};
-
-// Every top-level window of the program, opened as the program opens it, shows the program's
-// name or its own title, never the executable's name.
-TEST_F(WindowTitles, EveryTopLevelWindowNamesTheProgramOrItself)
-{
-    std::unique_ptr<VersionCheckResultsWD> update;
-    const TitleCase cases[] = {
+    return {
         {"main window", [this]() -> QWidget* { return window(); }, kProgram},
         {"find", [this]() -> QWidget* {
              EXPECT_TRUE(lookUp(QStringLiteral("apple")));   // Find in Field needs a page
@@ -100,6 +103,14 @@ TEST_F(WindowTitles, EveryTopLevelWindowNamesTheProgramOrItself)
         {"mini window", []() -> QWidget* { return IconizeWindow::instance(); }, kProgram},
         {"splash", []() -> QWidget* { return EISplashScreenWD::instance(); }, kProgram},
     };
+}
+
+// Every top-level window of the program, opened as the program opens it, shows the program's
+// name or its own title, never the executable's name.
+TEST_F(WindowTitles, EveryTopLevelWindowNamesTheProgramOrItself)
+{
+    std::unique_ptr<VersionCheckResultsWD> update;
+    const std::vector<TitleCase> cases = everyWindow(update);
     ASSERT_NE(suggestions(), nullptr);
     for (const TitleCase& c : cases) {
         QWidget* w = c.open();
@@ -130,6 +141,94 @@ TEST_F(WindowTitles, MessageBoxesNameTheProgram)
     });
     sink.messageBox(QStringLiteral("An error occured trying to speak the text."), QString(), 0, QString());
     EXPECT_EQ(title, kProgram);
+}
+
+// Modal windows offer no minimise (or maximise) button, which would hide a window that blocks
+// the program, and belong to a window of the program, which the window manager keeps them with.
+TEST_F(WindowTitles, ModalWindowsCannotBeMinimisedAndBelongToAWindow)
+{
+    std::unique_ptr<VersionCheckResultsWD> update;
+    QStringList modal;
+    for (const TitleCase& c : everyWindow(update)) {
+        QWidget* w = c.open();
+        ASSERT_NE(w, nullptr) << c.window;
+        if (!w->isVisible())
+            w->show();
+        if (!w->isModal())
+            continue;
+        modal.append(QLatin1String(c.window));
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint) << c.window;
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint) << c.window;
+        ASSERT_NE(w->windowHandle(), nullptr) << c.window;
+        EXPECT_NE(w->windowHandle()->transientParent(), nullptr) << c.window;
+    }
+    EXPECT_EQ(modal.join(QLatin1String(", ")).toStdString(),
+              "find, dictionary selection, preferences, about, credits, update, modify entry");
+
+    // A message box as well.
+    window()->activateWindow();
+    QApplication::setActiveWindow(window());
+    WidgetAlertSink sink([] {});
+    Qt::WindowFlags flags;
+    QWindow* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            flags = box->windowFlags();
+            owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            box->close();
+        }
+    });
+    sink.messageBox(QStringLiteral("An error occured trying to speak the text."), QString(), 0, QString());
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_NE(owner, nullptr);
+}
+
+// At the largest result size every window fits the screen it opens on, with every button inside
+// it. CTest runs it on the offscreen screen and again on a small one (DICT_TEST_SCREEN_AT_MOST,
+// "1024x600").
+TEST_F(WindowTitles, EveryWindowFitsItsScreenAtTheLargestSize)
+{
+    QSize atMost(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QStringList wh = qEnvironmentVariable("DICT_TEST_SCREEN_AT_MOST").split(QLatin1Char('x')); wh.size() == 2)
+        atMost = QSize(wh[0].toInt(), wh[1].toInt());
+    app->prefs->setValue(QString::fromLatin1(PrefKeys::MainWDTextSize), qint32(36));
+    std::unique_ptr<VersionCheckResultsWD> update;
+    for (const TitleCase& c : everyWindow(update)) {
+        QWidget* w = c.open();
+        ASSERT_NE(w, nullptr) << c.window;
+        if (!w->isVisible())
+            w->show();
+        QCoreApplication::processEvents();
+        const QRect area = WindowPlace::screenArea(w);
+        ASSERT_LE(area.width(), atMost.width());
+        ASSERT_LE(area.height(), atMost.height());
+        const QRect frame = w->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << c.window << ": " << frame.width() << "x" << frame.height() << " at "
+                                          << frame.x() << "," << frame.y();
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(w) || b->window() != w)
+                continue;
+            const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(w->rect().contains(r)) << c.window << ": " << b->objectName().toStdString() << " at "
+                                               << r.x() << "," << r.y();
+        }
+    }
+}
+
+// A message box is as wide as its title needs: the title bar shows it whole.
+TEST_F(WindowTitles, MessageBoxesAreWideEnoughForTheirTitle)
+{
+    WidgetAlertSink sink([] {});
+    int width = 0, needed = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->frameGeometry().width();
+            needed = WidgetAlertSink::titleWidth(box->windowTitle(), box->font());
+            box->accept();
+        }
+    });
+    sink.messageBox(QStringLiteral("OK"), QString(), 1, QString());
+    EXPECT_GE(width, needed);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -690,4 +691,40 @@ TEST_F(PreferencesWindowTest, AQuitDuringCheckNowDropsTheCheckAndCloses)
     QFile f(prefsPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// The preview shows the family drawn by its name in the list (no foundry such as "[urw]"), whole
+// and in its box at every size: the families the font database names with a foundry and the
+// longest name of the list, at the largest sizes.
+TEST_F(PreferencesWindowTest, PreviewShowsTheWholeFamilyNameWithoutAFoundry)
+{
+    PreferencesWD* w = open();
+    ASSERT_GT(w->FontsPOPUP->count(), 0);
+    QStringList rows;
+    int longest = 0;
+    const QFontMetrics interfaceFont(w->font());
+    for (int i = 0; i < w->FontsPOPUP->count(); ++i) {
+        const QString row = w->FontsPOPUP->itemText(i);
+        if (interfaceFont.horizontalAdvance(row) > interfaceFont.horizontalAdvance(w->FontsPOPUP->itemText(longest)))
+            longest = i;
+    }
+    rows.append(w->FontsPOPUP->itemText(longest));
+    for (const QString& family : QFontDatabase::families())
+        if (family.contains(QLatin1String(" [")) && !rows.contains(PL::familyName(family)))
+            rows.append(PL::familyName(family));
+    for (const char* size : {"16", "24", "36"}) {
+        w->SizePOPUP->setCurrentIndex(PL::sizeRow(QString::fromLatin1(size)));
+        for (const QString& row : std::as_const(rows)) {
+            SCOPED_TRACE(row.toStdString() + " at " + size);
+            w->FontsPOPUP->setCurrentIndex(w->FontsPOPUP->findText(row));
+            const QString text = w->PreviewTEXT->text();
+            const QFontMetrics fm(w->PreviewTEXT->font());
+            EXPECT_FALSE(text.contains(QLatin1Char('['))) << text.toStdString();
+            EXPECT_EQ(text, PL::familyName(QFontInfo(w->PreviewTEXT->font()).family()));
+            EXPECT_LE(fm.horizontalAdvance(text), w->PreviewTEXT->contentsRect().width());
+            EXPECT_LE(fm.height(), w->PreviewTEXT->contentsRect().height());
+            // The box stays inside its pane.
+            EXPECT_TRUE(w->Panel->rect().contains(w->PreviewTEXT->geometry())) << w->PreviewTEXT->geometry().width();
+        }
+    }
 }

@@ -3,17 +3,20 @@
 
 #include "app/Menu.h"
 #include "settings/PrefKeys.h"
+#include "controls/Select_Clicked_Word.h"
 #include "suggestions/windows/SuggestionFields.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -183,6 +186,27 @@ TEST_F(SuggestionWindowsFit, SuggestNewEntryBringsTheOpenWindowBackWithItsText)
     EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
 }
 
+// The example window stays with its new-entry window: the window manager keeps it in front of
+// that window, and it comes back with it.
+TEST_F(SuggestionWindowsFit, ExampleWindowComesBackWithItsNewEntryWindow)
+{
+    QPointer<NewEntryWD> entry = windows->newEntryWindow();
+    QPointer<ExampleWD> example = windows->openExampleWindow();
+    ASSERT_TRUE(example);
+    ASSERT_NE(example->windowHandle(), nullptr);
+    EXPECT_EQ(example->windowHandle()->transientParent(), entry->windowHandle());
+    example->showMinimized();
+    entry->showMinimized();
+    windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+    windows->openModifyEntrySheet()->OtherActionButton->click();
+    settle();
+    for (QWidget* w : {static_cast<QWidget*>(entry.data()), static_cast<QWidget*>(example.data())}) {
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->windowState() & Qt::WindowMinimized) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
+}
+
 // The sheet blocks the main window, menu bar and all: it carries the menu bar itself, and its
 // File menu closes it and quits.
 TEST_F(SuggestionWindowsFit, SheetsMenuBarClosesAndQuits)
@@ -223,6 +247,75 @@ TEST_F(SuggestionWindowsFit, SheetsMenuBarClosesAndQuits)
         }
     }
     menu->removeHandlers(nullptr);
+}
+
+// On a small screen at the largest result size the windows still fit, every button on the
+// screen: the translation field gives up lines (it scrolls) rather than the buttons their place.
+TEST_F(SuggestionWindowsFit, WindowsFitASmallScreenAtTheLargestSize)
+{
+    useResultSize(36);
+    const QRect area(0, 0, 1024, 600);
+    auto own = make(kItems.join(QLatin1Char('\r')), area);
+    NewEntryWD* entry = own->newEntryWindow();
+    own->openModifySheet(QStringLiteral("日本"), QStringLiteral("Japan"), QString(), QString());
+    ModifyEntryWD* sheet = own->openModifyEntrySheet();
+    settle();
+    for (QWidget* w : {static_cast<QWidget*>(entry), static_cast<QWidget*>(sheet)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_LE(w->frameGeometry().height(), area.height());
+        EXPECT_LE(w->frameGeometry().width(), area.width());
+        auto* controls = dynamic_cast<SuggestionFields::EntryControls*>(w);
+        ASSERT_NE(controls, nullptr);
+        for (QWidget* b : {static_cast<QWidget*>(controls->SubmitButton), static_cast<QWidget*>(controls->CancelButton),
+                           static_cast<QWidget*>(controls->OtherActionButton)}) {
+            const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(w->rect().contains(r)) << b->objectName().toStdString() << " at " << r.y();
+        }
+        // The translation field still shows a line, and nothing overlaps it.
+        EXPECT_GE(controls->WordTranslate->viewport()->height(), controls->WordTranslate->fontMetrics().lineSpacing());
+        EXPECT_EQ(cutTexts(w).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+// With a result font that is not installed the fields fall back as the result page does (the
+// page's serif, not the interface's sans-serif).
+TEST_F(SuggestionWindowsFit, FieldsDrawTheFontTheResultPageDraws)
+{
+    for (const char* name : {"Baskerville", "No Such Family 4711", "DejaVu Sans"}) {
+        SCOPED_TRACE(name);
+        prefs->setValue(QString::fromLatin1(PrefKeys::MainWDTextFont), QString::fromLatin1(name));
+        prefs->setValue(QString::fromLatin1(PrefKeys::MainWDTextSize), qint32(16));
+        QFont page;
+        page.setFamilies(Select_Clicked_Word::fontFamiliesFor(QString::fromLatin1(name), QString()));
+        auto own = make(QString(), QRect(0, 0, 1280, 900));
+        NewEntryWD* entry = own->newEntryWindow();
+        EXPECT_EQ(QFontInfo(entry->WordtoTranslate->font()).family(), QFontInfo(page).family());
+        EXPECT_EQ(QFontInfo(entry->WordTranslate->font()).family(), QFontInfo(page).family());
+        own->closeAll();
+        settle();
+    }
+}
+
+// "Unfound Words" opens beside the new-entry and example windows, on the screen: over neither
+// where there is room, else over the least of them (not over the small example window).
+TEST_F(SuggestionWindowsFit, UnfoundWordsOpensBesideTheOtherWindows)
+{
+    for (const QRect& area : {QRect(0, 0, 1280, 900), QRect(0, 0, 1024, 600)}) {
+        SCOPED_TRACE(area.width());
+        prefs->setValue(QString::fromLatin1(PrefKeys::UnfoundedWordsTOP), qint32(0));
+        auto own = make(QString(), area);
+        NewEntryWD* entry = own->newEntryWindow();
+        ExampleWD* example = own->openExampleWindow();
+        ASSERT_NE(example, nullptr);
+        UnfoundWD* unfound = own->unfoundWindow();
+        settle();
+        EXPECT_TRUE(area.contains(unfound->frameGeometry()));
+        EXPECT_FALSE(unfound->frameGeometry().intersects(example->frameGeometry()));
+        // Beside them: top edges aligned with the new-entry window.
+        EXPECT_EQ(unfound->frameGeometry().top(), entry->frameGeometry().top());
+        own->closeAll();
+        settle();
+    }
 }
 
 } // namespace

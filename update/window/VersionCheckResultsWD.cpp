@@ -1,5 +1,6 @@
 #include "update/window/VersionCheckResultsWD.h"
 #include "app/Catalogue.h"
+#include "app/WindowPlace.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
 #include "update/UpdateNotice.h"
@@ -23,7 +24,9 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
     : QDialog(parent)
 {
     setWindowTitle(QGuiApplication::applicationDisplayName());   // the design has none
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    WindowPlace::belongTo(this, parent ? parent : WindowPlace::ownerForModal());
     setFixedSize(505, 348);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -93,7 +96,6 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
 void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text)
 {
     VersionCheckResultsWD window(url, title, text);
-    window.setWindowModality(Qt::ApplicationModal);
     window.exec();
 }
 

@@ -23,27 +23,16 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 exe=$2; work=$3; pid=; wm=; wid=
-fail() {
-  echo "FAIL: $*"
-  echo "main window $wid, state '$(state)'; windows: $(for w in $(windows); do printf '%s(%s) ' "$w" "$(xdotool getwindowname "$w")"; done)"
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+. "$(dirname "$0")/desktop_lib.sh"
+on_fail() {
+  echo "main window $wid, state '$(state)'"
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  cat "$work/app.log" 2>/dev/null | tail -20
-  exit 1
 }
-# Waits (at most 20 s) until the command succeeds.
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
 state() { xprop -id "$wid" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
 is() { [ "$(state)" = "$1" ]; }
 withdrawn() { [ -z "$(state)" ] || is Withdrawn; }
 has_mini() { windows | grep -qvx "$wid"; }
 no_mini() { ! has_mini; }
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 front() { xdotool windowactivate --sync "$wid" >/dev/null 2>&1; sleep 0.3; }
 
 openbox >/dev/null 2>&1 & wm=$!

@@ -80,7 +80,7 @@ Target targetOf(const QString& path, const OwnFile& own)
     const QByteArray resolved(real);
     std::free(real);
     QByteArray bytes;
-    if (::stat(resolved.constData(), &st) != 0 || !S_ISREG(st.st_mode)
+    if (::stat(resolved.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
         || readRegularFile(QFile::decodeName(resolved), own.maxBytes, &bytes) != ReadStatus::Ok
         || !own.recognise(bytes))
         return t;

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/QuitControl.h"
 #include "app/startup/SingleInstance.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ProcessSignals.h"
@@ -23,7 +24,9 @@ int main(int argc, char** argv)
     }
     QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(),
                      [&app] { app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
-    // Once quitting, later starts are no longer answered: they wait for this run's lock.
+    // Once a quit is under way (it may wait for a send), later starts are no longer answered:
+    // they wait for this run's lock.
+    QObject::connect(app->quitControl(), &QuitControl::quitting, &instance, &SingleInstance::stopListening);
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
 
     // A logout, kill or shut-down, the terminal going and Ctrl+C quit as the Quit item does.

@@ -8,9 +8,9 @@
 // to the painted page, and its steps done again one by one on the same page: composing the page
 // (done on the lookup's worker in the program), putting it into the view, painting the visible
 // part.
-#include "app/App.h"
+#include "program/App.h"
 #include "app/Globals.h"
-#include "app/startup/StartupHooks.h"
+#include "program/StartupHooks.h"
 #include "controls/SelectAllEditField.h"
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/LookupTask.h"

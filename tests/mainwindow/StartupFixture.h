@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/AppTypeConst.h"
 #include "controls/SafePopupMenu.h"
 #include "controls/SelectAllEditField.h"
 #include "controls/Select_Clicked_Word.h"
 #include "app/Globals.h"
-#include "app/startup/StartupHooks.h"
+#include "program/StartupHooks.h"
 #include "dictionary/BooksTable.h"
 #include "dictionary/DicTable.h"
 #include "dictionary/EIdb.h"

@@ -1,7 +1,7 @@
 #include "StartupFixture.h"
 
 #include "app/Menu.h"
-#include "app/startup/StartupHooks.h"
+#include "program/StartupHooks.h"
 #include "controls/Select_Clicked_Word.h"
 #include "mainwindow/core/StartupPageFile.h"
 #include "platform/RecordingAlertSink.h"

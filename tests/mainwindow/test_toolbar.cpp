@@ -1,6 +1,6 @@
 #include "StartupFixture.h"
 
-#include "app/startup/StartupHooks.h"
+#include "program/StartupHooks.h"
 #include "platform/RecordingSpeech.h"
 #include "settings/Locales.h"
 

@@ -7,6 +7,7 @@ class NuvrikPrefs;
 class QuitControl;
 class QuitSignals;
 class RepeatingTimer;
+class SingleInstance;
 class UpdateChecks;
 class SpeechSynthesizer;
 
@@ -43,6 +44,9 @@ public:
     // The dictionary database file.
     QString percorsoDB;
 
+    // The per-edition folder under the user's preferences folder (EIFolder once start-up made it).
+    static QString editionPreferencesFolder();
+
     // Start-up and shut-down.
     bool Event_Open();
     void Event_Close();
@@ -61,6 +65,10 @@ public:
     // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; once its end
     // has come, the next of them ends the process at once.
     void takeQuitSignals(QuitSignals* quitSignals);
+    // Later starts, through the running program's lock: a later start brings the main window
+    // back (the re-open event); once a quit is under way, later starts are told the program is
+    // ending, and wait for its end to start then.
+    void serveLaterStarts(SingleInstance* instance);
     // Brings the menu items' enabled state up to date.
     void Event_EnableMenuItems();
     // Apple-event equivalents: eventClass "aevt" with eventID "rapp" is a re-open (a second
@@ -72,6 +80,10 @@ public:
     bool preferencesMenuAction();
     bool checkUpdatesMenuAction();
     bool helpMenuAction();
+
+    // A start that cannot be sure it is alone: its reason in a message box (the terminal has
+    // it already), unless there is no screen to show it on.
+    void showStartRefused(const QString& reason);
 
     // The common message box: alert type 0 stop, 1 note, 2 caution, 3 plain; an empty
     // caption gives the default button caption. Modal; reports no result.

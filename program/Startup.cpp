@@ -1,13 +1,13 @@
 // Start-up and shut-down of the application object, its menu actions and re-open handling.
-#include "app/App.h"
+#include "program/App.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "app/QuitControl.h"
 #include "app/WindowPlace.h"
-#include "app/startup/StartupHooks.h"
-#include "app/startup/SuggestionsSetup.h"
+#include "program/StartupHooks.h"
+#include "program/SuggestionsSetup.h"
 #include "controls/AppearanceModule.h"
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
@@ -185,6 +185,12 @@ void bindPreferencesWindow(App* app)
 
 } // namespace
 
+QString App::editionPreferencesFolder()
+{
+    return QDir(Folders::preferencesFolder()).filePath(QString::fromLatin1(kMakerFolder) + u'/' + AppTypeConst().DictTypeE
+                                                       + QStringLiteral(" Dict"));
+}
+
 bool App::Event_Open()
 {
     setProperty(kStartedProperty, false);
@@ -257,7 +263,7 @@ bool App::Event_Open()
         theSpeech = StartupHooks::createSpeech()(this);
 
     // 9. Folders.
-    const QString dictFolder = AppType->DictTypeE + QStringLiteral(" Dict");
+    const QString dictFolder = QFileInfo(editionPreferencesFolder()).fileName();
     const QString makerPrefs = ensureFolder(Folders::preferencesFolder(), QString::fromLatin1(kMakerFolder));
     if (makerPrefs.isEmpty())
         return false;

@@ -1,6 +1,5 @@
-#include "app/App.h"
-#include "app/QuitControl.h"
-#include "app/startup/SingleInstance.h"
+#include "program/App.h"
+#include "program/SingleInstance.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ProcessSignals.h"
 
@@ -13,21 +12,19 @@ int main(int argc, char** argv)
 
     // A second start brings the running program's window back and ends; a start that cannot be
     // sure it is alone ends with its reason (never two programs on one preference file).
-    SingleInstance instance;
+    SingleInstance instance(App::editionPreferencesFolder());
     switch (instance.claim()) {
     case SingleInstance::Claim::Alone:
         break;
     case SingleInstance::Claim::HandedOver:
         return 0;
     case SingleInstance::Claim::Refused:
+        app->showStartRefused(instance.refusal());
         return 1;
     }
-    QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(),
-                     [&app] { app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
-    // Once a quit is under way (it may wait for a send), later starts are no longer answered:
-    // they wait for this run's lock.
-    QObject::connect(app->quitControl(), &QuitControl::quitting, &instance, &SingleInstance::stopListening);
-    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
+    // Later starts bring the window back; once a quit is under way (it may wait for a send),
+    // they are told so, wait for this run's end and start then.
+    app->serveLaterStarts(&instance);
 
     // A logout, kill or shut-down, the terminal going and Ctrl+C quit as the Quit item does.
     // (The session manager's own quit request reaches the application as the same quit.)

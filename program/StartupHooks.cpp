@@ -1,4 +1,4 @@
-#include "app/startup/StartupHooks.h"
+#include "program/StartupHooks.h"
 
 #include "platform/DatabaseEngine.h"
 #include "platform/EspeakSpeech.h"

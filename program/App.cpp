@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "program/App.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/FileTypes.h"
@@ -6,6 +6,7 @@
 #include "platform/Alerts.h"
 #include "platform/ProcessSignals.h"
 #include "platform/widgets/WidgetAlertSink.h"
+#include "program/SingleInstance.h"
 #include "settings/NuvrikPrefs.h"
 
 #include <QIcon>
@@ -49,6 +50,14 @@ void App::showMessageBox(const QString& heading, const QString& explanation, int
     Alerts::messageBox(heading, explanation, alertType, caption);
 }
 
+void App::showStartRefused(const QString& reason)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    Alerts::messageBox(AppTypeConst().addAppName(QStringLiteral("%a cannot start.")), reason + u'.', 0, QString());
+}
+
 int App::run()
 {
     if (m_quit->isQuitting())
@@ -63,6 +72,13 @@ void App::takeQuitSignals(QuitSignals* quitSignals)
 {
     connect(quitSignals, &QuitSignals::requested, m_quit, [this] { m_quit->request(QuitControl::Source::Signal); });
     connect(m_quit, &QuitControl::ending, quitSignals, &QuitSignals::endAtNext);
+}
+
+void App::serveLaterStarts(SingleInstance* instance)
+{
+    connect(instance, &SingleInstance::reopenRequested, this,
+            [this] { Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
+    connect(m_quit, &QuitControl::quitting, instance, &SingleInstance::setEnding);
 }
 
 bool App::event(QEvent* e)

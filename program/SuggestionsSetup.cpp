@@ -1,6 +1,6 @@
-#include "app/startup/SuggestionsSetup.h"
+#include "program/SuggestionsSetup.h"
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/AppTypeConst.h"
 #include "app/Globals.h"
 #include "dictionary/EIdb.h"

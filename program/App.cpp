@@ -55,6 +55,7 @@ void App::showStartRefused(const QString& reason)
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
+    setApplicationDisplayName(AppTypeConst().ApplicationName);
     Alerts::messageBox(AppTypeConst().addAppName(QStringLiteral("%a cannot start.")), reason + u'.', 0, QString());
 }
 

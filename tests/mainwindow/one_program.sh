@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The built program on a virtual X screen: one program per preference file, whatever the start's
+# environment.
+#  - a later start with another runtime folder, with none, or through a symbolic link to the
+#    preference folder is handed over to the running program and ends with status 0, while
+#    the running program goes on;
+#  - a start that finds the lock held by a program that never answers says why in a message
+#    box, and ends with status 1 once it is closed.
+# Exits 77 (skipped) when the X tools are missing.
+set -u
+. "$(dirname "$0")/desktop_lib.sh"
+if [ "${1:-}" != --inside ]; then
+  command -v flock >/dev/null || { echo "skipped: flock is not installed"; exit 77; }
+  on_virtual_screen "$0" "$1"
+  exit $?
+fi
+
+exe=$2; work=$3; pid=; holder=
+on_fail() { [ -n "$holder" ] && kill "$holder" 2>/dev/null; }
+
+# A later start in the given environment (env arguments) ends with status 0 within 20 s, and
+# the running program is still there.
+handed_over() {
+  local what=$1 later rc; shift
+  env "$@" "$exe" >>"$work/later.log" 2>&1 & later=$!
+  for _ in $(seq 1 200); do kill -0 "$later" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$later" 2>/dev/null; then
+    kill -KILL "$later"; fail "a later start ($what) runs beside the first"
+  fi
+  wait "$later"; rc=$?
+  [ "$rc" = 0 ] || fail "a later start ($what) ended with status $rc"
+  kill -0 "$pid" 2>/dev/null || fail "the running program ended ($what)"
+}
+
+fresh
+mkdir -p "$work/run/rt2" && chmod 700 "$work/run/rt2"
+ln -s "$DICT_PREFS_DIR" "$work/run/prefs-link"
+start
+wait_for "start-up over" test -f "$(prefs_file)"
+handed_over "another runtime folder" XDG_RUNTIME_DIR="$work/run/rt2"
+handed_over "no runtime folder" -u XDG_RUNTIME_DIR TMPDIR="$work/run/rt2"
+handed_over "a linked preference folder" DICT_PREFS_DIR="$work/run/prefs-link"
+kill -TERM "$pid"
+ends_with_status_zero "SIGTERM"
+
+# A lock held by a program that never answers (it named no socket).
+fresh
+lock_folder="$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/.running"
+mkdir -p "$lock_folder" && chmod 700 "$lock_folder"
+( exec 9>"$lock_folder/lock"; flock -n 9 && exec sleep 120 ) & holder=$!
+wait_for "lock held" sh -c "! flock -n '$lock_folder/lock' true"
+start
+wait_for "message box shown" find_window
+name=$(xdotool getwindowname "$found")
+[ "$name" = "Japanese-English Dictionary" ] || fail "message box titled \"$name\""
+grep -q "The running program did not answer" "$work/app.log" || fail "no reason on the terminal"
+xdotool windowfocus --sync "$found" 2>/dev/null; xdotool key Return
+wait_for "refused start ended" ended
+wait "$pid"; rc=$?; pid=
+[ "$rc" = 1 ] || fail "the refused start ended with status $rc"
+kill "$holder"; holder=
+echo "passed"

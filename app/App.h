@@ -49,6 +49,11 @@ public:
     // Closes the windows as at quit, each storing what it keeps (its place, the start-up page);
     // the first step of Event_Close, and the quit's last step in the event loop.
     void closeWindowsForQuit();
+    // Saves what Event_Close saves (the main window's place and page, the kind of match, the
+    // chosen dictionaries, the preferences) from what the program already holds, without
+    // touching the display: for an end that is not the program's own (the display connection
+    // broken). Nothing before start-up is over.
+    void saveRunWithoutDisplay();
     // The event loop, from the end of start-up to the quit; 0 at once when a quit was asked
     // for during start-up.
     int run();
@@ -58,8 +63,10 @@ public:
     // windows close (Event_Open binds that) and the loop ends; Event_Close then saves the run.
     // Asked before the loop runs, the run ends as soon as start-up is over.
     QuitControl* quitControl() const { return m_quit; }
-    // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; once its end
-    // has come, the next of them ends the process at once.
+    // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; a further one
+    // while the quit waits (a suggestion being sent) forces it. Once its end has come, the
+    // end's writes finish (within QuitSignals::kEndWritesLimitMs) and a signal after that
+    // ends the process at once.
     void takeQuitSignals(QuitSignals* quitSignals);
     // Brings the menu items' enabled state up to date.
     void Event_EnableMenuItems();
@@ -83,6 +90,9 @@ protected:
 
 private:
     void endRun();
+    // Stores the run's lists in the preference store and writes it (said on the terminal when
+    // it fails); nothing before start-up is over.
+    void writeRunSettings();
 
     QuitControl* m_quit = nullptr;
     bool m_inEventLoop = false;

@@ -19,28 +19,29 @@ void delay()
     }
 }
 
-template <class F>
-F next(const char* name)
+using SyncCall = int (*)(int);
+
+// The real call `name` on fd, after the delay.
+int delayed(SyncCall& real, const char* name, int fd)
 {
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+    if (!real)
+        real = reinterpret_cast<SyncCall>(::dlsym(RTLD_NEXT, name));
+    const int saved = errno;
+    delay();
+    errno = saved;
+    return real(fd);
 }
 
 } // namespace
 
 extern "C" int fsync(int fd)
 {
-    static const auto real = next<int (*)(int)>("fsync");
-    const int saved = errno;
-    delay();
-    errno = saved;
-    return real(fd);
+    static SyncCall real = nullptr;
+    return delayed(real, "fsync", fd);
 }
 
 extern "C" int fdatasync(int fd)
 {
-    static const auto real = next<int (*)(int)>("fdatasync");
-    const int saved = errno;
-    delay();
-    errno = saved;
-    return real(fd);
+    static SyncCall real = nullptr;
+    return delayed(real, "fdatasync", fd);
 }

@@ -310,7 +310,7 @@ void MainWindow::restoreGeometryFromPrefs()
     }
 }
 
-bool MainWindow::Event_CancelClose(bool appQuitting)
+void MainWindow::keepPlaceAndPage()
 {
     if (NuvrikPrefs* p = m_services.prefs) {
         const QRect g = geometry();
@@ -322,6 +322,27 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
     // Once a lookup of this run found entries, the page shown is the next run's first page.
     if (NOsearch)
         writeStartup();
+}
+
+void MainWindow::keepSearchSettings()
+{
+    if (NuvrikPrefs* p = m_services.prefs; p && !m_services.databasePath.isEmpty()) {
+        p->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
+        p->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
+    }
+}
+
+void MainWindow::keepForNextRun()
+{
+    if (!m_opened)
+        return;
+    keepPlaceAndPage();
+    keepSearchSettings();
+}
+
+bool MainWindow::Event_CancelClose(bool appQuitting)
+{
+    keepPlaceAndPage();
     if (!appQuitting) {
         hide();
         return true;
@@ -331,10 +352,7 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
-    if (NuvrikPrefs* p = m_services.prefs; p && !m_services.databasePath.isEmpty()) {
-        p->setValue(QString::fromLatin1(PrefKeys::WINshowAbbr), Globals::valueAbbrevation);
-        p->setValue(QString::fromLatin1(PrefKeys::WINkindOfSearch), qint32(kindOfSearch()));
-    }
+    keepSearchSettings();
     if (Menu* menu = Menu::instance()) {
         if (auto* windows = qobject_cast<WindowMenuItem*>(menu->menu(QStringLiteral("WindowMenu"))))
             windows->RemoveWindowFromMenu(this);

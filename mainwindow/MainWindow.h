@@ -59,6 +59,10 @@ public:
     void Event_Close();
     // Runs both close events as part of quitting.
     void closeForQuit();
+    // Stores what both close events store (place and size, the page once a lookup of this run
+    // found entries, the links panel state, the kind of match) from what the window already
+    // holds, without touching the display: for an end whose display connection is gone.
+    void keepForNextRun();
     // File > Close: when another window of the program stays on the screen, the window hides
     // without its close events; otherwise the program ends through its Quit item. The close
     // box (closeEvent) hides with the close events, then ends the program the same way.
@@ -186,6 +190,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The close events' two halves: place, size and page; the links panel and kind of match.
+    void keepPlaceAndPage();
+    void keepSearchSettings();
     friend class SingleInstanceWindow<MainWindow>;
     void showFindFieldWindow();
     MainWindow();

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -14,18 +16,43 @@ namespace {
 // The pipe's ends; the writing end is used by the handler, so it is a plain global.
 int g_readEnd = -1;
 volatile sig_atomic_t g_writeEnd = -1;
-volatile sig_atomic_t g_endAtNext = 0;
+// Shared with the handler, which may run on any thread: lock-free atomics.
+std::atomic<bool> g_endAtNext{false};
+std::atomic<long long> g_letPassUntilNs{0};   // CLOCK_MONOTONIC
+std::atomic<int> g_unbrokenWrites{0};
+std::atomic<int> g_endPending{0};             // a signal waiting for a file to be in place
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<long long>::is_always_lock_free
+              && std::atomic<int>::is_always_lock_free);
 std::map<int, struct sigaction> g_previous;
+
+long long monotonicNs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);   // async-signal-safe
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// The signal's default action: the end of the process (on return from a handler, where the
+// signal is blocked until then).
+void endWith(int number)
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(number, &fallback, nullptr);
+    ::raise(number);
+}
 
 extern "C" void onQuitSignal(int number)
 {
     if (g_endAtNext) {
-        // The default action (the end of the process) once this handler returns.
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigemptyset(&fallback.sa_mask);
-        ::sigaction(number, &fallback, nullptr);
-        ::raise(number);
+        if (monotonicNs() < g_letPassUntilNs)
+            return;   // the end's writes are finishing
+        // Marked first, then checked: the writer, which unmarks first and then looks, or this
+        // handler ends the process once the file is in place.
+        g_endPending = number;
+        if (g_unbrokenWrites == 0)
+            endWith(number);
         return;
     }
     const int saved = errno;
@@ -86,15 +113,30 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, QObject* parent)
     }
 }
 
-void QuitSignals::endAtNext()
+ProcessSignals::UnbrokenWrite::UnbrokenWrite()
 {
-    if (m_active || !m_signals.isEmpty())
-        g_endAtNext = 1;
+    ++g_unbrokenWrites;
+}
+
+ProcessSignals::UnbrokenWrite::~UnbrokenWrite()
+{
+    if (--g_unbrokenWrites == 0 && g_endAtNext)
+        if (const int number = g_endPending)
+            endWith(number);
+}
+
+void QuitSignals::endAtNext(int afterMs)
+{
+    if (g_readEnd < 0)
+        return;
+    g_letPassUntilNs = monotonicNs() + static_cast<long long>(afterMs) * 1000000LL;
+    g_endAtNext = true;
 }
 
 QuitSignals::~QuitSignals()
 {
-    g_endAtNext = 0;
+    g_endAtNext = false;
+    g_endPending = 0;
     for (int number : std::as_const(m_signals)) {
         ::sigaction(number, &g_previous[number], nullptr);
         g_previous.erase(number);

@@ -11,6 +11,18 @@ namespace ProcessSignals {
 // writer keeps the old file, instead of the size signal ending the process.
 void ignoreFileSizeLimit();
 
+// Held while a file is written beside its place and renamed into it: a termination signal that
+// is to end the process at once (QuitSignals::endAtNext) ends it only once the file is in place
+// or removed again, never in between. Nests; costs a counter.
+class UnbrokenWrite
+{
+public:
+    UnbrokenWrite();
+    ~UnbrokenWrite();
+    UnbrokenWrite(const UnbrokenWrite&) = delete;
+    UnbrokenWrite& operator=(const UnbrokenWrite&) = delete;
+};
+
 } // namespace ProcessSignals
 
 // Turns the termination signals (a logout, kill, a shut-down, the terminal going, Ctrl+C) into
@@ -29,11 +41,17 @@ public:
     // Gives the signals back their earlier handling.
     ~QuitSignals() override;
 
+    // How long the end's writes (the start-up page, the window's place, the preferences: a
+    // matter of milliseconds) are let finish whatever signals arrive.
+    static constexpr int kEndWritesLimitMs = 5000;
+
     // Whether the pipe and every handler are in place.
     bool isActive() const { return m_active; }
-    // From now on the next of the signals ends the process at once, as if it were not handled
-    // (the program's end is under way: a second request does not wait for it).
-    void endAtNext();
+    // The program's end has come and writes what it keeps. The signals that arrive within
+    // afterMs from now are let pass, so the writes finish; after that the next one ends the
+    // process at once, as if it were not handled (a file being written then ends first up to
+    // its rename). Nothing while no instance holds the signals.
+    static void endAtNext(int afterMs = kEndWritesLimitMs);
 
 signals:
     // One of the signals arrived; signals that arrive together may be reported once.

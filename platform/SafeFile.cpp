@@ -1,4 +1,5 @@
 #include "platform/SafeFile.h"
+#include "platform/ProcessSignals.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -98,6 +99,8 @@ bool failWith(QString* error, const QString& reason)
 // target's place; the new file is removed on any failure and when install is not set.
 bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QString* error)
 {
+    // A signal that ends the program waits until the new file is in place or removed.
+    const ProcessSignals::UnbrokenWrite unbroken;
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray temp;
     int fd = -1;

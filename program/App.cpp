@@ -72,7 +72,8 @@ int App::run()
 void App::takeQuitSignals(QuitSignals* quitSignals)
 {
     connect(quitSignals, &QuitSignals::requested, m_quit, [this] { m_quit->request(QuitControl::Source::Signal); });
-    connect(m_quit, &QuitControl::ending, quitSignals, &QuitSignals::endAtNext);
+    // The end's writes finish (within a limit) whatever signals come meanwhile.
+    connect(m_quit, &QuitControl::ending, quitSignals, [] { QuitSignals::endAtNext(); });
 }
 
 void App::serveLaterStarts(SingleInstance* instance)

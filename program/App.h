@@ -53,6 +53,11 @@ public:
     // Closes the windows as at quit, each storing what it keeps (its place, the start-up page);
     // the first step of Event_Close, and the quit's last step in the event loop.
     void closeWindowsForQuit();
+    // Saves what Event_Close saves (the main window's place and page, the kind of match, the
+    // chosen dictionaries, the preferences) from what the program already holds, without
+    // touching the display: for an end that is not the program's own (the display connection
+    // broken). Nothing before start-up is over.
+    void saveRunWithoutDisplay();
     // The event loop, from the end of start-up to the quit; 0 at once when a quit was asked
     // for during start-up.
     int run();
@@ -62,8 +67,10 @@ public:
     // windows close (Event_Open binds that) and the loop ends; Event_Close then saves the run.
     // Asked before the loop runs, the run ends as soon as start-up is over.
     QuitControl* quitControl() const { return m_quit; }
-    // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; once its end
-    // has come, the next of them ends the process at once.
+    // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; a further one
+    // while the quit waits (a suggestion being sent) forces it. Once its end has come, the
+    // end's writes finish (within QuitSignals::kEndWritesLimitMs) and a signal after that
+    // ends the process at once.
     void takeQuitSignals(QuitSignals* quitSignals);
     // Later starts, through the running program's lock: a later start brings the main window
     // back (the re-open event); once a quit is under way, later starts are told the program is
@@ -95,6 +102,9 @@ protected:
 
 private:
     void endRun();
+    // Stores the run's lists in the preference store and writes it (said on the terminal when
+    // it fails); nothing before start-up is over.
+    void writeRunSettings();
 
     QuitControl* m_quit = nullptr;
     bool m_inEventLoop = false;

@@ -385,6 +385,8 @@ bool App::Event_Open()
         updateChecks = new UpdateChecks(std::move(u), this);
         CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
         updateChecks->attachTimer(CheckTimer);
+        // A check under way is dropped when the quit begins, and none starts after it.
+        connect(quitControl(), &QuitControl::quitting, updateChecks, &UpdateChecks::stop);
     }
     CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
     bindPreferencesWindow(this);
@@ -418,15 +420,7 @@ void App::Event_Close()
     PreferencesWD::setServices(PreferencesServices());
     VersionCheckResultsWD::setPreferencesOpener({});
 
-    if (property(kStartedProperty).toBool() && prefs) {
-        if (Globals::seldict2)
-            prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
-        if (Globals::unfoundWord)
-            prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
-        if (!prefs->writeToFile())
-            std::fprintf(stderr, "The settings could not be saved to \"%s\": %s\n",
-                         qPrintable(QDir::toNativeSeparators(prefs->getFolderItem())), qPrintable(prefs->lastError()));
-    }
+    writeRunSettings();
     setProperty(kStartedProperty, false);
     WindowServices::set(WindowServices());   // the preference store goes with the App
 
@@ -437,6 +431,28 @@ void App::Event_Close()
             StartupHooks::stopEngine()();
         setProperty(kEngineProperty, false);
     }
+}
+
+void App::writeRunSettings()
+{
+    if (!property(kStartedProperty).toBool() || !prefs)
+        return;
+    if (Globals::seldict2)
+        prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
+    if (Globals::unfoundWord)
+        prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
+    if (!prefs->writeToFile())
+        std::fprintf(stderr, "The settings could not be saved to \"%s\": %s\n",
+                     qPrintable(QDir::toNativeSeparators(prefs->getFolderItem())), qPrintable(prefs->lastError()));
+}
+
+void App::saveRunWithoutDisplay()
+{
+    if (!property(kStartedProperty).toBool() || !prefs)
+        return;
+    if (MainWindow* w = MainWindow::existing())
+        w->keepForNextRun();
+    writeRunSettings();
 }
 
 void App::Event_EnableMenuItems()

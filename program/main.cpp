@@ -1,6 +1,7 @@
 #include "program/App.h"
 #include "program/SingleInstance.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/ExitSave.h"
 #include "platform/ProcessSignals.h"
 
 #include <memory>
@@ -32,10 +33,15 @@ int main(int argc, char** argv)
     app->takeQuitSignals(&quitSignals);
 
     int rc = 0;
-    if (app->Event_Open())
+    if (app->Event_Open()) {
+        // An end that is not the program's own saves what a quit saves: Qt's X11 plugin ends
+        // the process with exit(1) when the display connection breaks.
+        ExitSave::arm([&app] { app->saveRunWithoutDisplay(); });
         rc = app->run();
+    }
     instance.stopListening();
     app->Event_Close();
+    ExitSave::disarm();
     MainWindow::destroyInstance();
     // The lock goes last, after the application has written what it keeps.
     app.reset();

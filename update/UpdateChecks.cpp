@@ -8,6 +8,8 @@
 #include "settings/PrefKeys.h"
 #include "update/UpdateResult.h"
 
+#include <utility>
+
 namespace {
 const QString kMenuLanguage = QStringLiteral("english");
 }
@@ -41,9 +43,14 @@ void UpdateChecks::settle() const
 
 void UpdateChecks::startChecker(VersionCheckClass* checker, bool reportErrors)
 {
+    if (m_stopped) {
+        delete checker;
+        return;
+    }
+    m_running.append(checker);
     connect(checker, &VersionCheckClass::CallError, this, [this, checker, reportErrors](int code) {
         settle();
-        checker->deleteLater();
+        finished(checker);
         if (reportErrors) {
             Alerts::beep();
             menuReport(code, m_context.productName);
@@ -53,7 +60,7 @@ void UpdateChecks::startChecker(VersionCheckClass* checker, bool reportErrors)
         // The flag stays set while the window is open, so no second check starts meanwhile.
         stampLastCheck();
         const QString url = checker->updateURL, title = checker->updateTitle, text = checker->updateText;
-        checker->deleteLater();
+        finished(checker);
         if (m_context.showUpdate)
             m_context.showUpdate(url, title, text);
         settle();
@@ -76,7 +83,7 @@ bool UpdateChecks::isDue(const QDateTime& now, const QDateTime& last)
 
 bool UpdateChecks::onTimerTick()
 {
-    if (m_context.inProgress && *m_context.inProgress)
+    if (m_stopped || (m_context.inProgress && *m_context.inProgress))
         return false;
     const QDateTime now = m_context.clock->now();
     const QString key = QString::fromLatin1(PrefKeys::LastUpdateCheck);
@@ -88,6 +95,25 @@ bool UpdateChecks::onTimerTick()
         return false;
     startChecker(newChecker(kMenuLanguage, this), false);
     return true;
+}
+
+void UpdateChecks::finished(VersionCheckClass* checker)
+{
+    m_running.removeAll(checker);
+    checker->deleteLater();
+}
+
+void UpdateChecks::stop()
+{
+    m_stopped = true;
+    bool dropped = false;
+    for (const QPointer<VersionCheckClass>& checker : std::exchange(m_running, {})) {
+        // Deleting the checker drops its exchange without a result.
+        dropped = dropped || checker;
+        delete checker.data();
+    }
+    if (dropped && m_context.inProgress)
+        *m_context.inProgress = false;
 }
 
 void UpdateChecks::attachTimer(RepeatingTimer* timer)

@@ -1,7 +1,9 @@
 #pragma once
 #include "update/VersionCheckClass.h"
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class Clock;
@@ -48,6 +50,10 @@ public:
     // Ticks of `timer` run onTimerTick.
     void attachTimer(RepeatingTimer* timer);
 
+    // The program's end has begun: a check under way is dropped without a result (nothing is
+    // shown, the flag is cleared) and no check starts any more.
+    void stop();
+
     // Due when more than a day has passed since `last`, or `last` lies in the future (the
     // clock was set back). Exactly one day is not due yet.
     static bool isDue(const QDateTime& now, const QDateTime& last);
@@ -63,6 +69,10 @@ public:
 
 private:
     void startChecker(VersionCheckClass* checker, bool reportErrors);
+    // The checker's exchange has ended (its result is being handled).
+    void finished(VersionCheckClass* checker);
 
     UpdateContext m_context;
+    QList<QPointer<VersionCheckClass>> m_running;
+    bool m_stopped = false;
 };

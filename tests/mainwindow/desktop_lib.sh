@@ -52,9 +52,10 @@ fresh() {
   unset DICT_RESOURCES_DIR
 }
 prefs_file() { echo "$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/Preferences_02"; }
-# Starts the program. With job control on, it does not start with SIGINT ignored (as background
-# jobs of a script do).
-start() { set -m; "$exe" >"$work/app.log" 2>&1 & pid=$!; set +m; }
+# Starts the program, with the assignments in the array program_env (if set) in its
+# environment. With job control on, it does not start with SIGINT ignored (as background jobs
+# of a script do).
+start() { set -m; env "${program_env[@]+"${program_env[@]}"}" "$exe" >"$work/app.log" 2>&1 & pid=$!; set +m; }
 # The main window into $main, once start-up is over (its first run writes the preference
 # file): the window the program shows first may be replaced.
 find_main_window() {
@@ -68,3 +69,25 @@ ends_with_status_zero() {
   [ "$rc" = 0 ] || fail "program ended with status $rc ($1)"
   pid=
 }
+# Types the word into the main window's search field ($main, which has the keyboard focus and
+# its text selected when it opens) and waits until the page shows it: a click into the result
+# view's margin, Select All and Copy put the page on the clipboard, read back with $clipboard.
+look_up() {
+  local word=$1
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
+  xdotool windowfocus --sync "$main" 2>/dev/null
+  wait_for "main window focused" focused
+  xdotool type --delay 20 "$word"; xdotool key Return
+  page_shows_word() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW text
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove $((X + 6)) $((Y + HEIGHT / 2)) click 1
+    xdotool key ctrl+a ctrl+c
+    # More than the search field's text: a page of several lines holding the word.
+    text=$(timeout 10 "$clipboard" 2>/dev/null)
+    [ "$(printf '%s\n' "$text" | wc -l)" -gt 2 ] && printf '%s' "$text" | grep -q "$word"
+  }
+  wait_for "the page of \"$word\" shown" page_shows_word
+}
+# The saved start-up page (empty when none).
+page_file() { find "$DICT_SUPPORT_DIR" -type f -name 'Application Startup Settings Intel' | head -1; }

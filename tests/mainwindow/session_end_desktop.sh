@@ -18,30 +18,12 @@ word=sunshine
 fresh
 start
 find_main_window
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
-xdotool windowfocus --sync "$main" 2>/dev/null
-wait_for "main window focused" focused
-# The search field has the focus and its text selected when the window opens.
-xdotool type --delay 20 "$word"; xdotool key Return
-
-# The page shows the word: a click into the result view's margin, Select All and Copy put the
-# page on the clipboard.
-page_shows_word() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove $((X + 6)) $((Y + HEIGHT / 2)) click 1
-  xdotool key ctrl+a ctrl+c
-  # More than the search field's text: a page of several lines holding the word.
-  local text
-  text=$(timeout 10 "$clipboard" 2>/dev/null)
-  [ "$(printf '%s\n' "$text" | wc -l)" -gt 2 ] && printf '%s' "$text" | grep -q "$word"
-}
-wait_for "the page of \"$word\" shown" page_shows_word
+look_up "$word"
 
 kill -TERM "$pid"
 ends_with_status_zero "SIGTERM after the lookup"
 prefs=$(find "$DICT_PREFS_DIR" -type f -name 'Preferences_02' | head -1)
-page=$(find "$DICT_SUPPORT_DIR" -type f -name 'Application Startup Settings Intel' | head -1)
+page=$(page_file)
 [ -n "$prefs" ] || fail "no preference file written"
 [ -n "$page" ] || fail "no saved start-up page written"
 grep -aq "$word" "$page" || fail "the saved page is not the page of \"$word\""

@@ -9,6 +9,7 @@
 #include "suggestions/windows/SuggestionWindows.h"
 #include "suggestions/windows/UnfoundWD.h"
 #include "tests/platform/ScriptedHttpServer.h"
+#include "update/UpdateChecks.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -352,6 +353,46 @@ TEST_F(QuitInTheProgram, ASignalDuringCheckNowEndsTheRun)
         EXPECT_TRUE(asked);
         EXPECT_EQ(status, 0);
         EXPECT_FALSE(app->updateCheckInProgress);
+        EXPECT_TRUE(nothingShown());
+    }
+    qunsetenv("DICT_UPDATE_HOST");
+    qunsetenv("DICT_UPDATE_PORT");
+}
+
+// A quit held by a part that cannot end yet (a suggestion being sent) while the menu's or the
+// daily update check waits for the server: the check is dropped when the quit begins (its
+// answer could only open the update window during the quit), and none starts after it.
+TEST_F(QuitInTheProgram, AnUpdateCheckUnderWayIsDroppedWhenTheQuitBegins)
+{
+    buildDatabase();
+    for (const bool fromMenu : {true, false}) {
+        SCOPED_TRACE(fromMenu ? "menu check" : "daily check");
+        quitApp();
+        makeApp();
+        ScriptedHttpServer server({}, ScriptedHttpServer::After::Stall);
+        qputenv("DICT_UPDATE_HOST", "127.0.0.1");
+        qputenv("DICT_UPDATE_PORT", QByteArray::number(server.port()));
+        ASSERT_TRUE(open());
+        bool asked = false, dropped = false, noneStarted = false;
+        const int status = runWith([&] {
+            if (fromMenu)
+                app->checkUpdatesMenuAction();
+            else
+                app->updateChecks->onTimerTick();   // the first run's check is due
+            asked = QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 20000);
+            QuitControl* quit = app->quitControl();
+            auto sending = std::make_unique<QObject>();
+            quit->request(QuitControl::Source::QuitItem);
+            quit->hold(sending.get());
+            dropped = !app->updateCheckInProgress;
+            app->checkUpdatesMenuAction();
+            noneStarted = !app->updateChecks->onTimerTick() && !app->updateCheckInProgress;
+            quit->release(sending.get());
+        });
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(dropped);
+        EXPECT_TRUE(noneStarted);
+        EXPECT_EQ(status, 0);
         EXPECT_TRUE(nothingShown());
     }
     qunsetenv("DICT_UPDATE_HOST");

@@ -2,6 +2,7 @@
 
 #include "platform/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QEventLoop>
 #include <QTimer>
@@ -97,4 +98,84 @@ TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);   // 11 written, 12 no reason, 13 old file lost
+}
+
+// Once the program's end has come, a termination signal lets the end's writes finish: within
+// the limit it passes, after it the signal ends the process at once, though a file being
+// written and renamed into place ends first (never a new file left beside the old one). Each
+// case runs in a child that reports on a pipe how far it came.
+TEST(QuitSignals, AtTheEndASignalLetsTheWritesFinish)
+{
+    enum class Step { WithinTheLimit, AfterTheLimit, AfterTheLimitDuringAWrite };
+    const struct
+    {
+        const char* name;
+        int number;
+        Step step;
+        const char* reported;   // the child's marks before it ended (or its last, 'z')
+    } cases[] = {
+        {"SIGHUP within the limit", SIGHUP, Step::WithinTheLimit, "az"},
+        {"SIGINT within the limit", SIGINT, Step::WithinTheLimit, "az"},
+        {"SIGTERM within the limit", SIGTERM, Step::WithinTheLimit, "az"},
+        {"SIGHUP after the limit, during a write", SIGHUP, Step::AfterTheLimitDuringAWrite, "ab"},
+        {"SIGINT after the limit, during a write", SIGINT, Step::AfterTheLimitDuringAWrite, "ab"},
+        {"SIGTERM after the limit", SIGTERM, Step::AfterTheLimit, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file"));
+        int marks[2];
+        ASSERT_EQ(::pipe(marks), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(marks[0]);
+            auto mark = [&](char m) { [[maybe_unused]] const ssize_t n = ::write(marks[1], &m, 1); };
+            std::signal(c.number, SIG_DFL);
+            QuitSignals watcher;
+            if (!watcher.isActive())
+                ::_exit(10);
+            if (c.step == Step::WithinTheLimit) {
+                QuitSignals::endAtNext(600000);
+                ::raise(c.number);
+                mark('a');
+                SafeFile::writeFile(path, "page");
+            } else if (c.step == Step::AfterTheLimit) {
+                QuitSignals::endAtNext(0);
+                ::raise(c.number);
+                mark('a');   // never
+            } else {
+                QuitSignals::endAtNext(0);
+                {
+                    const ProcessSignals::UnbrokenWrite write;
+                    ::raise(c.number);
+                    mark('a');
+                    mark(SafeFile::writeFile(path, "page") ? 'b' : 'x');
+                }
+                mark('c');   // never: the signal ends the process as the write is over
+            }
+            mark('z');
+            ::_exit(0);
+        }
+        ::close(marks[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        QByteArray reported;
+        char m;
+        while (::read(marks[0], &m, 1) == 1)
+            reported.append(m);
+        ::close(marks[0]);
+        EXPECT_EQ(reported.toStdString(), std::string(c.reported));
+        if (c.step == Step::WithinTheLimit) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.number) << status;
+        }
+        if (c.step == Step::AfterTheLimit)
+            continue;
+        QFile written(path);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly) && written.readAll() == "page");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+    }
 }

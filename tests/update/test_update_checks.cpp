@@ -48,6 +48,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         prefs = std::make_unique<NuvrikPrefs>(dir.filePath(QStringLiteral("Preferences_02")), QStringLiteral("685"));
         previousSink = Alerts::setSink(&alerts);
+        checks = std::make_unique<UpdateChecks>(context());
+    }
+    UpdateContext context()
+    {
         UpdateContext ctx;
         ctx.http = &http;
         ctx.clock = &clock;
@@ -61,7 +65,7 @@ protected:
             shown.append({url, title, text});
             flagWhileShown = inProgress;
         };
-        checks = std::make_unique<UpdateChecks>(ctx);
+        return ctx;
     }
     void TearDown() override { Alerts::setSink(previousSink); }
 
@@ -217,6 +221,45 @@ TEST_F(UpdateChecksTest, MenuOutcomes)
             EXPECT_EQ(alerts.alerts[0].caption, QStringLiteral("OK"));
         EXPECT_TRUE(shown.isEmpty()) << c.name;
         flush();
+    }
+}
+
+// The program's end begins while a check is under way: its answer, whatever it is, shows
+// nothing, the flag is cleared at once, and neither a tick nor the menu starts another check.
+TEST_F(UpdateChecksTest, StopDropsTheCheckUnderWayAndStartsNoOther)
+{
+    const struct
+    {
+        const char* name;
+        bool fromMenu;
+        HttpResult answer;
+    } cases[] = {
+        {"menu check, offer", true, completed("903")},
+        {"menu check, up to date", true, completed("902")},
+        {"menu check, offline", true, failed(HttpOutcome::HostNotFound)},
+        {"daily check, offer", false, completed("903")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        http.calls.clear();
+        checks = std::make_unique<UpdateChecks>(context());
+        stampLast(86401);
+        if (c.fromMenu)
+            checks->startMenuCheck();
+        else
+            ASSERT_TRUE(checks->onTimerTick());
+        ASSERT_TRUE(inProgress);
+        checks->stop();
+        EXPECT_FALSE(inProgress);
+        http.finishLast(c.answer);
+        flush();
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        EXPECT_EQ(alerts.beeps, 0);
+        EXPECT_FALSE(checks->onTimerTick());
+        checks->startMenuCheck();
+        EXPECT_EQ(http.calls.size(), 1);
+        EXPECT_FALSE(inProgress);
     }
 }
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The built program on a virtual X screen with a slow disk (every fsync 400 ms longer, through
+# the preloaded SLOW_FSYNC library): a word looked up, then two termination signals some
+# milliseconds apart, as closing the terminal (SIGHUP twice) or Ctrl+C twice sends them, while
+# the quit writes what it keeps. Every time the program ends with status 0, the saved page holds
+# the word, the preference file the window's place and the kind of match, and no new file is
+# left beside the old ones.
+# Usage: end_writes_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL.
+# Exit 77 (skipped) without Xvfb or xdotool.
+set -u
+. "$(dirname "$0")/desktop_lib.sh"
+if [ "${1:-}" != --inside ]; then
+  on_virtual_screen "$0" "$1" "$2" "$3" "$4"
+  exit $?
+fi
+
+exe=$2; clipboard=$3; slow=$4; values=$5; work=$6; pid=; main=
+program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=400)
+word=sunshine; passed=0
+
+for sig in HUP INT; do
+  for gap_ms in 0 50 150 400; do
+    case_name="SIG$sig twice, $gap_ms ms apart"
+    fresh
+    start
+    find_main_window
+    look_up "$word"
+    kill -"$sig" "$pid"
+    sleep "$(printf '0.%03d' "$gap_ms")"
+    kill -"$sig" "$pid" 2>/dev/null
+    ends_with_status_zero "$case_name"
+    page=$(page_file)
+    [ -n "$page" ] && grep -aq "$word" "$page" || fail "the page of \"$word\" not saved ($case_name)"
+    saved=$("$values" "$(prefs_file)" WINwidth WINtop WINkindOfSearch)
+    printf '%s\n' "$saved" | grep -q '^WINwidth=[1-9]' && printf '%s\n' "$saved" | grep -q '^WINtop=-\?[0-9]' \
+      && printf '%s\n' "$saved" | grep -q '^WINkindOfSearch=[0-9]' \
+      || fail "the window's place not saved ($case_name): $saved"
+    left=$(find "$DICT_PREFS_DIR" "$DICT_SUPPORT_DIR" -type f \
+             \( -name 'Application Startup Settings Intel.*' -o -name 'Preferences_02.*' \))
+    [ -z "$left" ] || fail "new files left beside the old ones ($case_name): $left"
+    passed=$((passed + 1))
+  done
+done
+echo "$passed passed, 0 failed"

@@ -143,10 +143,10 @@ QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect
     return keepOnScreen(at, outer, available);
 }
 
-QPoint besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available)
+GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available)
 {
     if (group.isEmpty())
-        return keepOnScreen(available.topLeft(), outer, available);
+        return {{}, keepOnScreen(available.topLeft(), outer, available)};
     QRect all;
     for (const QRect& r : group)
         all |= r;
@@ -157,26 +157,18 @@ QPoint besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const
         {all.left(), all.top() + all.height() + gap},
         {all.left(), all.top() - gap - outer.height()},
     };
-    // The first place clear of the group; else the one that hides the least share of its windows.
-    QPoint best;
-    double bestCover = -1;
     for (const QPoint& wanted : candidates) {
         const QPoint at = keepOnScreen(wanted, outer, available);
         const QRect r(at, outer);
-        double cover = 0;
-        for (const QRect& w : group) {
-            const QRect common = r.intersected(w);
-            if (!common.isEmpty() && !w.isEmpty())
-                cover += double(common.width()) * common.height() / (double(w.width()) * w.height());
-        }
-        if (bestCover < 0 || cover < bestCover) {
-            bestCover = cover;
-            best = at;
-        }
-        if (cover == 0)
-            break;
+        if (std::none_of(group.begin(), group.end(), [&r](const QRect& w) { return r.intersects(w); }))
+            return {{}, at};
     }
-    return best;
+    // The group moves left to make room on its right, as far as the area allows.
+    const int width = all.width() + gap + outer.width();
+    const int left = std::max(available.left(), std::min(all.left(), available.left() + available.width() - width));
+    const QPoint move(left - all.left(), 0);
+    const QPoint wanted(all.left() + move.x() + all.width() + gap, top);
+    return {move, keepOnScreen(wanted, outer, available)};
 }
 
 QMargins frameMargins(const QWidget* window)

@@ -44,11 +44,19 @@ QPoint keepOnScreen(const QPoint& wanted, const QSize& outer, const QRect& avail
 // area in any case.
 QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect& available);
 
-// The top left of a window of outer size beside a group of windows (their outer rectangles), on
-// the available area: right of the group (top edges aligned with its first window), else left of
-// it, below it or above it, the first of these that is clear of the group; when none is, the one
-// that covers the least share of the group's windows.
-QPoint besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available);
+// Where a window of outer size goes beside a group of windows standing side by side, left to
+// right (their outer rectangles: the first is the one typed into, the last the least needed).
+struct GroupPlace
+{
+    QPoint groupMove; // by how much the group's windows move
+    QPoint window;    // the window's top left
+};
+// On the available area: right of the group (top edges aligned with its first window), else left
+// of it, below it or above it, the first of these that is clear of the group where it stands.
+// Else the group moves left as little as lets the window stand clear on its right; where the
+// area is narrower than all of them, the group starts at the area's left edge and the window
+// ends at its right edge, over the group's last windows rather than its first.
+GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available);
 
 // The window's frame (title bar and borders) as the window system reports it, or, before it is
 // known, the frame of another visible window of the program; none without either.

@@ -1,6 +1,9 @@
 #include "app/WindowPlace.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -22,6 +25,56 @@ QList<QRect> sessionAreas()
             areas.append(screen->availableGeometry());
     return areas;
 }
+
+// While a modal window is open, a window it blocks that becomes active (a click into it, say
+// just as the modal window comes back from the window manager's minimise) hands the focus back
+// to the modal window: the keyboard never rests on a window that takes no keys.
+class ModalFocusKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void install()
+    {
+        static QPointer<ModalFocusKeeper> keeper;
+        if (!keeper && qApp) {
+            keeper = new ModalFocusKeeper(qApp);
+            qApp->installEventFilter(keeper);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate || !watched->isWidgetType())
+            return false;
+        auto* activated = static_cast<QWidget*>(watched);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!activated->isWindow() || !modal || modal == activated || !modal->isVisible() ||
+            modal->isAncestorOf(activated) || !blocks(modal, activated))
+            return false;
+        // After the activation at hand is over.
+        QTimer::singleShot(0, modal, [modal = QPointer<QWidget>(modal)] {
+            if (modal && modal->isVisible() && QApplication::activeModalWidget() == modal &&
+                QApplication::activeWindow() != modal)
+                bringToFront(modal);
+        });
+        return false;
+    }
+
+private:
+    // Whether the modal window keeps input from window.
+    static bool blocks(const QWidget* modal, const QWidget* window)
+    {
+        if (modal->windowModality() == Qt::ApplicationModal)
+            return true;
+        // Window-modal: its own window and that window's ancestors.
+        for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
+            if (w->window() == window)
+                return true;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -104,6 +157,7 @@ void belongTo(QWidget* window, QWidget* owner)
 {
     if (!window)
         return;
+    ModalFocusKeeper::install();
     window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     if (owner)

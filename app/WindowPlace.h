@@ -27,6 +27,7 @@ void bringToFront(QWidget* w);
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager
 // keeps it in front of its owner, and it offers no minimise or maximise button, so it can never
 // vanish while it blocks the program. Without an owner it belongs to the program as a whole.
+// While it is open, a window it blocks that becomes active gives the focus back to it.
 void belongTo(QWidget* window, QWidget* owner);
 // The window a modal window opened now belongs to: the active window, else the frontmost
 // visible window of the program; nullptr when none is visible.

@@ -307,7 +307,7 @@ bool App::Event_Open()
         // Something that is no preference file stands in its place and cannot be moved, or the
         // folder takes no new file (read-only, full): the run goes on with the settings read,
         // and the user knows their changes are not saved.
-        showMessageBox(Locales::kErrorPref(),
+        showMessageBox(Locales::kPrefsNotSavedTEXT(),
                        QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be saved.")
                            .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
                        0, QString());

@@ -423,6 +423,11 @@ static const Entry kEntries[] = {
     {"kErrorPref", &kErrorPref, d_kErrorPref},
 };
 
+QString kPrefsNotSavedTEXT()
+{
+    return QStringLiteral("The preferences file cannot be saved.");
+}
+
 const Entry* entries() { return kEntries; }
 int entryCount() { return int(sizeof(kEntries) / sizeof(kEntries[0])); }
 } // namespace Locales

@@ -138,6 +138,9 @@ QString kSorryValentinaWasNotInitializedTEXT2();
 QString kSorryValentinaWasNotInitializedBTN();
 QString kSorryNoAvailableDictsQuitBTN();
 QString kErrorPref();
+// The program's own heading (not in the translation table) when the settings were read but
+// cannot be saved: the run goes on, so it asks for no relaunch.
+QString kPrefsNotSavedTEXT();
 
 // Every constant: name and English default, in declaration order.
 struct Entry { const char* name; QString (*get)(); const char16_t* englishDefault; };

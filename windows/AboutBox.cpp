@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 // Fixed publisher notice (not localised).
@@ -133,10 +134,13 @@ AboutBox::AboutBox(bool withAttribution)
 
     // Texts longer than their design room (a larger interface font) make the window taller.
     DesignFit::widenRowFromRight({OKBTN, CreditsBTN});
-    if (!withAttribution && CreditsBTN->x() - 8 < notice->x() + notice->width()) {
-        // The notice shares its row with the buttons: it wraps before them.
-        notice->resize(CreditsBTN->x() - 8 - notice->x(), notice->height());
-    }
+    // The notice reads on one line where the window has room: up to the buttons where it shares
+    // their row, else as wide as the attribution below it. Past that room it wraps.
+    const int noticeRoom = (withAttribution ? text[2]->geometry().right() + 1 : CreditsBTN->x() - 8) - notice->x();
+    const QMargins margins = notice->contentsMargins();
+    const int oneLine = notice->fontMetrics().horizontalAdvance(notice->text()) + margins.left() + margins.right() +
+                        2 * notice->margin() + 1;
+    notice->resize(std::min(noticeRoom, std::max(notice->width(), oneLine)), notice->height());
     setFixedSize(517, designHeight + DesignFit::growChildren(this));
 
     Event_Open();

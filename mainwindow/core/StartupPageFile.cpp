@@ -35,7 +35,8 @@ bool linesWithinLimit(const QByteArray& text)
 
 // Counts as a lookup shows them: every entry found on the page (total 0), or a page of
 // kMaxDisplayed entries of more found (total above that, up to kMaxFound); never more displayed
-// than the entries on the page (four items each, the query last) nor than were found.
+// than were found. With a page, the count displayed is the entries on it (four items each, the
+// query last), whatever was stored.
 void keepCountsToALookup(StartupPage& page)
 {
     page.displayed = std::clamp<qint32>(page.displayed, 0, SearchPattern::kMaxDisplayed);
@@ -45,8 +46,12 @@ void keepCountsToALookup(StartupPage& page)
             page.displayed = std::min(page.displayed, page.total);
         page.total = 0;
     }
-    if (page.hasPage)
-        page.displayed = std::min<qint32>(page.displayed, qint32((page.items.size() - 1) / 4));
+    if (page.hasPage) {
+        const qint32 entries = qint32(std::max<qsizetype>(0, (page.items.size() - 1) / 4));
+        page.displayed = std::min<qint32>(entries, SearchPattern::kMaxDisplayed);
+        if (entries > page.displayed)   // more on the page than one lookup displays
+            page.total = std::clamp<qint32>(std::max(page.total, entries), 0, SearchPattern::kMaxFound);
+    }
 }
 
 bool isUtf8(const QByteArray& bytes)
@@ -285,7 +290,8 @@ StartupPageFile::Loaded StartupPageFile::load() const
     Loaded out;
     if (const std::optional<StartupPage> saved = readSaved()) {
         out.fromSaved = true;
-        if (saved->hasCounts) {
+        // A page brings its count of entries, stored counts or none.
+        if (saved->hasCounts || saved->hasPage) {
             out.displayed = saved->displayed;
             out.total = saved->total;
         }

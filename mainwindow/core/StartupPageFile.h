@@ -38,7 +38,7 @@ QByteArray encode(const StartupPage& page);
 // of a style block fitting the text or with sizes the lookup never composes, a bad escape, an
 // entry list out of step with the text. The counts come back as a lookup shows them: displayed
 // 0 to 120 with total 0, or total above 120 up to SearchPattern::kMaxFound; displayed never
-// above the total found nor the entries on the page.
+// above the total found, and with a page the number of entries on it.
 std::optional<StartupPage> decode(const QByteArray& bytes);
 // The largest page text read back. Of the bundled dictionary, the largest page a lookup was
 // found to compose has 47,037 bytes ("9", equal) and no page of 120 entries can exceed 65,371
@@ -81,7 +81,8 @@ public:
 
     // What the window shows at open and at Undo. Without a readable saved file: the
     // edition's count (total 0) and the default copy's page (its counts are not read).
-    // With one: its counts (0 and 0 when it has none) and its page, if it holds one.
+    // With one: its counts (0 and 0 when it has none) and its page, if it holds one; with a page
+    // the count displayed is the entries on it.
     struct Loaded
     {
         qint32 displayed = 0;

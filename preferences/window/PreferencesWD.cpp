@@ -174,9 +174,12 @@ void PreferencesWD::buildControls()
     CancelBTN->setGeometry(440, 273, 90, 20);
     SaveBTN = new QPushButton(Locales::kPrefWDSaveBTN(), content);
     SaveBTN->setGeometry(542, 273, 80, 20);
+    // OK stays the default button, whichever button has the focus.
+    for (QPushButton* b : {CheckBTN, RestoreButton, CancelBTN})
+        b->setAutoDefault(false);
     SaveBTN->setDefault(true);
     SaveBTN->setAutoDefault(true);
-    LastCheckTEXT = smallText(QString(), pages[PL::Update], 11);
+    LastCheckTEXT = smallText(QString(), pages[PL::Update]);
     LastCheckTEXT->setGeometry(300, 141, 210, 51);
     LastCheckTEXT->setWordWrap(true);
     LastCheckTEXT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -219,6 +222,7 @@ void PreferencesWD::buildControls()
     separator->setGeometry(5, 257, 632, 4);
     TryBTN = new QPushButton(Locales::kPrefWDTryBTN(), pages[PL::Speech]);
     TryBTN->setGeometry(466, 161, 85, 22);
+    TryBTN->setAutoDefault(false);
     m_speedColumn = {speedLabel, SpeechSpeedSLIDE, SpeechSpeedNOTCH, TryBTN};
 
     // General pane.
@@ -517,10 +521,19 @@ void PreferencesWD::RefreshControls()
 void PreferencesWD::setChecking(bool on)
 {
     m_checking = on;
+    if (on) {
+        // Meanwhile the focus waits on the pane, not on a button that Space would press.
+        m_focusBeforeCheck = focusWidget();
+        Panel->setFocus(Qt::OtherFocusReason);
+    }
     for (QWidget* w : {static_cast<QWidget*>(CheckBTN), static_cast<QWidget*>(AllowCHK), static_cast<QWidget*>(SaveBTN),
                        static_cast<QWidget*>(CancelBTN)})
         w->setEnabled(!on);
     ChasingArrows1->setVisible(on);
+    if (!on) {
+        QWidget* back = m_focusBeforeCheck && m_focusBeforeCheck->isEnabled() ? m_focusBeforeCheck.data() : CheckBTN;
+        back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PreferencesWD::CheckBTN_Action()
@@ -673,6 +686,6 @@ void PreferencesWD::SaveBTN_Action()
         }
     }
     if (s.prefs && !s.prefs->writeToFile())
-        Alerts::messageBox(Locales::kErrorPref(), s.prefs->lastError(), 0, QString());
+        Alerts::messageBox(Locales::kPrefsNotSavedTEXT(), s.prefs->lastError(), 0, QString());
     accept();
 }

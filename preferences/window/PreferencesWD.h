@@ -2,6 +2,7 @@
 #include "windows/SingleInstanceWindow.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<SpeechChannel> m_testVoice;
     VersionCheckClass* m_updateCheck = nullptr;
     bool m_checking = false;
+    QPointer<QWidget> m_focusBeforeCheck;   // where the focus goes back when the check ends
     bool m_timerChanged = false;
     // The font the user chose (a row of the list, or the initial font by Restore); "" while the
     // list shows the stored font, or only what stands in for it, OK keeps the stored one.

@@ -40,6 +40,8 @@ ExampleWD::ExampleWD(SuggestionWindows* windows)
     : QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint), m_windows(windows)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown beside the window the user types into, it leaves the keyboard there.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("ExampleWD"));
     setWindowTitle(QGuiApplication::applicationDisplayName());   // the design has none
     setFixedSize(kWidth, 445);

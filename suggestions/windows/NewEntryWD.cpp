@@ -128,7 +128,9 @@ void NewEntryWD::Event_Open()
     show();
     PopulateExample();
     ExampleBTN->setEnabled(false);
-    setFocus();
+    // The keyboard goes to the word, not to the example window shown after this one.
+    activateWindow();
+    WordtoTranslate->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void NewEntryWD::SubmitButton_Action()

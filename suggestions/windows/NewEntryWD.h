@@ -20,7 +20,8 @@ public:
     explicit NewEntryWD(SuggestionWindows* windows);
     ~NewEntryWD() override;
 
-    // Opening: fonts, stored position, shown, example window filled, Example disabled.
+    // Opening: fonts, stored position, shown, example window filled, Example disabled; the
+    // window active with the word field focused.
     void Event_Open();
     void PopulatePopupMenu();
     // Shown, not minimised, in front and active.

@@ -84,10 +84,13 @@ void UnfoundWD::Event_Open()
 void UnfoundWD::placeOnScreen(bool stored)
 {
     const QMargins frame = DesignFit::frameMargins(this);
+    QList<QWidget*> members;
     QList<QRect> group;
     for (QWidget* w : {static_cast<QWidget*>(m_windows->openNewEntryWindow()), static_cast<QWidget*>(m_windows->openExampleWindow())})
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
+            members.append(w);
             group.append(w->frameGeometry());
+        }
     const QPoint at = stored ? pos() : group.isEmpty() ? QPoint() : group.first().center();
     const QRect area = stored || !group.isEmpty() ? m_windows->availableArea(&at) : m_windows->availableArea();
     // Never taller or wider than the screen, however it was stored.
@@ -96,9 +99,14 @@ void UnfoundWD::placeOnScreen(bool stored)
     const QSize outer = size().grownBy(frame);
     if (stored)
         move(DesignFit::keepOnScreen(pos(), outer, area));
-    else
-        // Beside the suggestion windows it serves, not over them.
-        move(DesignFit::besideGroup(group, outer, kGap, area));
+    else {
+        // Beside the suggestion windows it serves, not over them: they make room where they can,
+        // and where the screen is too narrow it covers the example window, not the new entry.
+        const DesignFit::GroupPlace place = DesignFit::besideGroup(group, outer, kGap, area);
+        for (QWidget* w : std::as_const(members))
+            w->move(w->pos() + place.groupMove);
+        move(place.window);
+    }
 }
 
 void UnfoundWD::showCount()

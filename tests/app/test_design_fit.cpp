@@ -65,9 +65,9 @@ TEST(DesignFit, BesideTheRightEdgeOrElseTheLeft)
     EXPECT_EQ(DesignFit::besideRight(QRect(100, 700, 620, 560), example, 4, area), QPoint(724, 431));
 }
 
-// A window beside a group of windows: clear of them where the area has room, else over the least
-// share of them, always on the area.
-TEST(DesignFit, BesideAGroupClearOfItOrOverTheLeastOfIt)
+// A window beside a group of windows: clear of them where the area has room, else the group moves
+// left to make room; where the area is too narrow, over the group's last window, not its first.
+TEST(DesignFit, BesideAGroupClearOfItOrOverItsLastWindow)
 {
     const QRect entry(100, 100, 600, 500), example(704, 100, 300, 400);
     const QSize outer(250, 350);
@@ -75,17 +75,25 @@ TEST(DesignFit, BesideAGroupClearOfItOrOverTheLeastOfIt)
     {
         const char* what;
         QRect area;
+        QPoint groupMove;
         QPoint expected;
     } cases[] = {
-        {"room on the right", QRect(0, 0, 1600, 900), QPoint(1008, 100)},
-        {"room on the left only", QRect(-400, 0, 1404, 900), QPoint(-154, 100)},
-        {"room below only", QRect(100, 100, 904, 1000), QPoint(100, 604)},
-        {"no room: over a part of the large window, not the small one", QRect(0, 0, 1024, 600), QPoint(0, 100)},
+        {"room on the right", QRect(0, 0, 1600, 900), {}, QPoint(1008, 100)},
+        {"room on the left only", QRect(-400, 0, 1404, 900), {}, QPoint(-154, 100)},
+        {"room below only", QRect(100, 100, 904, 1000), {}, QPoint(100, 604)},
+        {"room once the group moves left", QRect(0, 0, 1200, 900), QPoint(-58, 0), QPoint(950, 100)},
+        {"room for the group on the area only", QRect(0, 0, 1158, 900), QPoint(-100, 0), QPoint(908, 100)},
+        {"no room: over the small last window, not the first", QRect(0, 0, 1024, 600), QPoint(-100, 0),
+         QPoint(774, 100)},
     };
     for (const auto& c : cases) {
-        const QPoint at = DesignFit::besideGroup({entry, example}, outer, 4, c.area);
-        EXPECT_EQ(at, c.expected) << c.what;
-        EXPECT_TRUE(c.area.contains(QRect(at, outer))) << c.what;
+        const DesignFit::GroupPlace place = DesignFit::besideGroup({entry, example}, outer, 4, c.area);
+        EXPECT_EQ(place.groupMove, c.groupMove) << c.what;
+        EXPECT_EQ(place.window, c.expected) << c.what;
+        const QRect window(place.window, outer);
+        EXPECT_TRUE(c.area.contains(window)) << c.what;
+        EXPECT_TRUE(c.area.contains(entry.translated(place.groupMove))) << c.what;
+        EXPECT_FALSE(window.intersects(entry.translated(place.groupMove))) << c.what;
     }
-    EXPECT_EQ(DesignFit::besideGroup({}, outer, 4, QRect(0, 0, 800, 600)), QPoint(0, 0));
+    EXPECT_EQ(DesignFit::besideGroup({}, outer, 4, QRect(0, 0, 800, 600)).window, QPoint(0, 0));
 }

@@ -91,7 +91,9 @@ TEST_F(StartupFaults, PreferenceFolderLeavesTheSettingsUnsavedAndSaysSo)
 
     ASSERT_TRUE(open());
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    // The run goes on: the message asks for no relaunch.
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kPrefsNotSavedTEXT());
+    EXPECT_FALSE(alerts.alerts[0].heading.contains(QStringLiteral("relaunch")));
     EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
     EXPECT_EQ(window()->kindOfSearch(), 3);
     quitApp();
@@ -176,7 +178,8 @@ TEST_F(StartupFaults, SettingsThatCannotBeSavedAreSaidToBe)
         ASSERT_TRUE(limit.active());
         ASSERT_TRUE(open());
         ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+        EXPECT_EQ(alerts.alerts[0].heading, Locales::kPrefsNotSavedTEXT());
+        EXPECT_FALSE(alerts.alerts[0].heading.contains(QStringLiteral("relaunch")));
         EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
         EXPECT_EQ(window()->kindOfSearch(), 3);
         window()->setKindOfSearch(0);

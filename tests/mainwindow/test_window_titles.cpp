@@ -22,6 +22,8 @@
 #include <QWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -181,6 +183,32 @@ TEST_F(WindowTitles, ModalWindowsCannotBeMinimisedAndBelongToAWindow)
     sink.messageBox(QStringLiteral("An error occured trying to speak the text."), QString(), 0, QString());
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_NE(owner, nullptr);
+}
+
+// A modal window takes the focus back whenever the main window it blocks becomes active (a click
+// into the main window as the modal window comes back from a minimise): the keys go to it.
+TEST_F(WindowTitles, ModalWindowsTakeTheFocusBackFromTheMainWindow)
+{
+    std::unique_ptr<VersionCheckResultsWD> update;
+    QStringList tried;
+    for (const TitleCase& c : everyWindow(update)) {
+        if (!QStringList{"find", "preferences", "about", "credits", "update"}.contains(QLatin1String(c.window)))
+            continue;
+        SCOPED_TRACE(c.window);
+        tried.append(QLatin1String(c.window));
+        QPointer<QWidget> w = c.open();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        ASSERT_TRUE(w->isModal());
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 1000));
+        EXPECT_EQ(QApplication::activeWindow(), w.data());
+        w->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tried.size(), 5);
 }
 
 // At the largest result size every window fits the screen it opens on, with every button inside

@@ -8,6 +8,7 @@
 #include "platform/RepeatingTimer.h"
 #include "preferences/PreferencesLogic.h"
 #include "preferences/window/PreferencesWD.h"
+#include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefDate.h"
 #include "settings/PrefKeys.h"
@@ -618,6 +619,10 @@ TEST_P(PreferencesCheckNow, ReportsInThePaneAndCannotBeClosedMeanwhile)
     QTest::mouseClick(w->CheckBTN, Qt::LeftButton);
     EXPECT_TRUE(inProgress);
     EXPECT_TRUE(w->checking());
+    // Neither the focus nor the default button goes to Restore meanwhile: Space and Return there
+    // restore nothing.
+    EXPECT_NE(w->focusWidget(), w->RestoreButton);
+    EXPECT_FALSE(w->RestoreButton->isDefault());
     for (QWidget* control : {static_cast<QWidget*>(w->CheckBTN), static_cast<QWidget*>(w->AllowCHK),
                              static_cast<QWidget*>(w->SaveBTN), static_cast<QWidget*>(w->CancelBTN)})
         EXPECT_FALSE(control->isEnabled());
@@ -633,6 +638,11 @@ TEST_P(PreferencesCheckNow, ReportsInThePaneAndCannotBeClosedMeanwhile)
     EXPECT_TRUE(w->CancelBTN->isEnabled());
     EXPECT_TRUE(w->SaveBTN->isEnabled());
     EXPECT_TRUE(w->ChasingArrows1->isHidden());
+    // The focus is back on Check Now; OK stays the default button.
+    EXPECT_EQ(w->focusWidget(), w->CheckBTN);
+    EXPECT_TRUE(w->SaveBTN->isDefault());
+    EXPECT_FALSE(w->CheckBTN->isDefault());
+    EXPECT_FALSE(w->RestoreButton->isDefault());
     EXPECT_EQ(prefs->getPrefDateValue(k(PrefKeys::LastUpdateCheck)), PrefDate::fromDateTime(clock.current));
     EXPECT_EQ(alerts.beeps, c.beeps);
     if (*c.status) {
@@ -691,6 +701,19 @@ TEST_F(PreferencesWindowTest, AQuitDuringCheckNowDropsTheCheckAndCloses)
     QFile f(prefsPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// The Updates pane's status line is drawn in the small font of the description above it.
+TEST_F(PreferencesWindowTest, StatusLineIsInTheDescriptionsFont)
+{
+    PreferencesWD* w = open();
+    QLabel* description = nullptr;
+    for (QLabel* label : w->findChildren<QLabel*>())
+        if (label->text() == Locales::kPrefWDDescriptTEXT())
+            description = label;
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(w->LastCheckTEXT->font(), description->font());
+    EXPECT_LT(description->font().pointSizeF(), w->AllowCHK->font().pointSizeF());
 }
 
 // The preview shows the family drawn by its name in the list (no foundry such as "[urw]"), whole

@@ -3,12 +3,14 @@
 #include "tests/platform/HangingMail.h"
 #include "tests/platform/ScriptedHttpServer.h"
 
+#include "app/Menu.h"
 #include "app/QuitControl.h"
 #include "controls/Select_Clicked_Word.h"
 #include "dictionary/EntryList.h"
 #include "settings/PrefKeys.h"
 #include "suggestions/windows/SuggestionFields.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -449,6 +452,93 @@ TEST_F(SuggestionWindowsTest, ExampleWindowVisibilityFlag)
     EXPECT_FALSE(Globals::ExampleVisible);
     EXPECT_EQ(windows->openExampleWindow(), nullptr);
     EXPECT_EQ(mainWindowShown, 1);
+}
+
+// The new-entry window opens active with its word field focused, whichever way it is opened and
+// although its example window is shown after it; Escape there closes both windows.
+TEST_F(SuggestionWindowsTest, NewEntryOpensWithTheKeyboardInItsWordField)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"directly", [this] { windows->newEntryWindow(); }},
+        {"from the sheet",
+         [this] {
+             windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+             windows->openModifyEntrySheet()->OtherActionButton->click();
+         }},
+        {"from Words Not Found", [this] {
+             unfound->arr = {QStringLiteral("kaki")};
+             UnfoundWD* list = windows->unfoundWindow();
+             list->ListBoxUnfoundWords_CellClick(0);
+         }},
+    };
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        settle();
+        QPointer<NewEntryWD> w = windows->openNewEntryWindow();
+        QPointer<ExampleWD> example = windows->openExampleWindow();
+        ASSERT_TRUE(w && example);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(QApplication::activeWindow(), w.data());
+        EXPECT_EQ(QApplication::focusWidget(), w->WordtoTranslate);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("neko"));
+        EXPECT_TRUE(w->WordtoTranslate->text().endsWith(QStringLiteral("neko")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_TRUE(example.isNull());
+        windows->closeAll();
+        settle();
+    }
+}
+
+// Ctrl+Q with the caret in a text of the main window asks the end once, every time, whether New
+// Entry has just opened (directly or from the sheet), is open, or has just closed.
+TEST_F(SuggestionWindowsTest, QuitKeyWhileNewEntryOpensOrCloses)
+{
+    Menu* menu = Menu::instance();
+    auto* resultView = new QTextEdit(&mainWindow);
+    resultView->setReadOnly(true);
+    resultView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    resultView->setPlainText(QStringLiteral("kaki persimmon"));
+    resultView->setGeometry(0, 0, 300, 200);
+    resultView->show();
+    auto caretInTheResultView = [&] {
+        mainWindow.activateWindow();
+        QApplication::setActiveWindow(&mainWindow);
+        resultView->setFocus(Qt::MouseFocusReason);
+        return resultView;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> moments = {
+        {"as New Entry opens", [this] { windows->newEntryWindow(); }},
+        {"as New Entry opens from the sheet",
+         [this] {
+             windows->openModifySheet(QStringLiteral("a"), QStringLiteral("b"), QString(), QString());
+             windows->openModifyEntrySheet()->OtherActionButton->click();
+         }},
+        {"with New Entry open", [this] { windows->newEntryWindow(); settle(); }},
+        {"as New Entry closes", [this] {
+             windows->newEntryWindow();
+             settle();
+             windows->openNewEntryWindow()->close();
+         }},
+    };
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& [name, moment] : moments) {
+            SCOPED_TRACE(std::string(name) + ", round " + std::to_string(round));
+            QuitControl quit;
+            quit.setWaitLimit(0);
+            int quitting = 0;
+            QObject::connect(&quit, &QuitControl::quitting, [&quitting] { ++quitting; });
+            menu->setQuitControl(&quit);
+            moment();
+            QTest::keyClick(caretInTheResultView(), Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_EQ(quitting, 1);
+            menu->setQuitControl(nullptr);
+            windows->closeAll();
+            settle();
+        }
+    }
 }
 
 TEST_F(SuggestionWindowsTest, EscapeClosesAndPositionsAreKept)

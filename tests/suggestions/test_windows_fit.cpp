@@ -297,20 +297,28 @@ TEST_F(SuggestionWindowsFit, FieldsDrawTheFontTheResultPageDraws)
 }
 
 // "Unfound Words" opens beside the new-entry and example windows, on the screen: over neither
-// where there is room, else over the least of them (not over the small example window).
+// where the screen is wide enough for the three (they move left to make room), else over the
+// example window, which holds nothing to type into, never over the new-entry window.
 TEST_F(SuggestionWindowsFit, UnfoundWordsOpensBesideTheOtherWindows)
 {
-    for (const QRect& area : {QRect(0, 0, 1280, 900), QRect(0, 0, 1024, 600)}) {
+    for (const QRect& area : {QRect(0, 0, 1280, 900), QRect(0, 0, 1024, 600), QRect(0, 0, 1600, 900)}) {
         SCOPED_TRACE(area.width());
         prefs->setValue(QString::fromLatin1(PrefKeys::UnfoundedWordsTOP), qint32(0));
+        prefs->setValue(QString::fromLatin1(PrefKeys::NewEntryTOP), qint32(0));
+        prefs->setValue(QString::fromLatin1(PrefKeys::NewEntryExampleTOP), qint32(0));
         auto own = make(QString(), area);
         NewEntryWD* entry = own->newEntryWindow();
         ExampleWD* example = own->openExampleWindow();
         ASSERT_NE(example, nullptr);
         UnfoundWD* unfound = own->unfoundWindow();
         settle();
-        EXPECT_TRUE(area.contains(unfound->frameGeometry()));
-        EXPECT_FALSE(unfound->frameGeometry().intersects(example->frameGeometry()));
+        const int needed = entry->frameGeometry().width() + ExampleWD::kGap + example->frameGeometry().width() +
+                           ExampleWD::kGap + unfound->frameGeometry().width();
+        for (QWidget* w : {static_cast<QWidget*>(entry), static_cast<QWidget*>(example), static_cast<QWidget*>(unfound)})
+            EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString();
+        EXPECT_FALSE(unfound->frameGeometry().intersects(entry->frameGeometry()));
+        EXPECT_EQ(unfound->frameGeometry().intersects(example->frameGeometry()), needed > area.width());
+        EXPECT_EQ(example->frameGeometry().left(), entry->frameGeometry().right() + 1 + ExampleWD::kGap);
         // Beside them: top edges aligned with the new-entry window.
         EXPECT_EQ(unfound->frameGeometry().top(), entry->frameGeometry().top());
         own->closeAll();

@@ -61,6 +61,39 @@ TEST_F(ResultsWindowButtons, ShowsTextsBoundedAndNoOverlongAddress)
     EXPECT_TRUE(browser.urls.isEmpty());
 }
 
+// The longest title shown wraps, between words or inside a word wider than its label, and takes
+// the lines it needs: the text field gives up lines and moves down, the window grows if it must,
+// nothing overlaps.
+TEST_F(ResultsWindowButtons, TheLongestTitleWrapsWhole)
+{
+    QString words;
+    while (words.size() < UpdateNotice::kTitleChars)
+        words += QStringLiteral("Version 9.0.3 brings ");
+    const struct
+    {
+        const char* what;
+        QString title;
+    } cases[] = {
+        {"words", words.left(UpdateNotice::kTitleChars)},
+        {"one word", QString(UpdateNotice::kTitleChars, u'W')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), c.title, QStringLiteral("News"));
+        QLabel* label = w.UpdateLABEL;
+        ASSERT_EQ(label->text(), c.title);
+        const int oneLine = label->fontMetrics().height();
+        EXPECT_GT(label->heightForWidth(label->width()), 2 * oneLine) << "the title wraps";
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "every line in the label";
+        EXPECT_GT(w.UpdateTEXT->y(), label->geometry().bottom());
+        for (QWidget* b : {static_cast<QWidget*>(w.VersChecResWDokBTN), static_cast<QWidget*>(w.UpdateTEXT)})
+            EXPECT_TRUE(w.rect().contains(b->geometry()));
+        EXPECT_FALSE(w.UpdateTEXT->geometry().intersects(w.VersChecResWDokBTN->geometry()));
+        EXPECT_GE(w.UpdateTEXT->height(), 3 * w.UpdateTEXT->fontMetrics().lineSpacing());
+        EXPECT_LE(w.height(), 600);
+    }
+}
+
 TEST_F(ResultsWindowButtons, DisableButtonWidthByLanguage)
 {
     for (const char* l : {"German", "Spanish"})

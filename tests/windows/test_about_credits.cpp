@@ -190,6 +190,16 @@ TEST_F(AboutWindows, EveryTextReadsWholeAtEveryInterfaceSize)
     QApplication::setFont(standard);
 }
 
+// The publisher's notice reads on one line at the standard interface font.
+TEST_F(AboutWindows, TheNoticeReadsOnOneLine)
+{
+    AboutBox* about = AboutBox::instance();
+    QLabel* notice = about->text[0];
+    EXPECT_TRUE(notice->text().endsWith(QStringLiteral("All rights reserved.")));
+    EXPECT_LE(notice->fontMetrics().horizontalAdvance(notice->text()), notice->contentsRect().width());
+    EXPECT_LT(notice->heightForWidth(notice->width()), 2 * notice->fontMetrics().lineSpacing());
+}
+
 TEST_F(AboutWindows, CreditsTextsRoleByRole)
 {
     const QString thanks = QStringLiteral("and all our beta testers and users for their numerous suggestions and advice");

@@ -7,10 +7,14 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <QtMath>
+#include <algorithm>
 
 namespace {
 std::function<void()>& preferencesOpener()
@@ -18,6 +22,53 @@ std::function<void()>& preferencesOpener()
     static std::function<void()> opener;
     return opener;
 }
+// A plain-text label whose lines break between words, or inside a word wider than the label,
+// so that no part of a title from the network runs past its edge.
+class WrappingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        QTextLayout layout;
+        return qCeil(lay(layout, width - m.left() - m.right())) + m.top() + m.bottom();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect r = contentsRect();
+        QTextLayout layout;
+        lay(layout, r.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, r.topLeft());
+    }
+
+private:
+    // Lays the text out at width; its height.
+    qreal lay(QTextLayout& layout, int width) const
+    {
+        layout.setText(QString(text()).replace(QLatin1Char('\n'), QChar::LineSeparator));
+        layout.setFont(font());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+};
+
 } // namespace
 
 VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& title, const QString& text, QWidget* parent)
@@ -48,7 +99,7 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
     VersChecResWDokBTN->setGeometry(385, 306, 100, 20);
     VersChecResWDokBTN->setDefault(true);
 
-    UpdateLABEL = new QLabel(this);
+    UpdateLABEL = new WrappingLabel(this);
     UpdateLABEL->setObjectName(QStringLiteral("UpdateLABEL"));
     UpdateLABEL->setGeometry(96, 35, 389, 56);
     UpdateLABEL->setTextFormat(Qt::PlainText);
@@ -91,6 +142,20 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
     UpdateLABEL->setText(UpdateNotice::title(title));
     UpdateTEXT->setPlainText(UpdateNotice::text(text));
     updateURL = UpdateNotice::openableAddress(url);
+
+    // A title taller than its room takes the lines it needs: the text field below gives up lines
+    // (it scrolls) down to a few, then the window grows; the buttons move down with it.
+    const int extra = std::max(0, UpdateLABEL->heightForWidth(UpdateLABEL->width()) - UpdateLABEL->height());
+    if (extra > 0) {
+        const int fewLines = 3 * UpdateTEXT->fontMetrics().lineSpacing() + 2 * UpdateTEXT->frameWidth() + 8;
+        const int fromText = std::min(extra, std::max(0, UpdateTEXT->height() - fewLines));
+        const int grow = extra - fromText;
+        UpdateLABEL->resize(UpdateLABEL->width(), UpdateLABEL->height() + extra);
+        UpdateTEXT->setGeometry(UpdateTEXT->x(), UpdateTEXT->y() + extra, UpdateTEXT->width(), UpdateTEXT->height() - fromText);
+        for (QWidget* b : {VersChecResWDdisableBTN, VersChecResWDcancBTN, VersChecResWDokBTN})
+            b->move(b->x(), b->y() + grow);
+        setFixedSize(width(), height() + grow);
+    }
 }
 
 void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text)

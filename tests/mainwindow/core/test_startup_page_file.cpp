@@ -138,7 +138,7 @@ TEST_F(StoreFixture, LoaderTable)
     struct Case { const char* name; std::optional<QByteArray> bytes; bool fromSaved; int displayed; int total; bool page; };
     const Case cases[] = {
         {"no file", std::nullopt, false, 32, 0, true},
-        {"no counts", StartupPageFormat::encode(noCounts), true, 0, 0, true},
+        {"no counts", StartupPageFormat::encode(noCounts), true, 2, 0, true},
         {"counts only", magic + entry("Found", QByteArray::fromHex("0000000500000009")), true, 5, 0, false},
         {"whole page", good, true, 2, 345, true},
         {"garbage", QByteArray("\x00\x01garbage bytes\xff", 16), false, 32, 0, true},
@@ -242,8 +242,10 @@ TEST_F(StoreFixture, PageTextBeyondTheLargestPageIsMissing)
         ASSERT_TRUE(store().write(page));
         const std::optional<StartupPage> back = store().readSaved();
         EXPECT_EQ(bool(back), c.read);
+        StartupPage counted = page;   // read back with the count of its entries
+        counted.displayed = qint32((page.items.size() - 1) / 4);
         if (back)
-            EXPECT_EQ(*back, page);
+            EXPECT_EQ(*back, counted);
         EXPECT_EQ(store().load().fromSaved, c.read);
     }
 }
@@ -283,8 +285,8 @@ TEST(StartupPageFormat, EntryListOutOfStepWithTheTextIsDamage)
 }
 
 // Counts come back as a lookup shows them: every entry found on the page (total 0), or 120 of
-// more found, up to what a lookup counts; never more displayed than found, nor than the entries
-// on the page.
+// more found, up to what a lookup counts; never more displayed than found. With a page, the
+// count displayed is the entries on it, whatever counts were stored.
 TEST(StartupPageFormat, CountsAreKeptToWhatALookupShows)
 {
     constexpr qint32 kMax = std::numeric_limits<qint32>::max();
@@ -297,8 +299,8 @@ TEST(StartupPageFormat, CountsAreKeptToWhatALookupShows)
         {120, kFound, 120, kFound, false}, {120, kFound + 1, 120, kFound, false}, {120, 121, 120, 121, false},
         {50, 120, 50, 0, false}, {120, 90, 90, 0, false},
         // A page of two entries.
-        {120, 345, 2, 345, true}, {120, 0, 2, 0, true}, {1, 0, 1, 0, true}, {kMax, kMax, 2, kFound, true},
-        {2, 1, 1, 0, true},
+        {120, 345, 2, 345, true}, {120, 0, 2, 0, true}, {1, 0, 2, 0, true}, {kMax, kMax, 2, kFound, true},
+        {2, 1, 2, 0, true}, {kMin, kMin, 2, 0, true}, {0, 0, 2, 0, true}, {kMin, 345, 2, 345, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.displayed << " " << c.total << (c.page ? " page" : ""));

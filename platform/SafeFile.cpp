@@ -2,14 +2,15 @@
 #include "platform/ProcessSignals.h"
 
 #include <QFile>
+#include <QList>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,42 +18,55 @@
 namespace SafeFile {
 
 namespace {
-bool fail(QSaveFile& file, const QString& reason, QString* error)
-{
-    if (error)
-        *error = reason;
-    file.cancelWriting();
-    return false;
-}
-
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
-} // namespace
 
-bool commitAll(QSaveFile& file, const QByteArray& bytes, QString* error)
+FileCalls& fileCalls()
 {
-    if (!file.isOpen())
-        return fail(file, QStringLiteral("the file is not open for writing"), error);
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return fail(file, file.errorString(), error);
-        done += n;
-    }
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return fail(file, file.errorString(), error);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    static FileCalls calls;
+    return calls;
 }
 
-namespace {
+int createFile(const char* path, int flags, mode_t mode)
+{
+    const FileCalls& calls = fileCalls();
+    return calls.create ? calls.create(path, flags, mode) : ::open(path, flags, mode);
+}
+
+int syncFolder(int folderFd)
+{
+    const FileCalls& calls = fileCalls();
+    return calls.syncFolder ? calls.syncFolder(folderFd) : ::fsync(folderFd);
+}
+
+// A new file's name: the file's name, this mark, then kRandomLength characters of kLetters.
+constexpr char kNewFileMark[] = ".safefile-";
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kRandomLength = 6;
+
+bool isNewFileName(const QByteArray& name, const QByteArray& fileName)
+{
+    const QByteArray prefix = fileName + kNewFileMark;
+    if (name.size() != prefix.size() + kRandomLength || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](char c) { return c != '\0' && std::strchr(kLetters, c) != nullptr; });
+}
+
+// The folder of a path and the name in it.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // Where a write lands: the entry to replace and, when it replaces a regular file, that file's
 // permissions.
 struct Target
@@ -101,14 +115,17 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
 {
     // A signal that ends the program waits until the new file is in place or removed.
     const ProcessSignals::UnbrokenWrite unbroken;
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // The new file never grants more than the file it replaces: it is made readable and writable
+    // by its owner alone, and given the old file's permissions before any byte is written. A file
+    // that replaces no regular file is made with its final permissions, 0666 less the umask.
+    const mode_t createMode = target.replacesRegular ? S_IRUSR | S_IWUSR : 0666;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = target.path + '.';
-        for (int i = 0; i < 6; ++i)
+        temp = target.path + kNewFileMark;
+        for (int i = 0; i < kRandomLength; ++i)
             temp.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        fd = createFile(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, createMode);
         if (fd < 0 && errno != EEXIST)
             return failWith(error, systemError(errno));
     }
@@ -144,9 +161,22 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     }
     if (::rename(temp.constData(), target.path.constData()) != 0)
         return discard(errno);
+    // The rename reaches the disk with the folder: synced, a power cut cannot bring the old file
+    // back. The write is done all the same when the folder cannot be opened or synced: the new
+    // file has taken the old one's place, and nothing can undo that now.
+    const int folder = ::open(folderOf(target.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        syncFolder(folder);
+        ::close(folder);
+    }
     return true;
 }
 } // namespace
+
+void setFileCallsForTests(FileCalls calls)
+{
+    fileCalls() = std::move(calls);
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
 {
@@ -212,6 +242,35 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     bytes.truncate(qsizetype(done));
     *out = std::move(bytes);
     return ReadStatus::Ok;
+}
+
+int removeLeftovers(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray fileName = nameOf(native);
+    if (fileName.isEmpty())
+        return 0;
+    const int folder = ::open(folderOf(native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return 0;
+    DIR* entries = ::fdopendir(folder);
+    if (!entries) {
+        ::close(folder);
+        return 0;
+    }
+    QList<QByteArray> names;
+    while (const dirent* e = ::readdir(entries))
+        if (isNewFileName(QByteArray(e->d_name), fileName))
+            names.append(QByteArray(e->d_name));
+    int removed = 0;
+    for (const QByteArray& name : names) {
+        struct stat st {};
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && ::unlinkat(folder, name.constData(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(entries);   // closes folder too
+    return removed;
 }
 
 bool renameEntry(const QString& from, const QString& to, QString* error)

@@ -4,17 +4,11 @@
 #include <QString>
 
 #include <functional>
-
-class QSaveFile;
+#include <sys/types.h>
 
 // Whole-file writes and reads that never leave a half-written file behind nor hang on a
 // file that is not a regular file.
 namespace SafeFile {
-
-// Writes bytes to an open save file in full, flushes and checks it, then commits; on any
-// failure cancels the write so that the old file stays as it was. The save file's own
-// commit() is not enough: it can report success after a write failed (a full disk).
-bool commitAll(QSaveFile& file, const QByteArray& bytes, QString* error = nullptr);
 
 // What a caller recognises as its own file: a write may go through a symbolic link only to a
 // regular file whose bytes (at most maxBytes) recognise accepts.
@@ -25,18 +19,39 @@ struct OwnFile
 };
 
 // Replaces the file at path with bytes: a new file is written in full, flushed and checked
-// beside it, then renamed into its place; on any failure the old file stays as it was. Nothing
-// but that new file is ever opened for writing. A symbolic link at path is written through
+// beside it, then renamed into its place and the folder synced; on any failure the old file
+// stays as it was. The new file is named "<file name>.safefile-XXXXXX" (each X one of A-Z, a-z,
+// 0-9) and is made with its final permissions. Nothing but that new file is ever opened for
+// writing. A symbolic link at path is written through
 // (the link kept) only when it ends at a regular file that own recognises; any other link, one
 // to a missing file, a FIFO, a device or a file of someone else's, is itself replaced, and what
 // it pointed to stays untouched. A replaced regular file's permissions carry over, writable by
-// its owner.
+// its owner; a new one takes 0666 less the umask.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
 
 // Whether writeFile(path, bytes, ..., own) could replace the file now: the same new file is
 // written beside it and removed again (a folder that takes no file, a full disk or a file-size
 // limit fail here as they would there).
 bool canWrite(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
+
+// Removes the new files that writes to path left beside it when they were cut short (a crash,
+// a power cut): regular files of this user named exactly as writeFile names them. A link, a
+// folder or another user's file of such a name stays, and so does every other name. (The new
+// files of writes through a link are beside the linked file, and stay.) Call it only while
+// nothing else writes to path: a write under way would lose its new file. Returns how many
+// files were removed.
+int removeLeftovers(const QString& path);
+
+// For tests: calls of writeFile and canWrite that a test watches or makes fail. An empty member
+// stands for the system's own call; setFileCallsForTests({}) restores them all.
+struct FileCalls
+{
+    // Makes the new file: open(2) with O_CREAT | O_EXCL among the flags.
+    std::function<int(const char* path, int flags, mode_t mode)> create;
+    // Syncs the folder (open read-only) once the new file has taken the file's place: fsync(2).
+    std::function<int(int folderFd)> syncFolder;
+};
+void setFileCallsForTests(FileCalls calls);
 
 enum class ReadStatus {
     Ok,

@@ -21,6 +21,7 @@
 #include "platform/Browser.h"
 #include "platform/Folders.h"
 #include "platform/Localizer.h"
+#include "platform/SafeFile.h"
 #include "preferences/window/PreferencesWD.h"
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
@@ -277,9 +278,16 @@ bool App::Event_Open()
     if (EIFolder2.isEmpty())
         return false;
 
+    // New files of writes cut short (a crash, a power cut) beside the program's own files go;
+    // this is the only instance running on them.
+    const QString prefsFile = QDir(EIFolder).filePath(key(PrefKeys::kFileName));
+    for (const QString& file : {prefsFile, NuvrikPrefs::backupPathOf(prefsFile),
+                                QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile))})
+        SafeFile::removeLeftovers(file);
+
     // 10. Preference store.
     delete prefs;
-    prefs = new NuvrikPrefs(QDir(EIFolder).filePath(key(PrefKeys::kFileName)), key(PrefKeys::kVersion));
+    prefs = new NuvrikPrefs(prefsFile, key(PrefKeys::kVersion));
     if (prefs->isDamaged()) {
         // What could not be read at all is kept aside rather than deleted; the message says where.
         const QString aside = prefs->setAsidePath();
@@ -293,14 +301,10 @@ bool App::Event_Open()
     }
     if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
         // The backup was damaged too: both files are kept aside and the run starts afresh.
-        QStringList kept;
-        for (const QString& aside : {prefs->setAsidePath(), prefs->backupSetAsidePath()})
-            if (!aside.isEmpty())
-                kept.append(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(aside)));
         showMessageBox(Locales::kErrorPref(),
-                       kept.isEmpty() ? QStringLiteral("The initial settings are used.")
-                                      : QStringLiteral("The damaged files were kept as %1; the initial settings are used.")
-                                            .arg(kept.join(QStringLiteral(" and "))),
+                       QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
+                           .arg(QDir::toNativeSeparators(prefs->setAsidePath()),
+                                QDir::toNativeSeparators(prefs->backupSetAsidePath())),
                        0, QString());
     }
     if (prefs->readResult() == PrefsReadResult::Unreplaceable || !prefs->canSave()) {

@@ -179,15 +179,14 @@ QString NuvrikPrefs::damagedPath(const QString& path, int n)
     return n <= 1 ? path + QStringLiteral(" (damaged)") : path + QStringLiteral(" (damaged %1)").arg(n);
 }
 
-QString NuvrikPrefs::setAside(const QString& path)
+QString NuvrikPrefs::freeDamagedPath(const QString& path)
 {
     // Earlier damaged files stay: the first free name takes this one.
     for (int n = 1; n <= kMaxSetAside; ++n) {
         const QString aside = damagedPath(path, n);
         const QFileInfo taken(aside);
-        if (taken.exists() || taken.isSymLink())
-            continue;
-        return SafeFile::renameEntry(path, aside) ? aside : QString();
+        if (!taken.exists() && !taken.isSymLink())
+            return aside;
     }
     return QString();
 }
@@ -204,48 +203,53 @@ void NuvrikPrefs::handleDamage(bool unreadable)
     QByteArray saved;
     const SafeFile::ReadStatus backupRead = SafeFile::readRegularFile(backup, kMaxFileBytes, &saved);
     const bool backupSound = backupRead == SafeFile::ReadStatus::Ok && isSound(saved);
+    // A damaged backup goes aside with the file: putting it back would stop every start.
+    const bool backupDamaged = backupRead != SafeFile::ReadStatus::Missing && !backupSound;
 
-    if (unreadable) {
-        // What cannot be read is not ours to delete: it is set aside. A folder stays where it is
-        // (as does anything that cannot be moved), and then no file can take its place: the run
-        // goes on with the backup's settings, which cannot be saved.
-        const QFileInfo info(m_file);
-        const bool folder = info.isDir() && !info.isSymLink();
-        if (!folder)
-            m_setAside = setAside(m_file);
-        if (m_setAside.isEmpty()) {
-            m_readResult = PrefsReadResult::Unreplaceable;
-            if (backupSound)
-                parseSection(saved, storedName(m_version), &m_read);
-            return;
-        }
-    } else if (backupRead == SafeFile::ReadStatus::Missing || backupSound) {
+    if (!unreadable && !backupDamaged) {
         QFile::remove(m_file);
+    } else if (!setAsideWithBackup(backupDamaged)) {
+        // What is not ours to delete (what cannot be read, a damaged file whose backup is
+        // damaged as well) and cannot be set aside (a folder, every name taken) stays where it is,
+        // as does its backup. No file can take its place: the run goes on with the backup's
+        // settings, if sound, which cannot be saved.
+        m_readResult = PrefsReadResult::Unreplaceable;
+        if (backupSound)
+            parseSection(saved, storedName(m_version), &m_read);
+        return;
     }
 
-    if (backupRead == SafeFile::ReadStatus::Missing) {
-        m_readResult = PrefsReadResult::Damaged;
+    if (backupDamaged) {
+        // Both are kept aside for a look and the store starts empty, as on a first run.
+        m_readResult = PrefsReadResult::DamagedSetAside;
         return;
     }
-    if (backupSound) {
-        m_readResult = PrefsReadResult::Damaged;
-        if (QFile::rename(backup, m_file)) {
-            m_backupRestored = true;
-            writeBackup(backup, saved);
-        }
-        return;
+    m_readResult = PrefsReadResult::Damaged;
+    if (backupSound && QFile::rename(backup, m_file)) {
+        m_backupRestored = true;
+        writeBackup(backup, saved);
     }
-    // The backup is damaged too: putting it back would stop every start. Both are kept aside
-    // for a look and the store starts empty, as on a first run.
-    m_readResult = PrefsReadResult::DamagedSetAside;
-    if (!unreadable) {
-        m_setAside = setAside(m_file);
-        if (m_setAside.isEmpty())
-            QFile::remove(m_file);
+}
+
+bool NuvrikPrefs::setAsideWithBackup(bool withBackup)
+{
+    const QFileInfo info(m_file);
+    if (info.isDir() && !info.isSymLink())
+        return false;   // a folder is not moved
+    const QString backup = backupPath();
+    const QString fileAside = freeDamagedPath(m_file);
+    const QString backupAside = withBackup ? freeDamagedPath(backup) : QString();
+    if (fileAside.isEmpty() || (withBackup && backupAside.isEmpty()) || !SafeFile::renameEntry(m_file, fileAside))
+        return false;
+    if (withBackup && !SafeFile::renameEntry(backup, backupAside)) {
+        // Back in its place: with the file aside alone, the damaged backup would be replaced by
+        // the next start's copy.
+        SafeFile::renameEntry(fileAside, m_file);
+        return false;
     }
-    m_backupSetAside = setAside(backup);
-    if (m_backupSetAside.isEmpty())
-        QFile::remove(backup);
+    m_setAside = fileAside;
+    m_backupSetAside = backupAside;
+    return true;
 }
 
 bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes) const

@@ -24,10 +24,12 @@ enum class PrefsReadResult {
                       // backupSetAsidePath(); earlier damaged files are kept) and the
                       // store is empty and writable: the caller shows the message and starts
                       // as a first run.
-    Unreplaceable,    // no preference file can be read nor put in the file's place (a folder
-                      // stands there, or what is there cannot be set aside): the store holds the
-                      // sound backup's values, if any, and never writes; the caller tells the
-                      // user that changes to the settings cannot be saved.
+    Unreplaceable,    // no preference file can be read nor put in the file's place: a folder
+                      // stands there, or what is there is not to be deleted (it cannot be read,
+                      // or its backup is damaged too) and cannot be set aside; it stays, and so
+                      // does the backup. The store holds the sound backup's values, if any, and
+                      // never writes; the caller tells the user that changes to the settings
+                      // cannot be saved.
 };
 
 // The preference store: typed values by string key, kept in one section (named by the
@@ -118,7 +120,8 @@ public:
     bool isDamaged() const { return m_readResult == PrefsReadResult::Damaged; }
     // After a damaged read: whether a backup existed and was put in the file's place.
     bool backupRestored() const { return m_backupRestored; }
-    QString backupPath() const { return m_file + QStringLiteral(" 2"); }
+    QString backupPath() const { return backupPathOf(m_file); }
+    static QString backupPathOf(const QString& filePath) { return filePath + QStringLiteral(" 2"); }
     // Where a damaged file is kept aside: one that is no regular file, too large or unreadable,
     // and any damaged file whose backup is damaged too. The first takes " (damaged)", later ones
     // " (damaged 2)", " (damaged 3)"... up to kMaxSetAside, so that none replaces an earlier one.
@@ -126,7 +129,7 @@ public:
     static QString damagedPath(const QString& path, int n = 1);
     // After a damaged read: where the file was set aside ("" when it was deleted or left).
     QString setAsidePath() const { return m_setAside; }
-    // After DamagedSetAside: where the backup was set aside ("" when it was deleted).
+    // After DamagedSetAside: where the backup was set aside.
     QString backupSetAsidePath() const { return m_backupSetAside; }
 
     // The self-inverse byte map of keys, String values and section names.
@@ -146,8 +149,11 @@ private:
     // unreadable: the file could not be read at all (no regular file, too large, an error);
     // it is then set aside rather than deleted.
     void handleDamage(bool unreadable);
-    // Renames the entry at path to the first free damaged name; that name, "" when it cannot.
-    static QString setAside(const QString& path);
+    // The first free damaged name of path; "" when every one is taken.
+    static QString freeDamagedPath(const QString& path);
+    // Renames the file, and its backup when withBackup, to their first free damaged names;
+    // false, with both left in place, when either cannot be.
+    bool setAsideWithBackup(bool withBackup);
     SafeFile::OwnFile ownFile() const;
     bool isSound(const QByteArray& bytes) const;
     static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);

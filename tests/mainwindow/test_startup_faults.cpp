@@ -126,6 +126,56 @@ TEST_F(StartupFaults, EarlierDamagedPreferenceFilesAreKept)
     EXPECT_EQ(fileBytes(NuvrikPrefs::damagedPath(backup, 2)), QByteArray("\x04\x05", 2));
 }
 
+// Damaged files that cannot be set aside (every set-aside name taken) are never deleted: they
+// stay, the run starts with the initial settings and the user is told they cannot be saved.
+TEST_F(StartupFaults, DamagedPreferencesThatCannotBeSetAsideAreKept)
+{
+    buildDatabase();
+    QDir().mkpath(editionPrefsDir());
+    const QString backup = NuvrikPrefs::backupPathOf(prefsFile());
+    const QByteArray damaged("\x01\x02\x03", 3);
+    const QByteArray damagedBackup("\x04\x05", 2);
+    ASSERT_TRUE(putBytes(prefsFile(), damaged));
+    ASSERT_TRUE(putBytes(backup, damagedBackup));
+    for (const QString& file : {prefsFile(), backup})
+        for (int n = 1; n <= NuvrikPrefs::kMaxSetAside; ++n)
+            ASSERT_TRUE(putBytes(NuvrikPrefs::damagedPath(file, n), "earlier"));
+
+    ASSERT_TRUE(open());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")))
+        << alerts.alerts[0].explanation.toStdString();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->lookupForm->FindWordFLD->text(), QStringLiteral("apple"));  // the initial settings
+    quitApp();
+    EXPECT_EQ(fileBytes(prefsFile()), damaged);
+    EXPECT_EQ(fileBytes(backup), damagedBackup);
+}
+
+// New files that writes cut short left beside the preference file, its backup and the saved
+// start-up page are removed at start; nothing else is.
+TEST_F(StartupFaults, LeftoversOfCutWritesAreRemovedAtStart)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+    QDir().mkpath(QFileInfo(savedPageFile()).path());
+    const QStringList leftovers{prefsFile() + QStringLiteral(".safefile-a1B2c3"),
+                                NuvrikPrefs::backupPathOf(prefsFile()) + QStringLiteral(".safefile-d4E5f6"),
+                                savedPageFile() + QStringLiteral(".safefile-g7H8i9")};
+    const QStringList others{prefsFile() + QStringLiteral(".a1B2c3"), editionPrefsDir() + QStringLiteral("/notes.safefile-a1B2c3")};
+    for (const QString& file : leftovers + others)
+        ASSERT_TRUE(putBytes(file, "partial"));
+
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(window()->kindOfSearch(), 3);
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : others)
+        EXPECT_EQ(fileBytes(file), QByteArray("partial")) << file.toStdString();
+}
+
 namespace {
 // While alive, what the process writes to stderr goes to a file.
 class StderrCapture

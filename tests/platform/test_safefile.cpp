@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray contents(const QString& path)
@@ -39,14 +41,6 @@ TEST(SafeFileWrite, FailedWriteKeepsOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("file")});
     ASSERT_TRUE(SafeFile::writeFile(path, big));
     EXPECT_EQ(contents(path), big);
-}
-
-TEST(SafeFileWrite, UnopenedSaveFileIsRefused)
-{
-    QTemporaryDir dir;
-    QSaveFile file(dir.filePath(QStringLiteral("never")));
-    EXPECT_FALSE(SafeFile::commitAll(file, "abc"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never"))));
 }
 
 TEST(SafeFileRead, OnlyRegularFilesWithinTheLimit)
@@ -85,6 +79,8 @@ TEST(SafeFileRead, OnlyRegularFilesWithinTheLimit)
 }
 
 namespace {
+constexpr uid_t kOtherUser = 65534;
+
 bool isFifo(const QString& path)
 {
     struct stat st {};
@@ -102,6 +98,7 @@ TEST(SafeFileWrite, LinksAreWrittenThroughOnlyToOwnFiles)
         std::function<bool(const QString& target)> make;   // makes what the link points to
         bool through;                                      // written through, the link kept
         std::function<bool(const QString& target)> untouched;
+        bool othersFile = false;                           // only root can make it
     };
     const Case cases[] = {
         {"FIFO", [](const QString& t) { return ::mkfifo(QFile::encodeName(t).constData(), 0600) == 0; }, false,
@@ -114,9 +111,16 @@ TEST(SafeFileWrite, LinksAreWrittenThroughOnlyToOwnFiles)
          [](const QString& t) { return QFileInfo(t).isDir() && QDir(t).isEmpty(); }},
         {"our own file", [](const QString& t) { return SafeFile::writeFile(t, "OWN old"); }, true,
          [](const QString&) { return true; }},
+        {"our kind of file, another user's",
+         [](const QString& t) {
+             return SafeFile::writeFile(t, "OWN old") && ::chown(QFile::encodeName(t).constData(), kOtherUser, kOtherUser) == 0;
+         },
+         false, [](const QString& t) { return contents(t) == "OWN old" && QFileInfo(t).ownerId() == kOtherUser; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.othersFile && ::geteuid() != 0)
+            continue;   // only root gives a file to another user
         QTemporaryDir dir;
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("target"));
@@ -199,4 +203,182 @@ TEST(SafeFileWrite, TrialWriteLeavesNothing)
     }
     EXPECT_EQ(contents(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("file")});
+}
+
+namespace {
+// While alive, the process's umask is the one given.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+// While alive, writes make their calls through these.
+class FileCallsScope
+{
+public:
+    explicit FileCallsScope(SafeFile::FileCalls calls) { SafeFile::setFileCallsForTests(std::move(calls)); }
+    ~FileCallsScope() { SafeFile::setFileCallsForTests({}); }
+    FileCallsScope(const FileCallsScope&) = delete;
+    FileCallsScope& operator=(const FileCallsScope&) = delete;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(~0u);
+}
+} // namespace
+
+// The new file grants no one more than the final file does at any moment, even before its
+// permissions are set: nobody else can open it on the way.
+TEST(SafeFileWrite, NewFileGrantsNoMoreThanTheFinalFile)
+{
+    struct Case { const char* name; mode_t umask; int oldMode; mode_t final; };
+    const Case cases[] = {
+        {"replacing 0600", 0, 0600, 0600},
+        {"replacing 0400", 0, 0400, 0600},
+        {"replacing 0640", 0, 0640, 0640},
+        {"replacing 0644 under umask 077", 077, 0644, 0644},
+        {"new file", 0, -1, 0666},
+        {"new file under umask 022", 022, -1, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file"));
+        if (c.oldMode >= 0) {
+            ASSERT_TRUE(SafeFile::writeFile(path, "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.oldMode)), 0);
+        }
+        Umask mask(c.umask);
+        QList<mode_t> created;
+        FileCallsScope calls({[&](const char* p, int flags, mode_t mode) {
+            const int fd = ::open(p, flags, mode);
+            struct stat st {};
+            if (fd >= 0 && ::fstat(fd, &st) == 0)
+                created.append(st.st_mode & 07777);
+            return fd;
+        }, {}});
+        ASSERT_TRUE(SafeFile::writeFile(path, "new"));
+        ASSERT_EQ(created.size(), 1);
+        EXPECT_EQ(created[0] & ~c.final, 0u) << std::oct << created[0];
+        EXPECT_EQ(modeOf(path), c.final) << std::oct << modeOf(path);
+        EXPECT_EQ(contents(path), QByteArray("new"));
+    }
+}
+
+// Once the new file has taken the file's place, the folder that holds it is synced, so that a
+// power cut cannot bring the old file back; a trial write syncs nothing. The folder's sync
+// failing leaves the write done.
+TEST(SafeFileWrite, FolderIsSyncedOnceTheNewFileIsInPlace)
+{
+    const SafeFile::OwnFile own{100, [](const QByteArray& b) { return b.startsWith("OWN"); }};
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    const QString ownTarget = elsewhere.filePath(QStringLiteral("own"));
+    ASSERT_TRUE(SafeFile::writeFile(ownTarget, "OWN old"));
+    const QString linked = dir.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(ownTarget, linked));
+
+    struct Sync { QString folder; QByteArray bytes; };   // the folder synced; the file's bytes then
+    QList<Sync> syncs;
+    QString watched;
+    int result = 0;
+    FileCallsScope calls({{}, [&](int fd) {
+        syncs.append({QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget(), contents(watched)});
+        return result == 0 ? ::fsync(fd) : (errno = EIO, -1);
+    }});
+
+    struct Case { const char* name; QString path; QString folder; QString written; int syncResult; };
+    const Case cases[] = {
+        {"new file", file, dir.path(), file, 0},
+        {"replaced file", file, dir.path(), file, 0},
+        {"through a link", linked, elsewhere.path(), ownTarget, 0},
+        {"failing sync", file, dir.path(), file, -1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        syncs.clear();
+        watched = c.written;
+        result = c.syncResult;
+        const QByteArray bytes = QByteArray("OWN new ") + QByteArray::number(++n);
+        EXPECT_TRUE(SafeFile::canWrite(c.path, bytes, nullptr, own));
+        EXPECT_TRUE(syncs.isEmpty());
+        QString error;
+        EXPECT_TRUE(SafeFile::writeFile(c.path, bytes, &error, own)) << error.toStdString();
+        ASSERT_EQ(syncs.size(), 1);
+        EXPECT_EQ(syncs[0].folder, QFileInfo(c.folder).canonicalFilePath());
+        EXPECT_EQ(syncs[0].bytes, bytes);
+        EXPECT_EQ(contents(c.path), bytes);
+    }
+}
+
+// Only the program's own leftovers go: regular files of this user named as a write names its
+// new file beside that very file.
+TEST(SafeFileLeftovers, OnlyNewFilesOfCutWritesAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    // The name a write gives its new file (before it takes the file's place).
+    QString newName;
+    {
+        FileCallsScope calls({[&](const char* p, int flags, mode_t mode) {
+            newName = QFileInfo(QFile::decodeName(p)).fileName();
+            return ::open(p, flags, mode);
+        }, {}});
+        ASSERT_TRUE(SafeFile::writeFile(file, "kept"));
+    }
+    ASSERT_FALSE(newName.isEmpty());
+
+    auto regular = [](const QString& p) { return SafeFile::writeFile(p, "x"); };
+    auto link = [&](const QString& p) { return QFile::link(file, p); };
+    auto folder = [](const QString& p) { return QDir().mkdir(p); };
+    auto fifo = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; };
+    auto othersFile = [&](const QString& p) {
+        return regular(p) && ::chown(QFile::encodeName(p).constData(), kOtherUser, kOtherUser) == 0;
+    };
+    struct Case { const char* name; QString entry; std::function<bool(const QString&)> make; bool removed; };
+    const Case cases[] = {
+        {"the name a write gives", newName, regular, true},
+        {"another new file's name", QStringLiteral("file.safefile-Zz09aB"), regular, true},
+        {"a link of that name", QStringLiteral("file.safefile-link01"), link, false},
+        {"a folder of that name", QStringLiteral("file.safefile-fold01"), folder, false},
+        {"a FIFO of that name", QStringLiteral("file.safefile-fifo01"), fifo, false},
+        {"another user's file of that name", QStringLiteral("file.safefile-other1"), othersFile, false},
+        {"five characters", QStringLiteral("file.safefile-abcde"), regular, false},
+        {"seven characters", QStringLiteral("file.safefile-abcdefg"), regular, false},
+        {"a character not used", QStringLiteral("file.safefile-abc-ef"), regular, false},
+        {"without the mark", QStringLiteral("file.abcdef"), regular, false},
+        {"another file's new file", QStringLiteral("file 2.safefile-abcdef"), regular, false},
+        {"a name ending in one", QStringLiteral("my file.safefile-abcdef"), regular, false},
+    };
+    int expected = 0;
+    QList<const Case*> made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make(dir.filePath(c.entry))) {
+            ASSERT_NE(::geteuid(), 0u);   // only root gives a file to another user
+            continue;
+        }
+        made.append(&c);
+        expected += c.removed ? 1 : 0;
+    }
+    EXPECT_EQ(SafeFile::removeLeftovers(file), expected);
+    for (const Case* c : made) {
+        SCOPED_TRACE(c->name);
+        const QFileInfo info(dir.filePath(c->entry));
+        EXPECT_EQ(info.exists() || info.isSymLink(), !c->removed);
+    }
+    EXPECT_EQ(contents(file), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("file.safefile-link01"))).isSymLink());
+    EXPECT_EQ(SafeFile::removeLeftovers(dir.filePath(QStringLiteral("missing/file"))), 0);
 }

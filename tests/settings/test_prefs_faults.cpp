@@ -22,6 +22,12 @@ QByteArray section(const QByteArray& key, qint32 v)
     return intRecord(key, v);
 }
 
+bool isFifoEntry(const QString& p)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 using PrefsFaults = PrefsFileTest;
 } // namespace
 
@@ -106,12 +112,8 @@ TEST_F(PrefsFaults, FilesThatAreNotRegularAreSetAsideForTheBackup)
         std::function<bool(const QString&)> make;
         std::function<bool(const QString&)> isIt;   // the set-aside entry is the very thing
     };
-    auto fifo = [](const QString& p) {
-        struct stat st {};
-        return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-    };
     const Case cases[] = {
-        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, fifo},
+        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, isFifoEntry},
         {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); },
          [](const QString& p) { return QFileInfo(p).symLinkTarget() == QStringLiteral("/dev/zero"); }},
         {"too large", [](const QString& p) {
@@ -162,45 +164,70 @@ TEST_F(PrefsFaults, NotRegularFileWithoutBackupIsSetAside)
     EXPECT_EQ(next.readResult(), PrefsReadResult::NoFile);
 }
 
-// What cannot be set aside (a folder, or a FIFO whose set-aside names are all taken) cannot
-// be replaced: the store takes the backup's settings, leaves every file alone and refuses to
-// write with a reason.
+// What cannot be set aside (a folder; a FIFO, or a damaged file whose backup is damaged too,
+// when the set-aside names are all taken) cannot be replaced, and is never deleted: the store
+// takes the backup's settings, if sound, leaves every file alone and refuses to write with a
+// reason.
 TEST_F(PrefsFaults, WhatCannotBeSetAsideLeavesTheSettingsUnsaved)
 {
     const QByteArray sec = section("LastPanel", 2);
     const QByteArray good = sec + dirEntry("685", qint32(sec.size()));
-    struct Case { const char* name; std::function<bool(const QString&)> make; bool backup; };
+    const QByteArray damaged = hex("0102030405060708");
+    const QByteArray damagedBackup = hex("00000001");
+    auto takeNames = [](const QString& p) {
+        for (int n = 1; n <= NuvrikPrefs::kMaxSetAside; ++n)
+            if (!QDir().mkdir(NuvrikPrefs::damagedPath(p, n)))
+                return false;
+        return true;
+    };
     auto folder = [](const QString& p) { return QDir().mkdir(p) && writeAllBytes(p + QStringLiteral("/x"), "x"); };
+    auto isFolder = [](const QString& p) { return QFileInfo(p).isDir(); };
+    auto isDamaged = [&](const QString& p) { return QFileInfo(p).isFile() && readAllBytes(p) == damaged; };
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;   // the file's place, given the backup's path too
+        QByteArray backupBytes;                      // none when null
+        std::function<bool(const QString&)> kept;    // the file's place afterwards
+    };
     const Case cases[] = {
-        {"folder", folder, true},
-        {"folder without backup", folder, false},
-        {"FIFO, every set-aside name taken", [](const QString& p) {
-             for (int n = 1; n <= NuvrikPrefs::kMaxSetAside; ++n)
-                 if (!QDir().mkdir(NuvrikPrefs::damagedPath(p, n)))
-                     return false;
-             return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
-         }, true},
+        {"folder", folder, good, isFolder},
+        {"folder without backup", folder, QByteArray(), isFolder},
+        {"folder, damaged backup", folder, damagedBackup, isFolder},
+        {"FIFO, every set-aside name taken", [&](const QString& p) {
+             return takeNames(p) && ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
+         }, good, isFifoEntry},
+        {"damaged file and backup, every name of the file taken", [&](const QString& p) {
+             return takeNames(p) && writeAllBytes(p, damaged);
+         }, damagedBackup, isDamaged},
+        {"damaged file and backup, every name of the backup taken", [&](const QString& p) {
+             return takeNames(NuvrikPrefs::backupPathOf(p)) && writeAllBytes(p, damaged);
+         }, damagedBackup, isDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(dir.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir.path()));
         ASSERT_TRUE(c.make(path()));
-        if (c.backup)
-            ASSERT_TRUE(writeAllBytes(backup(), good));
+        if (!c.backupBytes.isNull())
+            ASSERT_TRUE(writeAllBytes(backup(), c.backupBytes));
+        const bool sound = c.backupBytes == good;
         {
             NuvrikPrefs p(path(), kVersion);
             EXPECT_EQ(p.readResult(), PrefsReadResult::Unreplaceable);
             EXPECT_FALSE(p.isDamaged());
-            EXPECT_EQ(p.getIntValue(QStringLiteral("LastPanel")), c.backup ? 2 : 0);
-            EXPECT_EQ(p.isEmpty(), !c.backup);
+            EXPECT_EQ(p.getIntValue(QStringLiteral("LastPanel")), sound ? 2 : 0);
+            EXPECT_EQ(p.isEmpty(), !sound);
+            EXPECT_TRUE(p.setAsidePath().isEmpty());
+            EXPECT_TRUE(p.backupSetAsidePath().isEmpty());
             p.setValue(QStringLiteral("LastPanel"), qint32(5));
             EXPECT_FALSE(p.writeToFile());
             EXPECT_TRUE(p.lastError().contains(path()));
         }
-        EXPECT_FALSE(QFileInfo(path()).isFile());
-        EXPECT_EQ(readAllBytes(backup()), c.backup ? good : QByteArray());
-        EXPECT_EQ(QFileInfo::exists(backup()), c.backup);
+        EXPECT_TRUE(c.kept(path()));
+        EXPECT_EQ(QFileInfo::exists(backup()), !c.backupBytes.isNull());
+        EXPECT_EQ(readAllBytes(backup()), c.backupBytes);
+        for (const QString& p : {path(), backup()})   // nothing was set aside
+            EXPECT_FALSE(QFileInfo(NuvrikPrefs::damagedPath(p)).isFile());
     }
 }
 
@@ -233,12 +260,6 @@ TEST_F(PrefsFaults, OneOwnSectionIsKept)
 }
 
 namespace {
-bool isFifoEntry(const QString& p)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 QByteArray soundFile(qint32 panel)
 {
     const QByteArray sec = intRecord("LastPanel", panel);

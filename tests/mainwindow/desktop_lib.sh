@@ -77,6 +77,13 @@ look_up() {
   focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
   xdotool windowfocus --sync "$main" 2>/dev/null
   wait_for "main window focused" focused
+  # Start-up is over once the search field holds its start text (a first run's "apple"); what
+  # is typed before may be replaced by it.
+  field_ready() {
+    xdotool key ctrl+a ctrl+c
+    [ -n "$(timeout 10 "$clipboard" 2>/dev/null)" ]
+  }
+  wait_for "search field ready" field_ready
   xdotool type --delay 20 "$word"; xdotool key Return
   page_shows_word() {
     local X Y WIDTH HEIGHT SCREEN WINDOW text

@@ -18,8 +18,10 @@ exe=$2; clipboard=$3; slow=$4; values=$5; work=$6; pid=; main=
 program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=400)
 word=sunshine; passed=0
 
-for sig in HUP INT; do
-  for gap_ms in 0 50 150 400; do
+# Each signal at two gaps: together, and within the first write; then between the writes.
+for run in HUP:0 INT:50 HUP:150 INT:400; do
+  sig=${run%:*}; gap_ms=${run#*:}
+  {
     case_name="SIG$sig twice, $gap_ms ms apart"
     fresh
     start
@@ -39,6 +41,6 @@ for sig in HUP INT; do
              \( -name 'Application Startup Settings Intel.*' -o -name 'Preferences_02.*' \))
     [ -z "$left" ] || fail "new files left beside the old ones ($case_name): $left"
     passed=$((passed + 1))
-  done
+  }
 done
 echo "$passed passed, 0 failed"

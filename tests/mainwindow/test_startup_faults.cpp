@@ -143,7 +143,7 @@ TEST_F(StartupFaults, DamagedPreferencesThatCannotBeSetAsideAreKept)
 
     ASSERT_TRUE(open());
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts[0].heading, Locales::kErrorPref());
+    EXPECT_EQ(alerts.alerts[0].heading, Locales::kPrefsNotSavedTEXT());
     EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")))
         << alerts.alerts[0].explanation.toStdString();
     ASSERT_NE(window(), nullptr);

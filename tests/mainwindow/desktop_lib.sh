@@ -44,6 +44,8 @@ find_window() {
   return 1
 }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
+# Whether the window has the keyboard focus.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # A fresh home and preference folders for a run.
 fresh() {
   rm -rf "$work/run"; mkdir -p "$work/run/rt"; chmod 700 "$work/run/rt"

@@ -18,9 +18,8 @@ word=sunshine
 fresh
 start
 find_main_window
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
 xdotool windowfocus --sync "$main" 2>/dev/null
-wait_for "main window focused" focused
+wait_for "main window focused" focused "$main"
 # The search field has the focus and its text selected when the window opens.
 xdotool type --delay 20 "$word"; xdotool key Return
 

@@ -25,11 +25,16 @@ bool stopped(sqlite3_file* f)
     return stop && stop->load();
 }
 
+std::atomic<void (*)(void*)> g_readObserver{nullptr};
+std::atomic<void*> g_readObserverContext{nullptr};
+
 int fileClose(sqlite3_file* f) { return realMethods(f).xClose(real(f)); }
 int fileRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset)
 {
     if (stopped(f))
         return SQLITE_IOERR_READ;
+    if (void (*observer)(void*) = g_readObserver.load())
+        observer(g_readObserverContext.load());
     return realMethods(f).xRead(real(f), out, amount, offset);
 }
 int fileWrite(sqlite3_file* f, const void* in, int amount, sqlite3_int64 offset)
@@ -191,6 +196,13 @@ bool setStopFlag(sqlite3* db, const std::atomic<bool>* stop)
     if (file)
         file->stop.store(stop);
     return file != nullptr;
+}
+
+void setReadObserver(void (*observer)(void*), void* context)
+{
+    g_readObserver.store(nullptr);
+    g_readObserverContext.store(context);
+    g_readObserver.store(observer);
 }
 
 bool stopRaised(sqlite3* db)

@@ -1,8 +1,10 @@
 #include "TestApp.h"
+#include "tests/EnvGuard.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -16,9 +18,9 @@ public:
     {
         g_tmp = new QTemporaryDir;
         const QByteArray root = g_tmp->path().toUtf8();
-        setenv("DICT_PREFS_DIR", (root + "/prefs").constData(), 1);
-        setenv("DICT_SUPPORT_DIR", (root + "/support").constData(), 1);
-        setenv("DICT_RESOURCES_DIR", (root + "/resources").constData(), 1);
+        m_folders.emplace_back(std::make_unique<EnvGuard>("DICT_PREFS_DIR", root + "/prefs"));
+        m_folders.emplace_back(std::make_unique<EnvGuard>("DICT_SUPPORT_DIR", root + "/support"));
+        m_folders.emplace_back(std::make_unique<EnvGuard>("DICT_RESOURCES_DIR", root + "/resources"));
         static int argc = 1;
         static char name[] = "test_app";
         static char* argv[] = {name, nullptr};
@@ -28,9 +30,13 @@ public:
     {
         delete g_app;
         g_app = nullptr;
+        m_folders.clear();
         delete g_tmp;
         g_tmp = nullptr;
     }
+
+private:
+    std::vector<std::unique_ptr<EnvGuard>> m_folders;
 };
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);

@@ -1,6 +1,7 @@
 // The owner of the program's end: no request is dropped, what holds the end is waited for
 // (within the limit), a second request forces the end, and the end comes once.
 #include "app/QuitControl.h"
+#include "tests/Settle.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,12 +37,6 @@ bool waitFor(F done)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -61,18 +61,29 @@ TEST(DatabaseInterrupt, StopFlagStopsEveryStatementWhileRaised)
         QStringLiteral("PRAGMA cipher_integrity_check"),
     };
     for (const QString& sql : statements) {
+        const bool pageCheck = sql.contains(QStringLiteral("cipher"));
         stop.store(true);
         bool interrupted = false;
+        Database::Rows findings;
         try {
-            db.select(sql);
+            findings = db.select(sql);
         } catch (const DatabaseError& e) {
             interrupted = e.isInterrupt();
         }
-        // The page check makes its reads in one engine call: they fail, its findings say so.
-        if (!sql.contains(QStringLiteral("cipher")))
+        if (pageCheck) {
+            // The page check makes its reads in one engine call: they fail, its findings say so.
+            EXPECT_FALSE(interrupted);
+            ASSERT_FALSE(findings.empty());
+            for (const Database::Row& f : findings)
+                EXPECT_TRUE(f.at(0).startsWith(QStringLiteral("error reading"))) << f.at(0).toStdString();
+        } else {
             EXPECT_TRUE(interrupted) << sql.toStdString();
+        }
         stop.store(false);
-        EXPECT_NO_THROW(db.select(sql)) << sql.toStdString();
+        Database::Rows rows;
+        EXPECT_NO_THROW(rows = db.select(sql)) << sql.toStdString();
+        if (pageCheck)
+            EXPECT_TRUE(rows.empty()) << rows.at(0).at(0).toStdString();   // a sound file
     }
     EXPECT_EQ(db.setStopFlag(nullptr), &stop);
 }

@@ -1,4 +1,5 @@
 #include "FixtureDb.h"
+#include "tests/EnvGuard.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -20,25 +21,6 @@ std::unique_ptr<FixtureDb> smallFixture()
     return FixtureDb::fromLines({QStringLiteral("犬 [いぬ] /(n) dog/(P)/"), QStringLiteral("猫 [ねこ] /(n) cat/"),
                                  QStringLiteral("学校 [がっこう] /(n) school/")});
 }
-
-// Sets DICT_DB_KEY for the scope of one test.
-class KeyEnv
-{
-public:
-    explicit KeyEnv(const QByteArray& key) : m_had(qEnvironmentVariableIsSet("DICT_DB_KEY")), m_old(qgetenv("DICT_DB_KEY"))
-    {
-        qputenv("DICT_DB_KEY", key);
-    }
-    ~KeyEnv()
-    {
-        if (m_had) qputenv("DICT_DB_KEY", m_old);
-        else qunsetenv("DICT_DB_KEY");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 TEST(DatabaseOpen, RightKeyOpensAndReads)
 {
@@ -100,7 +82,7 @@ TEST(DatabaseOpen, KeyFromEnvironmentOverridesTheDefault)
     const QByteArray other = "abcdefghijklmnopqrstuvwxy";
     std::unique_ptr<FixtureDb> fixture;
     {
-        KeyEnv env(other);
+        const EnvGuard key("DICT_DB_KEY", other);
         EXPECT_EQ(Database::defaultKey(), QString::fromLatin1(other));
         fixture = smallFixture();
         EIdb db;

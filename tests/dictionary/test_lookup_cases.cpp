@@ -55,24 +55,29 @@ std::unique_ptr<FixtureDb> makeFixture()
 
 } // namespace
 
+// Every query of the table, of each kind, with each dictionary filter, on the fixture's rows and
+// the edge cases together.
 TEST(LookupCases, SameRowsAsPlainStatementOnFixture)
 {
-    auto fx = makeFixture();
+    auto fx = fixtureWithExtraBook(fixtureRows() + edgeCaseRows());
     auto db = fx->open();
     auto index = preparedIndex(db->database());
     ASSERT_TRUE(index);
+    EXPECT_EQ(index->rowCount(), fx->stats().entries);
     const QStringList queries = {
-        "a", "é", "ss", "it", "犬", "いぬ",
+        "a", "A", "á", "e", "é", "s", "ss", "ß", "SS", "k", "K", "\u212a", "y", "ÿ", "it", "犬", "いぬ", "水",
         "été", "ETE", "eté", "straße", "STRASSE", "strasse", "stras", "sss", "ssss", "sß",
-        "café", "cafe", "CAFÉ", "it's", "it\\'s", "its", "ñandú", "nandu", "naive", "naïve",
-        "子犬", "こいぬ", "食べる", "たべる", "rose", "ose", "(ose)", "a+b", "a.b", "sum;",
+        "café", "cafe", "CAFÉ", "café au", "it's", "it\\'s", "its", "'", "ñandú", "nandu", "naive", "naïve",
+        "子犬", "こいぬ", "食べる", "たべる", "rose", "ose", "(ose)", "(", ")", "?", ";", "+", "a+b", "a.b", "sum;",
         "ｆｕｌｌ", "ＦＵＬＬ", "full", "kelvin", "\u212aelvin", "k unit", "yes", "ÿes", "YES",
+        "dog", "DOG", "dogs", "og", "a,dog", "blank", "end", "a 0", "a00",
         "water", "water12", "façade", "facade", "FAÇADE", "x' OR '1'='1", "'); --", "\"quoted\"",
         "summer (plain)", "a b", "   ",
     };
+    const QList<int> filters[] = {{}, {3}, {1, 3}, {2}, {99}};
     for (const QString& q : queries)
         for (int kind : {0, 2, 3})
-            for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1, 3}})
+            for (const QList<int>& ids : filters)
                 EXPECT_TRUE(expectScanSameAsStatement(db->database(), *index, q, kind, ids)) << q.toStdString();
 }
 

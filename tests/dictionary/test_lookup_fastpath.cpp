@@ -5,6 +5,7 @@
 #include "dictionary/SearchPattern.h"
 #include "dictionary/LookupTask.h"
 #include "platform/Alerts.h"
+#include "platform/DatabaseStopVfs.h"
 #include "platform/RecordingAlertSink.h"
 #include "FixtureDb.h"
 #include "test_lookup_fixture.h"
@@ -36,29 +37,9 @@ void expectSame(Database& db, ScanIndex& index, const QString& query, int kind, 
     EXPECT_TRUE(expectScanSameAsStatement(db, index, query, kind, ids)) << query.toStdString();
 }
 
-// Word edges at a text's ends and beside every separator, ties of book and headword, letters
-// that match case-blind in more than one form, several books.
-QList<DictionaryBuilder::Row> edgeRows()
-{
-    QList<DictionaryBuilder::Row> rows = {
-        {"dog", "", "", 1},           {"dog", "second dog, same headword", "", 1},
-        {"(dog)", "dog?", "", 3},     {"x;dog", "a,dog.b", "", 3},
-        {"hotdog", "dogs", "", 1},    {"a", "a a a", "", 2},
-        {"Straße", "street", "strasse", 1}, {"ſs", "long s", "", 3},
-        {"\u212a", "kelvin sign", "", 3}, {"Café", "café au lait", "カフェ", 1},
-        {"犬", "dog", "いぬ", 1},      {"犬", "hound", "けん", 2},
-        {"子犬", "puppy", "こいぬ", 1}, {"水", "water", "みず", 1},
-        {"a+b", "sum", "", 3},        {"it's", "it is", "", 2},
-        {"ÿ", "y", "", 3},            {"end", "ends with a blank ", "", 1},
-    };
-    for (int i = 0; i < 130; ++i)   // more than one page
-        rows.append({QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0')), "a", "", i % 2 ? 1 : 3});
-    return rows;
-}
-
 std::unique_ptr<FixtureDb> edgeFixture()
 {
-    return fixtureWithExtraBook(edgeRows());
+    return fixtureWithExtraBook(edgeCaseRows());
 }
 
 void flipByte(const QString& path, qint64 offset)
@@ -74,22 +55,6 @@ void flipByte(const QString& path, qint64 offset)
 }
 
 } // namespace
-
-TEST(LookupFastPath, SameAsPlainStatementOnFixture)
-{
-    auto fx = edgeFixture();
-    auto db = fx->open();
-    auto index = loadIndex(db->database());
-    ASSERT_TRUE(index);
-    EXPECT_EQ(index->rowCount(), fx->stats().entries);
-    const QStringList queries = {"dog", "DOG", "dogs", "og", "a", "A", "á", "e", "s", "ss", "ß", "SS", "k", "K",
-                                 "\u212a", "cafe", "CAFÉ", "café au", "犬", "いぬ", "水", "a+b", "+", "it's", "'",
-                                 "(", ")", "?", ";", "a,dog", "ÿ", "y", "blank", "a 0", "a00", "end"};
-    for (const QString& q : queries)
-        for (int kind : {0, 2, 3})
-            for (const QList<int>& ids : {QList<int>{}, QList<int>{3}, QList<int>{1, 3}, QList<int>{2}, QList<int>{99}})
-                expectSame(db->database(), *index, q, kind, ids);
-}
 
 TEST(LookupFastPath, StatementWithoutIndex)
 {
@@ -148,30 +113,51 @@ TEST(LookupFastPath, PageCheckStopsWhenStopWasRaisedBefore)
     }
 }
 
-// A stop raised while the check of the bundled file runs (or just before it starts) ends it
-// interrupted, with no findings, by the flag alone.
+// A stop raised from another thread while the check of the bundled file runs ends it at once:
+// no page read gets through after the flag is up, and the check ends interrupted, with no
+// findings, by the flag alone.
 TEST(LookupFastPathBundled, PageCheckStopsWhenStopIsRaisedWhileItRuns)
 {
     EIdb eidb;
     if (!openBundledDatabase(eidb)) GTEST_SKIP() << "bundled database not built";
     Database db;
     db.openReadOnly(eidb.database().path());
-    std::atomic<bool> stop{false};
-    std::atomic<bool> starting{false};
+    const qint64 pages = QFileInfo(db.path()).size() / 4096;
+    ASSERT_GT(pages, 100);
+
+    // The check's first read asks another thread to raise the flag and goes on once it is up;
+    // every read let through is counted.
+    struct Reads
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> begun{false};
+        std::atomic<int> count{0};
+    } reads;
+    DatabaseStopVfs::setReadObserver([](void* context) {
+        auto* r = static_cast<Reads*>(context);
+        if (r->count.fetch_add(1) == 0) {
+            r->begun.store(true);
+            while (!r->stop.load())
+                std::this_thread::yield();
+        }
+    }, &reads);
     std::thread quitter([&] {
-        while (!starting.load())
+        while (!reads.begun.load())
             std::this_thread::yield();
-        stop.store(true);
+        reads.stop.store(true);
     });
     bool interrupted = false;
     QString damage;
     try {
-        starting.store(true);
-        damage = LookupPreparation::checkPages(db, stop);
+        damage = LookupPreparation::checkPages(db, reads.stop);
     } catch (const DatabaseError& e) {
         interrupted = e.isInterrupt();
     }
+    DatabaseStopVfs::setReadObserver(nullptr, nullptr);
+    if (!reads.begun.exchange(true))   // the check read nothing: let the quitter end
+        ADD_FAILURE() << "the page check read no page";
     quitter.join();
+    EXPECT_EQ(reads.count.load(), 1) << "of " << pages << " pages";
     EXPECT_TRUE(interrupted);
     EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }

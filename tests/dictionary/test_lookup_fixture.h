@@ -189,6 +189,26 @@ inline std::unique_ptr<FixtureDb> fixtureWithExtraBook(const QList<DictionaryBui
     return FixtureDb::fromRows(rows, {extra});
 }
 
+// Rows at the edges of matching: word edges at a text's ends and beside every separator, ties
+// of book and headword, letters that match case-blind in more than one form, several books.
+inline QList<DictionaryBuilder::Row> edgeCaseRows()
+{
+    QList<DictionaryBuilder::Row> rows = {
+        {"dog", "", "", 1},           {"dog", "second dog, same headword", "", 1},
+        {"(dog)", "dog?", "", 3},     {"x;dog", "a,dog.b", "", 3},
+        {"hotdog", "dogs", "", 1},    {"a", "a a a", "", 2},
+        {"Straße", "street", "strasse", 1}, {"ſs", "long s", "", 3},
+        {"\u212a", "kelvin sign", "", 3}, {"Café", "café au lait", "カフェ", 1},
+        {"犬", "dog", "いぬ", 1},      {"犬", "hound", "けん", 2},
+        {"子犬", "puppy", "こいぬ", 1}, {"水", "water", "みず", 1},
+        {"a+b", "sum", "", 3},        {"it's", "it is", "", 2},
+        {"ÿ", "y", "", 3},            {"end", "ends with a blank ", "", 1},
+    };
+    for (int i = 0; i < 130; ++i)   // more than one page
+        rows.append({QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0')), "a", "", i % 2 ? 1 : 3});
+    return rows;
+}
+
 // The lookup worker's preparation; the index it loads (nullptr when the file does not qualify).
 inline std::unique_ptr<ScanIndex> preparedIndex(Database& db)
 {

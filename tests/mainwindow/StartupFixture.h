@@ -20,6 +20,7 @@
 #include "platform/RecordingAlertSink.h"
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
+#include "tests/EnvGuard.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -35,6 +36,9 @@ class StartupFixture : public ::testing::Test
 {
 protected:
     QTemporaryDir tmp;
+    const EnvGuard prefsEnv{"DICT_PREFS_DIR", prefsDir().toUtf8()};
+    const EnvGuard supportEnv{"DICT_SUPPORT_DIR", supportDir().toUtf8()};
+    const EnvGuard resourcesEnv{"DICT_RESOURCES_DIR", resourcesDir().toUtf8()};
     RecordingAlertSink alerts;
     std::unique_ptr<App> app;
 
@@ -62,9 +66,6 @@ protected:
         QDir().mkpath(prefsDir());
         QDir().mkpath(supportDir());
         QDir().mkpath(resourcesDir());
-        qputenv("DICT_PREFS_DIR", prefsDir().toUtf8());
-        qputenv("DICT_SUPPORT_DIR", supportDir().toUtf8());
-        qputenv("DICT_RESOURCES_DIR", resourcesDir().toUtf8());
         Alerts::setSink(&alerts);
         StartupHooks::reset();
         StartupHooks::showSplash() = false;
@@ -76,9 +77,6 @@ protected:
         quitApp();
         Alerts::setSink(nullptr);
         StartupHooks::reset();
-        qunsetenv("DICT_PREFS_DIR");
-        qunsetenv("DICT_SUPPORT_DIR");
-        qunsetenv("DICT_RESOURCES_DIR");
     }
 
     void makeApp()

@@ -44,6 +44,8 @@ find_window() {
   return 1
 }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
+# Whether the window has the keyboard focus.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # A fresh home and preference folders for a run.
 fresh() {
   rm -rf "$work/run"; mkdir -p "$work/run/rt"; chmod 700 "$work/run/rt"
@@ -74,9 +76,8 @@ ends_with_status_zero() {
 # view's margin, Select All and Copy put the page on the clipboard, read back with $clipboard.
 look_up() {
   local word=$1
-  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
   xdotool windowfocus --sync "$main" 2>/dev/null
-  wait_for "main window focused" focused
+  wait_for "main window focused" focused "$main"
   # Start-up is over once the search field holds its start text (a first run's "apple"); what
   # is typed before may be replaced by it.
   field_ready() {

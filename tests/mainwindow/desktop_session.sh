@@ -33,7 +33,8 @@ is() { [ "$(state)" = "$1" ]; }
 withdrawn() { [ -z "$(state)" ] || is Withdrawn; }
 has_mini() { windows | grep -qvx "$wid"; }
 no_mini() { ! has_mini; }
-front() { xdotool windowactivate --sync "$wid" >/dev/null 2>&1; sleep 0.3; }
+# In front, and its keys go to the program (they come after the focus, which it then has).
+front() { xdotool windowactivate --sync "$wid" >/dev/null 2>&1; wait_for "main window focused" focused "$wid"; }
 
 openbox >/dev/null 2>&1 & wm=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }

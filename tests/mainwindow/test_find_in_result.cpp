@@ -1,4 +1,5 @@
 #include "StartupFixture.h"
+#include "tests/Settle.h"
 #include "windows/AboutBox.h"
 
 #include "app/Menu.h"
@@ -67,11 +68,6 @@ protected:
         if (d)
             bringToFront(d);
         return d;
-    }
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
 };
 

@@ -331,8 +331,8 @@ TEST_F(QuitInTheProgram, ASignalDuringCheckNowEndsTheRun)
         makeApp();
         // The server needs the application object's event loop, so it comes after it.
         ScriptedHttpServer server({}, ScriptedHttpServer::After::Stall);
-        qputenv("DICT_UPDATE_HOST", "127.0.0.1");
-        qputenv("DICT_UPDATE_PORT", QByteArray::number(server.port()));
+        const EnvGuard host("DICT_UPDATE_HOST", "127.0.0.1");
+        const EnvGuard port("DICT_UPDATE_PORT", QByteArray::number(server.port()));
         QuitSignals quitSignals;
         app->takeQuitSignals(&quitSignals);
         ASSERT_TRUE(open());
@@ -355,8 +355,6 @@ TEST_F(QuitInTheProgram, ASignalDuringCheckNowEndsTheRun)
         EXPECT_FALSE(app->updateCheckInProgress);
         EXPECT_TRUE(nothingShown());
     }
-    qunsetenv("DICT_UPDATE_HOST");
-    qunsetenv("DICT_UPDATE_PORT");
 }
 
 // A quit held by a part that cannot end yet (a suggestion being sent) while the menu's or the

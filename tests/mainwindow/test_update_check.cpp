@@ -23,16 +23,14 @@ protected:
         StartupFixture::SetUp();
         // The server needs the application object's event loop, so it comes after it.
         server = std::make_unique<ScriptedHttpServer>(QList<QByteArray>{versionReply("902")}, ScriptedHttpServer::After::Stall);
-        qputenv("DICT_UPDATE_HOST", "127.0.0.1");
-        qputenv("DICT_UPDATE_PORT", QByteArray::number(server->port()));
+        host.emplace("DICT_UPDATE_HOST", "127.0.0.1");
+        port.emplace("DICT_UPDATE_PORT", QByteArray::number(server->port()));
         buildDatabase();
     }
     void TearDown() override
     {
         server.reset();
         StartupFixture::TearDown();
-        qunsetenv("DICT_UPDATE_HOST");
-        qunsetenv("DICT_UPDATE_PORT");
     }
     qint64 secondsSinceLastCheck() const
     {
@@ -40,6 +38,7 @@ protected:
     }
 
     std::unique_ptr<ScriptedHttpServer> server;
+    std::optional<EnvGuard> host, port;
 };
 
 TEST_F(UpdateCheck, MenuItemRunsTheExchangeAndReports)

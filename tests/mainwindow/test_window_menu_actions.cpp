@@ -100,8 +100,8 @@ TEST_F(WindowMenuActions, ClosingTheLastWindowEndsTheProgramAsQuitDoes)
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "File > Close");
         QTemporaryDir fresh;
-        qputenv("DICT_PREFS_DIR", fresh.filePath(QStringLiteral("prefs")).toUtf8());
-        qputenv("DICT_SUPPORT_DIR", fresh.filePath(QStringLiteral("support")).toUtf8());
+        const EnvGuard prefs("DICT_PREFS_DIR", fresh.filePath(QStringLiteral("prefs")).toUtf8());
+        const EnvGuard support("DICT_SUPPORT_DIR", fresh.filePath(QStringLiteral("support")).toUtf8());
         ASSERT_TRUE(open());
         ASSERT_TRUE(lookUp(QStringLiteral("apple")));
         bringToFront();

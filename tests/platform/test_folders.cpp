@@ -1,45 +1,12 @@
 #include "platform/Folders.h"
+#include "tests/EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Sets or clears an environment variable for the life of the object.
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            setenv(m_name, m_old.constData(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    QByteArray m_old;
-};
-
-} // namespace
 
 TEST(Folders, EnvironmentOverridesEachFolder)
 {
@@ -57,7 +24,7 @@ TEST(Folders, EnvironmentOverridesEachFolder)
     ASSERT_TRUE(root.isValid());
     for (const Row& r : rows) {
         const QString dir = root.path() + QStringLiteral("/override/") + QLatin1String(r.var);
-        EnvGuard g(r.var, dir.toUtf8().constData());
+        EnvGuard g(r.var, dir.toUtf8());
         EXPECT_EQ(r.folder(), QDir::cleanPath(dir)) << r.var;
     }
 }
@@ -78,9 +45,9 @@ TEST(Folders, RelativeOverrideBecomesAbsolute)
 
 TEST(Folders, DefaultsWithoutOverride)
 {
-    EnvGuard a("DICT_PREFS_DIR", nullptr);
-    EnvGuard b("DICT_SUPPORT_DIR", nullptr);
-    EnvGuard c("DICT_RESOURCES_DIR", nullptr);
+    EnvGuard a("DICT_PREFS_DIR", std::nullopt);
+    EnvGuard b("DICT_SUPPORT_DIR", std::nullopt);
+    EnvGuard c("DICT_RESOURCES_DIR", std::nullopt);
     EnvGuard home("XDG_CONFIG_HOME", "/tmp/dict-xdg-config");
     EnvGuard data("XDG_DATA_HOME", "/tmp/dict-xdg-data");
     EXPECT_EQ(Folders::preferencesFolder(), QStringLiteral("/tmp/dict-xdg-config"));
@@ -156,8 +123,8 @@ TEST(Folders, RuntimeFolderIsPrivateOrNone)
             ASSERT_NE(::getuid(), 0u);
             continue;
         }
-        EnvGuard xdg("XDG_RUNTIME_DIR", r.runtime == Made::Missing ? nullptr : QFile::encodeName(runtime).constData());
-        EnvGuard tmpdir("TMPDIR", QFile::encodeName(tmp).constData());
+        EnvGuard xdg("XDG_RUNTIME_DIR", r.runtime == Made::Missing ? std::nullopt : std::optional(QFile::encodeName(runtime)));
+        EnvGuard tmpdir("TMPDIR", QFile::encodeName(tmp));
         const QString expected = r.expected == Row::Runtime ? runtime : r.expected == Row::Own ? own : QString();
         EXPECT_EQ(Folders::runtimeFolder(), expected);
         if (!expected.isEmpty())

@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "tests/Settle.h"
 #include "tests/platform/ScriptedHttpServer.h"
 #include "tests/CaseName.h"
 #include <gtest/gtest.h>
@@ -32,13 +33,6 @@ std::shared_ptr<Outcome> run(const HttpRequest& r, QObject* context = nullptr)
     });
     EXPECT_EQ(out->calls, 0) << "completion must never run inside get()";
     return out;
-}
-
-// Lets late events through, so that a second completion would show.
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 TEST(HttpClient, SplitReplyWithLowerCaseLengthCompletes)

@@ -1,6 +1,7 @@
 #include "platform/MailCommand.h"
 #include "tests/platform/HangingMail.h"
 #include "tests/platform/ScriptedHttpServer.h"
+#include "tests/EnvGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,7 +45,7 @@ class MailCommandTest : public ::testing::Test
 protected:
     QTemporaryDir bin;
     QTemporaryDir record;
-    QByteArray oldPath;
+    std::optional<EnvGuard> path, recordDir, exitStatus;
 
     void SetUp() override
     {
@@ -57,16 +59,9 @@ protected:
                      "exit ${MAIL_EXIT_STATUS:-0}\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
-        qputenv("MAIL_RECORD_DIR", record.path().toLocal8Bit());
-        qunsetenv("MAIL_EXIT_STATUS");
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", oldPath);
-        qunsetenv("MAIL_RECORD_DIR");
-        qunsetenv("MAIL_EXIT_STATUS");
+        path.emplace("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+        recordDir.emplace("MAIL_RECORD_DIR", record.path().toLocal8Bit());
+        exitStatus.emplace("MAIL_EXIT_STATUS", std::nullopt);
     }
 
     QByteArray recorded(const char* name) const
@@ -115,7 +110,7 @@ TEST_F(MailCommandTest, HostileFieldsArriveVerbatim)
 
 TEST_F(MailCommandTest, FailingMailIsReportedWithItsStatus)
 {
-    qputenv("MAIL_EXIT_STATUS", "3");
+    exitStatus->set("3");
     SystemMailCommand mail;
     const MailCommand::Result r = sendAndWait(mail, QStringLiteral("s"), QStringLiteral("r@example.org"), "body\r\n");
     EXPECT_FALSE(r.ok());
@@ -129,7 +124,7 @@ TEST_F(MailCommandTest, FailingMailIsReportedWithItsStatus)
 TEST_F(MailCommandTest, MissingMailIsReportedByName)
 {
     QTemporaryDir empty;
-    qputenv("PATH", empty.path().toLocal8Bit());
+    path->set(empty.path().toLocal8Bit());
     SystemMailCommand mail;
     const MailCommand::Result r = sendAndWait(mail, QStringLiteral("s"), QStringLiteral("r@example.org"), "body\n");
     EXPECT_EQ(r.status, MailCommand::Result::Status::NotFound);

@@ -1,13 +1,12 @@
 #include "platform/EspeakSpeech.h"
 #include "platform/RecordingSpeech.h"
+#include "tests/EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-
-#include <utility>
 
 namespace {
 
@@ -116,10 +115,8 @@ TEST(EspeakSpeech, ReportsAMissingSoundOutput)
     const QString silent = config.filePath("silent.conf");
     touch(none, "pcm.!default { type hw card 97 }\n");      // a sound card that does not exist
     touch(silent, "pcm.!default { type null }\n");          // an output that takes every sample
-    const QByteArray oldAlsa = qgetenv("ALSA_CONFIG_PATH");
-    const QByteArray oldPulse = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", QFile::encodeName(config.filePath("no-pulse-server")));
-    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(none));
+    const EnvGuard pulse("PULSE_SERVER", QFile::encodeName(config.filePath("no-pulse-server")));
+    EnvGuard alsa("ALSA_CONFIG_PATH", QFile::encodeName(none));
     {
         EspeakSynthesizer speech(EspeakSynthesizer::Output::Playback);
         ASSERT_TRUE(speech.isAvailable());
@@ -129,7 +126,7 @@ TEST(EspeakSpeech, ReportsAMissingSoundOutput)
         EXPECT_TRUE(channel->soundOutputFailed());
         EXPECT_EQ(channel->speechBusy(), 0);
 
-        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(silent));
+        alsa.set(QFile::encodeName(silent));
         ASSERT_TRUE(channel->speak(QStringLiteral("hello")));
         EXPECT_FALSE(channel->soundOutputFailed());
         // The sound is really made: the library reports its progress (at most 10 s).
@@ -137,11 +134,5 @@ TEST(EspeakSpeech, ReportsAMissingSoundOutput)
             QThread::msleep(10);
         EXPECT_GT(speech.playbackEvents(), 0);
         channel->stop();
-    }
-    for (const auto& [name, old] : {std::pair{"ALSA_CONFIG_PATH", oldAlsa}, std::pair{"PULSE_SERVER", oldPulse}}) {
-        if (old.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, old);
     }
 }

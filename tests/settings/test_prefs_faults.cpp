@@ -1,6 +1,7 @@
 // The store under faults: failing writes, damaged backups, files that are not regular files
 // and files with more than one section of this version.
 #include "../platform/FileSizeLimit.h"
+#include "../platform/ReadOnlyFolder.h"
 #include "PrefsTestUtil.h"
 
 #include "settings/NuvrikPrefs.h"
@@ -355,8 +356,8 @@ TEST_F(PrefsFaults, EarlierDamagedFilesAreKept)
 }
 
 // Whether the file can be replaced is known before anything is lost: a file-size limit (as a
-// full disk) makes the trial fail, a store that never writes cannot save, and the trial leaves
-// nothing behind.
+// full disk) or a read-only folder makes the trial fail, a store that never writes cannot save,
+// and the trial leaves nothing behind.
 TEST_F(PrefsFaults, TrialWriteTellsWhetherTheSettingsCanBeSaved)
 {
     ASSERT_TRUE(writeAllBytes(path(), soundFile(2)));
@@ -378,14 +379,19 @@ TEST_F(PrefsFaults, TrialWriteTellsWhetherTheSettingsCanBeSaved)
     NuvrikPrefs unreplaceable(path(), kVersion);
     ASSERT_EQ(unreplaceable.readResult(), PrefsReadResult::Unreplaceable);
     EXPECT_FALSE(unreplaceable.canSave());
-    if (::geteuid() != 0) {
-        // A read-only folder (which root writes all the same).
-        QDir(dir.path()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(dir.path()));
-        ASSERT_TRUE(writeAllBytes(path(), soundFile(2)));
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    // A read-only folder: the file is read, its replacement cannot be written.
+    QDir(dir.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    ASSERT_TRUE(writeAllBytes(path(), soundFile(2)));
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    {
+        ReadOnlyFolder readOnlyFolder(dir.path());
+        ASSERT_TRUE(readOnlyFolder.active());
         NuvrikPrefs readOnly(path(), kVersion);
+        EXPECT_EQ(readOnly.readResult(), PrefsReadResult::Loaded);
+        readOnly.setValue(QStringLiteral("LastPanel"), qint32(3));
         EXPECT_FALSE(readOnly.canSave());
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_FALSE(readOnly.lastError().isEmpty());
     }
+    EXPECT_EQ(readAllBytes(path()), soundFile(2));
 }

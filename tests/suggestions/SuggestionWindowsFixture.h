@@ -2,6 +2,7 @@
 // Suggestion windows over a temporary preference store, a recording mail command, recorded
 // alerts and a recipient source that answers on the next event-loop turn.
 #include "app/Globals.h"
+#include "tests/Settle.h"
 #include "platform/Alerts.h"
 #include "platform/RecordingAlertSink.h"
 #include "platform/RecordingMailCommand.h"
@@ -110,14 +111,5 @@ protected:
         settle();
         Alerts::setSink(previousSink);
         Globals::ExampleVisible = false;
-    }
-
-    // Lets queued answers and deferred deletes run.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
     }
 };

@@ -3,6 +3,7 @@
 #include "update/UpdateResult.h"
 #include "update/VersionCheckClass.h"
 #include "tests/CaseName.h"
+#include "tests/EnvGuard.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,17 +171,16 @@ TEST(VersionExchange, ConnectionRefusedAndUnknownHost)
 
 TEST(VersionExchange, SiteFromEnvironment)
 {
-    qputenv("DICT_UPDATE_HOST", "127.0.0.1");
-    qputenv("DICT_UPDATE_PORT", "8080");
+    EnvGuard host("DICT_UPDATE_HOST", "127.0.0.1");
+    EnvGuard port("DICT_UPDATE_PORT", "8080");
     UpdateSite s = UpdateSite::withEnvironment({QStringLiteral("www.publisher.test"), 80});
     EXPECT_EQ(s.host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(s.port, 8080);
-    qputenv("DICT_UPDATE_PORT", "99999");
-    qunsetenv("DICT_UPDATE_HOST");
+    port.set("99999");
+    host.set(std::nullopt);
     s = UpdateSite::withEnvironment({QStringLiteral("www.publisher.test"), 80});
     EXPECT_EQ(s.host, QStringLiteral("www.publisher.test"));
     EXPECT_EQ(s.port, 80);
-    qunsetenv("DICT_UPDATE_PORT");
 }
 
 TEST(UpdateResult, CodesAndMessages)

@@ -2,6 +2,7 @@
 // that closed it; a minimised window, the mini window or a window shown in place of the closed
 // one still counts as on the screen.
 #include "windows/WindowStack.h"
+#include "tests/Settle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,12 +14,6 @@
 #include <functional>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // Hides every window left open by other tests, so that the list starts empty.
 void hideAll()

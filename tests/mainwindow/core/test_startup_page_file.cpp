@@ -5,6 +5,7 @@
 #include "dictionary/SearchPattern.h"
 #include "mainwindow/core/StartupPageFile.h"
 #include "platform/SafeFile.h"
+#include "tests/platform/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,14 +341,16 @@ TEST_F(StoreFixture, FailedWriteKeepsTheOldPage)
     // The new file cannot replace a folder... nor can it be written where no folder exists.
     StartupPageFile nowhere(dir.filePath("missing/page"), fallback(), 32);
     EXPECT_FALSE(nowhere.write(twoEntryPage()));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     StartupPage other;
     other.hasCounts = true;
-    const bool written = store().write(other);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        ReadOnlyFolder readOnly(dir.path());
+        ASSERT_TRUE(readOnly.active());
+        EXPECT_FALSE(store().write(other));
+    }
     const std::optional<StartupPage> back = store().readSaved();
     ASSERT_TRUE(back);
-    EXPECT_EQ(*back, written ? other : twoEntryPage());   // root may write anyway; never half
+    EXPECT_EQ(*back, twoEntryPage());
 }
 
 TEST(StartupPageFile, EditionCounts)

@@ -3,11 +3,14 @@
 // through both paths side by side: the in-memory scan the lookup worker uses ("fast") and the
 // plain statement ("plain"), which answers before the index is ready and is the reference. The
 // counts and pages are compared; a difference is reported and makes the exit status 1.
-//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only] [--kernel=NAME]
+//   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only] [--scan-only] [--kernel=NAME]
 // --memory: only the resident memory after that path's warm-up (fast: page check and index;
 // plain: every page of the file read into the cache), then exit.
 // --fast-only: time only the in-memory scan (its counts and pages still compared with the plain
 // statement's).
+// --scan-only: time the scan itself (the needle and the scan of the folded text; wall time and the
+// thread's processor time, which a loaded machine disturbs less), then apart the fetch of the
+// page's rows and the page's composition; nothing is compared.
 // --kernel: the scan kernel (plain, SSE2, AVX2; the fastest the processor has by default).
 // A database four times the bundled size: `cmake --build build --target database_4x`, then
 // --db=build/benchmarks/database_4x.vdb.
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -77,6 +81,69 @@ double statusMiB(const char* key)
 
 double residentMiB() { return statusMiB("VmRSS"); }
 
+// The processor time of this thread in ms.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The scan alone for each case (its needle and the scan; median wall and processor time), then
+// the rows' fetch and the page's composition that follow it in a lookup (median wall time).
+void timeScans(int rounds)
+{
+    std::printf("\n%-10s %-7s %-12s %8s | %9s %9s %9s %9s  (median ms of %d rounds)\n", "kind", "filter", "query",
+                "hits", "scan", "scan cpu", "fetch", "compose", rounds);
+    enum { Scan, ScanCpu, Fetch, Compose, Columns };
+    std::map<std::string, std::vector<double>> perKind[Columns];
+    std::vector<double> all[Columns];
+    for (const Kind& k : kKinds)
+        for (const Filter& f : kFilters)
+            for (const char* text : kQueries) {
+                const QString q = QString::fromUtf8(text);
+                std::vector<double> times[Columns];
+                qint64 total = -1;
+                for (int i = 0; i < rounds; ++i) {
+                    QElapsedTimer t;
+                    const double cpu = threadMs();
+                    t.start();
+                    const QString pattern = SearchPattern::makePattern(q);
+                    ScanIndex::Hits hits;
+                    const auto needle = ScanIndex::needleOf(pattern, k.row);
+                    if (needle)
+                        g_index->scan(*needle, f.ids, SearchPattern::kMaxDisplayed, hits);
+                    times[Scan].push_back(t.nsecsElapsed() / 1e6);
+                    times[ScanCpu].push_back(threadMs() - cpu);
+                    total = needle ? hits.total : -1;
+                    t.restart();
+                    const Database::Rows fetched = LookupFastPath::rowsById(*g_db, hits.ids);
+                    times[Fetch].push_back(t.nsecsElapsed() / 1e6);
+                    t.restart();
+                    QList<ResultRow> rows;
+                    rows.reserve(qsizetype(fetched.size()));
+                    for (const Database::Row& r : fetched) rows.append({r[0], r[2], r[3], r[4]});
+                    composeResultPage(rows, pattern, k.row, ResultPageTexts(), QStringLiteral("Baskerville"), 16);
+                    times[Compose].push_back(t.nsecsElapsed() / 1e6);
+                }
+                double med[Columns];
+                for (int c = 0; c < Columns; ++c) {
+                    med[c] = median(times[c]);
+                    perKind[c][k.name].push_back(med[c]);
+                    all[c].push_back(med[c]);
+                }
+                std::printf("%-10s %-7s %-12s %8lld | %9.3f %9.3f %9.3f %9.3f%s\n", k.name, f.name, text,
+                            static_cast<long long>(total), med[Scan], med[ScanCpu], med[Fetch], med[Compose],
+                            total < 0 ? "  (not on the scan)" : "");
+            }
+    std::printf("\n%-22s | %9s %9s %9s %9s\n", "median", "scan", "scan cpu", "fetch", "compose");
+    for (const Kind& k : kKinds)
+        std::printf("%-22s | %9.3f %9.3f %9.3f %9.3f\n", k.name, median(perKind[Scan][k.name]),
+                    median(perKind[ScanCpu][k.name]), median(perKind[Fetch][k.name]), median(perKind[Compose][k.name]));
+    std::printf("%-22s | %9.3f %9.3f %9.3f %9.3f\n", "all cases", median(all[Scan]), median(all[ScanCpu]),
+                median(all[Fetch]), median(all[Compose]));
+}
+
 // The worker without an index: every page of the table and of its RecID index.
 void warmAllPages(Database& db)
 {
@@ -99,16 +166,18 @@ int main(int argc, char** argv)
     QString memory;
     int rounds = 5;
     bool fastOnly = false;
+    bool scanOnly = false;
     QString kernelName;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--db=", 5) == 0) dbPath = QString::fromLocal8Bit(argv[i] + 5);
         else if (std::strncmp(argv[i], "--memory=", 9) == 0) memory = QString::fromLatin1(argv[i] + 9);
         else if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
         else if (std::strcmp(argv[i], "--fast-only") == 0) fastOnly = true;
+        else if (std::strcmp(argv[i], "--scan-only") == 0) scanOnly = true;
         else if (std::strncmp(argv[i], "--kernel=", 9) == 0) kernelName = QString::fromLatin1(argv[i] + 9);
         else {
             std::fprintf(stderr, "usage: bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]"
-                                 " [--kernel=plain|SSE2|AVX2]\n");
+                                 " [--scan-only] [--kernel=plain|SSE2|AVX2]\n");
             return 2;
         }
     }
@@ -176,6 +245,10 @@ int main(int argc, char** argv)
                 "(worker's share %.1f MiB); peak %.1f MiB (%.1f MiB above the start)\n",
                 baseline, resident, resident - baseline, peak, peak - baseline);
     if (memory == QLatin1String("fast")) return 0;
+    if (scanOnly) {
+        timeScans(rounds);
+        return 0;
+    }
     {
         // The page check alone, on its own connection.
         QElapsedTimer t;

@@ -101,17 +101,26 @@ bool passes(const Filter& f, const char* at)
     return true;
 }
 
-// The candidate starts among the 32 at p, as bits (bit k: p + k), by the filter; one of these
-// reads the bytes p + offset to p + offset + 31 of each set.
+// The candidate starts among the 32 at p, as bits (bit k: p + k), by the filter of N byte sets
+// (filter.count); one of these reads the bytes p + offset to p + offset + 31 of each set. N is
+// fixed per instance, so that the sets' loop is unrolled: a block then costs a few instructions,
+// with no loop or index work between its loads and compares.
+template <int N>
 struct ScalarMask
 {
     const Filter& f;
+    explicit ScalarMask(const Filter& filter) : f(filter) {}
     std::uint32_t operator()(const char* text, std::size_t p) const
     {
         std::uint32_t mask = 0;
-        for (int k = 0; k < 32; ++k)
-            if (passes(f, text + p + std::size_t(k)))
-                mask |= 1u << k;
+        for (int b = 0; b < 32; ++b) {
+            bool in = true;
+#pragma GCC unroll 8
+            for (int k = 0; k < N; ++k)
+                in = in && inSet(static_cast<unsigned char>(text[p + std::size_t(b) + std::size_t(f.sets[k].offset)]),
+                                 f.sets[k].bytes, f.sets[k].count);
+            mask |= std::uint32_t(in) << b;
+        }
         return mask;
     }
     // The NUL bytes (row ends) among the 32 at p, as bits.
@@ -126,37 +135,42 @@ struct ScalarMask
 };
 
 #if defined(__x86_64__) || defined(__i386__)
+template <int N>
 struct Avx2Mask
 {
     const Filter& f;
-    bool halves[Filter::kMaxSets] = {};
+    bool halves[N] = {};
     explicit Avx2Mask(const Filter& filter) : f(filter)
     {
-        for (int k = 0; k < f.count; ++k)
+        for (int k = 0; k < N; ++k)
             halves[k] = f.byHalves(k);
+    }
+    // The bytes of set k among the 32 at p, as a byte mask.
+    __attribute__((target("avx2"), always_inline)) __m256i hits(int k, const char* text, std::size_t p) const
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p + f.sets[k].offset));
+        if (halves[k]) {
+            const __m256i low15 = _mm256_set1_epi8(15);
+            const __m256i lo = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(f.lowHalf[k])),
+                                                   _mm256_and_si256(v, low15));
+            // Bytes from 0x80 have no bit in the high table: shuffle gives 0 for them.
+            const __m256i hi = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(f.highHalf)),
+                                                   _mm256_and_si256(_mm256_srli_epi16(v, 4), low15));
+            return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256()),
+                                    _mm256_set1_epi8(char(0xFF)));
+        }
+        __m256i hit = _mm256_cmpeq_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.repeated[k][0])));
+        for (int b = 1; b < f.sets[k].count; ++b)
+            hit = _mm256_or_si256(
+                hit, _mm256_cmpeq_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.repeated[k][b]))));
+        return hit;
     }
     __attribute__((target("avx2"))) std::uint32_t operator()(const char* text, std::size_t p) const
     {
-        const __m256i low15 = _mm256_set1_epi8(15);
-        const __m256i zero = _mm256_setzero_si256();
-        __m256i all = _mm256_set1_epi8(char(0xFF));
-        for (int k = 0; k < f.count; ++k) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p + f.sets[k].offset));
-            if (halves[k]) {
-                const __m256i lo = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(f.lowHalf[k])),
-                                                       _mm256_and_si256(v, low15));
-                // Bytes from 0x80 have no bit in the high table: shuffle gives 0 for them.
-                const __m256i hi = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(f.highHalf)),
-                                                       _mm256_and_si256(_mm256_srli_epi16(v, 4), low15));
-                all = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), zero), all);
-                continue;
-            }
-            __m256i hit = _mm256_cmpeq_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.repeated[k][0])));
-            for (int b = 1; b < f.sets[k].count; ++b)
-                hit = _mm256_or_si256(
-                    hit, _mm256_cmpeq_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.repeated[k][b]))));
-            all = _mm256_and_si256(all, hit);
-        }
+        __m256i all = hits(0, text, p);
+#pragma GCC unroll 8
+        for (int k = 1; k < N; ++k)
+            all = _mm256_and_si256(all, hits(k, text, p));
         return unsigned(_mm256_movemask_epi8(all));
     }
     __attribute__((target("avx2"))) static std::uint32_t nuls(const char* text, std::size_t p)
@@ -168,20 +182,25 @@ struct Avx2Mask
 #endif
 
 #if defined(__SSE2__)
+template <int N>
 struct Sse2Mask
 {
     const Filter& f;
+    explicit Sse2Mask(const Filter& filter) : f(filter) {}
+    __m128i hits(int k, const char* text, std::size_t p) const
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + f.sets[k].offset));
+        __m128i hit = _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(f.repeated[k][0])));
+        for (int b = 1; b < f.sets[k].count; ++b)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(f.repeated[k][b]))));
+        return hit;
+    }
     std::uint32_t half(const char* text, std::size_t p) const
     {
-        __m128i all = _mm_set1_epi8(char(0xFF));
-        for (int k = 0; k < f.count; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + f.sets[k].offset));
-            __m128i hit = _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(f.repeated[k][0])));
-            for (int b = 1; b < f.sets[k].count; ++b)
-                hit = _mm_or_si128(hit,
-                                   _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(f.repeated[k][b]))));
-            all = _mm_and_si128(all, hit);
-        }
+        __m128i all = hits(0, text, p);
+#pragma GCC unroll 8
+        for (int k = 1; k < N; ++k)
+            all = _mm_and_si128(all, hits(k, text, p));
         return unsigned(_mm_movemask_epi8(all));
     }
     std::uint32_t operator()(const char* text, std::size_t p) const { return half(text, p) | (half(text, p + 16) << 16); }
@@ -222,7 +241,7 @@ struct RangeScan
 template <class Mask>
 inline qint64 countFrom(const RangeScan& r, const Filter& filter, std::size_t p)
 {
-    const Mask mask{filter};
+    const Mask mask(filter);
     qint64 count = 0;
     std::uint64_t carry = 0;
     for (; p + 31 <= r.blockEnd; p += 32) {
@@ -246,8 +265,10 @@ inline qint64 countFrom(const RangeScan& r, const Filter& filter, std::size_t p)
 // Counts the rows of one range where the needle matches (their first ids into hits): each
 // block's candidate bits are checked in turn, and once a row matched, its remaining candidates
 // are dropped and the scan goes on at the next row's first byte.
+// (count: countFrom over r.counting, with the kernel's masks.)
+using RowCount = qint64 (*)(const RangeScan& r, std::size_t p);
 template <class Mask>
-inline void scanRange(const RangeScan& r, const Mask& mask, ScanHits& hits)
+inline void scanRange(const RangeScan& r, const Mask& mask, RowCount count, ScanHits& hits)
 {
     std::uint32_t row = r.first;
     // Records the match at at; the next row's first byte.
@@ -288,7 +309,7 @@ inline void scanRange(const RangeScan& r, const Mask& mask, ScanHits& hits)
             if (mayCount && hits.total >= r.keepIds) {
                 mayCount = false;
                 if ((hits.total - before) * 64 >= qint64(row - r.first)) {
-                    hits.total += countFrom<Mask>(r, *r.counting, rowEnd);
+                    hits.total += count(r, rowEnd);
                     return;
                 }
             }
@@ -309,24 +330,39 @@ inline void scanRange(const RangeScan& r, const Mask& mask, ScanHits& hits)
     }
 }
 
-void scanScalar(const RangeScan& r, const Filter& f, ScanHits& hits)
+// Calls run.template operator()<N>() for N = count, the number of byte sets of a filter.
+template <class Run>
+inline auto bySets(int count, const Run& run)
 {
-    scanRange(r, ScalarMask{f}, hits);
+    static_assert(Filter::kMaxSets == 5);
+    switch (count) {
+    case 1: return run.template operator()<1>();
+    case 2: return run.template operator()<2>();
+    case 3: return run.template operator()<3>();
+    case 4: return run.template operator()<4>();
+    default: return run.template operator()<5>();
+    }
 }
 
+// A kernel: scanRange and countFrom over its masks (Mask<N> for a filter of N byte sets).
+#define SCAN_KERNEL(ATTRIBUTES, NAME, MASK)                                                                      \
+    ATTRIBUTES __attribute__((noinline)) qint64 NAME##Count(const RangeScan& r, std::size_t p)                     \
+    {                                                                                                          \
+        return bySets(r.counting->count, [&]<int N>() { return countFrom<MASK<N>>(r, *r.counting, p); });       \
+    }                                                                                                          \
+    ATTRIBUTES void NAME(const RangeScan& r, const Filter& f, ScanHits& hits)                                   \
+    {                                                                                                          \
+        bySets(f.count, [&]<int N>() { scanRange(r, MASK<N>(f), NAME##Count, hits); });                         \
+    }
+
+SCAN_KERNEL(, scanScalar, ScalarMask)
 #if defined(__SSE2__)
-void scanSse2(const RangeScan& r, const Filter& f, ScanHits& hits)
-{
-    scanRange(r, Sse2Mask{f}, hits);
-}
+SCAN_KERNEL(, scanSse2, Sse2Mask)
 #endif
-
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"), flatten)) void scanAvx2(const RangeScan& r, const Filter& f, ScanHits& hits)
-{
-    scanRange(r, Avx2Mask(f), hits);
-}
+SCAN_KERNEL(__attribute__((target("avx2"), flatten)), scanAvx2, Avx2Mask)
 #endif
+#undef SCAN_KERNEL
 
 using ScanRange = void (*)(const RangeScan&, const Filter&, ScanHits&);
 

@@ -15,7 +15,9 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 exe=$2; clipboard=$3; slow=$4; values=$5; work=$6; pid=; main=
-program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=400)
+# Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
+program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=400
+             ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 word=sunshine; passed=0
 
 # Each signal at two gaps: together, and within the first write; then between the writes.

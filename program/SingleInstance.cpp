@@ -156,11 +156,11 @@ SingleInstance::LockResult SingleInstance::lockIn(const QString& parent, const Q
     m_folder = folder;
     FolderGuard guard(parent);
     if (!guard.opened())
-        return LockResult::Unavailable;
+        return LockResult::NoFolder;
     if (!guard.locked())
         return LockResult::HeldElsewhere;  // another start is preparing it
     if (!preparePrivateFolder(folder))
-        return LockResult::Unavailable;
+        return LockResult::NoFolder;
     const QString lock = lockPath();
     struct stat st{};
     const bool ownFile = ::lstat(encoded(lock).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
@@ -193,12 +193,15 @@ SingleInstance::LockResult SingleInstance::tryLock()
     if (m_lockFd >= 0)
         return LockResult::Taken;
     const LockResult inPreferences = lockIn(m_preferenceFolder, m_preferenceFolder + u'/' + privateFolderName());
-    if (inPreferences != LockResult::Unavailable || m_runtimeFolder.isEmpty())
+    if (inPreferences != LockResult::NoFolder)
         return inPreferences;
     // A preference folder that takes no folder (read-only): no program can write the preference
     // file there; the lock still keeps to one program per file from the runtime folder.
+    if (m_runtimeFolder.isEmpty())
+        return LockResult::Unavailable;
     const QByteArray key = QCryptographicHash::hash(m_preferenceFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return lockIn(m_runtimeFolder, m_runtimeFolder + QStringLiteral("/dictionary_app-") + QString::fromLatin1(key));
+    const LockResult inRuntime = lockIn(m_runtimeFolder, m_runtimeFolder + QStringLiteral("/dictionary_app-") + QString::fromLatin1(key));
+    return inRuntime == LockResult::NoFolder ? LockResult::Unavailable : inRuntime;
 }
 
 SingleInstance::Claim SingleInstance::refuse(const QString& reason)

@@ -75,7 +75,8 @@ signals:
     void toldEnding();
 
 private:
-    enum class LockResult { Taken, HeldElsewhere, Unavailable };
+    // NoFolder: the private folder cannot be made there.
+    enum class LockResult { Taken, HeldElsewhere, Unavailable, NoFolder };
     LockResult tryLock();
     LockResult lockIn(const QString& parent, const QString& folder);
     bool listen();

@@ -310,6 +310,9 @@ TEST_F(SecondStart, WhatIsNotALiveLockIsTakenOver)
         SingleInstance start(prefs);
         ASSERT_EQ(start.claim(1000), SingleInstance::Claim::Alone) << start.refusal().toStdString();
         EXPECT_TRUE(start.isListening());
+        // In its place, no other.
+        EXPECT_EQ(start.folder(), privateFolderOf(QFileInfo(prefs).canonicalFilePath()));
+        EXPECT_TRUE(QFileInfo(start.lockPath()).isFile() && !QFileInfo(start.lockPath()).isSymLink());
         EXPECT_TRUE(Folders::isPrivateFolder(folder));
         EXPECT_EQ(fileBytes(outside), QByteArray("someone else's file"));
         if (r.shape == Shape::Folder)

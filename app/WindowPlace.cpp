@@ -1,6 +1,7 @@
 #include "app/WindowPlace.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -40,12 +41,15 @@ public:
         if (!keeper && qApp) {
             keeper = new ModalFocusKeeper(qApp);
             qApp->installEventFilter(keeper);
+            connect(qApp, &QGuiApplication::focusWindowChanged, keeper, &ModalFocusKeeper::focusWindowChanged);
         }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isModal())
+            m_modalShown.start();
         if (event->type() != QEvent::WindowActivate || !watched->isWidgetType())
             return false;
         auto* activated = static_cast<QWidget*>(watched);
@@ -63,6 +67,26 @@ protected:
     }
 
 private:
+    // On X11 a click into the blocked window just as a modal window comes back (restored from
+    // the window manager's minimise) can leave no window focused at all: the window manager
+    // focuses the clicked window, the toolkit hands that on to the modal window, which is not
+    // yet on the screen, and nothing takes it. Then the modal window asks once more. Only then:
+    // later, the focus leaving the program is the user's going to another program.
+    void focusWindowChanged(QWindow* now)
+    {
+        if (now || !m_modalShown.isValid() || m_modalShown.elapsed() > kJustShownMs)
+            return;
+        QTimer::singleShot(kAskAgainMs, this, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!QGuiApplication::focusWindow() && modal && modal->isVisible() && !modal->isMinimized())
+                bringToFront(modal);
+        });
+    }
+
+    static constexpr qint64 kJustShownMs = 1000;
+    static constexpr int kAskAgainMs = 150;
+    QElapsedTimer m_modalShown;
+
     // Whether the modal window keeps input from window.
     static bool blocks(const QWidget* modal, const QWidget* window)
     {

@@ -2,7 +2,8 @@
 # The program on a virtual X screen under a window manager, driven as a user would: the main
 # window is never lost (minimised, restored by the window manager, iconized, back through the
 # mini window; a second start while minimised by the program or by the window manager; a modal
-# window minimised, and brought back in front by a second start), and File > Close with nothing
+# window minimised, brought back in front by a second start, and keeping the keyboard when the
+# main window is clicked at once), and File > Close with nothing
 # else on the screen ends the program as Quit does (status 0, the close events' values in the
 # preference file).
 # Exits 77 (skipped) when the X tools are missing.
@@ -86,7 +87,8 @@ wait_for "main window back after a second start" shown_normal
 
 # A modal window (Preferences) asks for no minimise button and belongs to the main window: a
 # window manager that minimises it anyway (this one does) minimises the main window with it, and
-# a second start brings both back with the modal window in front.
+# a second start brings both back with the modal window in front, which keeps the keyboard when
+# the main window is clicked at once.
 front; xdotool key ctrl+comma
 prefs_window() { windows | while read -r w; do case $(xdotool getwindowname "$w") in *Preferences) echo "$w" ;; esac; done | head -1; }
 has_prefs() { [ -n "$(prefs_window)" ]; }
@@ -98,9 +100,13 @@ xprop -id "$pw" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$wid")" || fail "t
 xdotool windowminimize "$pw"
 wait_for "main window minimised with its modal window" is Iconic
 "$exe" >"$work/second.log" 2>&1 || fail "second start ended with status $?"
+# A click into the main window just as both come back: the modal window keeps the keyboard, so
+# that Escape reaches it.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_for "main window back after a second start" is Normal
 prefs_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$pw" ]; }
-wait_for "the modal window in front after a second start" prefs_active
+wait_for "the modal window in front after a second start and a click" prefs_active
 xdotool key Escape
 prefs_gone() { ! has_prefs; }
 wait_for "preferences closed" prefs_gone

@@ -55,8 +55,9 @@ void App::showStartRefused(const QString& reason)
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
-    setApplicationDisplayName(AppTypeConst().ApplicationName);
-    Alerts::messageBox(AppTypeConst().addAppName(QStringLiteral("%a cannot start.")), reason + u'.', 0, QString());
+    const AppTypeConst edition;
+    setApplicationDisplayName(edition.ApplicationName);
+    Alerts::messageBox(edition.addAppName(QStringLiteral("%a cannot start.")), reason + u'.', 0, QString());
 }
 
 int App::run()

@@ -122,6 +122,12 @@ QString realFolder(const QString& folder)
 }
 } // namespace
 
+QString SingleInstance::inRuntimeFolder(const QString& keyPath) const
+{
+    const QByteArray key = QCryptographicHash::hash(keyPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return m_runtimeFolder + QStringLiteral("/dictionary_app-") + QString::fromLatin1(key);
+}
+
 QString SingleInstance::privateFolderName()
 {
     return QStringLiteral(".running");
@@ -199,8 +205,7 @@ SingleInstance::LockResult SingleInstance::tryLock()
     // file there; the lock still keeps to one program per file from the runtime folder.
     if (m_runtimeFolder.isEmpty())
         return LockResult::Unavailable;
-    const QByteArray key = QCryptographicHash::hash(m_preferenceFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    const LockResult inRuntime = lockIn(m_runtimeFolder, m_runtimeFolder + QStringLiteral("/dictionary_app-") + QString::fromLatin1(key));
+    const LockResult inRuntime = lockIn(m_runtimeFolder, inRuntimeFolder(m_preferenceFolder));
     return inRuntime == LockResult::NoFolder ? LockResult::Unavailable : inRuntime;
 }
 
@@ -286,8 +291,7 @@ bool SingleInstance::listen()
     if (size_t(encoded(path).size()) >= sizeof(sockaddr_un::sun_path)) {
         if (m_runtimeFolder.isEmpty() || !Folders::isPrivateFolder(m_runtimeFolder))
             return false;
-        const QByteArray key = QCryptographicHash::hash(m_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-        path = m_runtimeFolder + QStringLiteral("/dictionary_app-") + QString::fromLatin1(key) + QStringLiteral(".socket");
+        path = inRuntimeFolder(m_folder) + QStringLiteral(".socket");
     }
     m_serverPath = path;
     // The lock is held: whatever has the socket's name was left by an ended program.

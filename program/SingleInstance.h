@@ -80,6 +80,8 @@ private:
     LockResult tryLock();
     LockResult lockIn(const QString& parent, const QString& folder);
     bool listen();
+    // A name in the runtime folder of this program's own for keyPath.
+    QString inRuntimeFolder(const QString& keyPath) const;
     // The socket named by the lock file of the running program, or empty.
     QString runningServer() const;
     Claim refuse(const QString& reason);

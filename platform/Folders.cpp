@@ -51,23 +51,3 @@ QString Folders::resourcesFolder()
     return QString();
 #endif
 }
-
-bool Folders::isPrivateFolder(const QString& path)
-{
-    struct stat st{};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
-
-QString Folders::runtimeFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
-        return QDir::cleanPath(runtime);
-    // A folder of the user's own in the shared temporary folder. Someone else may have made
-    // that name first (or put a link there): it is used only when it is the user's and private.
-    const QString own = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/dictionary_app-") + QString::number(::getuid());
-    ::mkdir(QFile::encodeName(own).constData(), S_IRWXU);
-    return isPrivateFolder(own) ? own : QString();
-}

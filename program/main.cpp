@@ -36,10 +36,14 @@ int main(int argc, char** argv)
     if (app->Event_Open()) {
         // An end that is not the program's own saves what a quit saves: Qt's X11 plugin ends
         // the process with exit(1) when the display connection breaks.
-        ExitSave::arm([&app] { app->saveRunWithoutDisplay(); });
+        ExitSave::arm([&app, &instance] {
+            instance.setEnding();
+            app->saveRunWithoutDisplay();
+        });
         rc = app->run();
     }
-    instance.stopListening();
+    // Later starts are told the program is ending until its very end; they start then.
+    instance.setEnding();
     app->Event_Close();
     ExitSave::disarm();
     MainWindow::destroyInstance();

@@ -4,8 +4,9 @@
 #  - a later start with another runtime folder, with none, or through a symbolic link to the
 #    preference folder is handed over to the running program and ends with status 0, while
 #    the running program goes on;
-#  - a start that finds the lock held by a program that never answers says why in a message
-#    box, and ends with status 1 once it is closed.
+#  - a start that finds the preference folder locked by a program that never answers says why
+#    in a message box, and ends with status 1 once it is closed;
+#  - nothing of the lock is left in the preference folder or the runtime folders.
 # Exits 77 (skipped) when the X tools are missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
@@ -36,19 +37,23 @@ fresh
 mkdir -p "$work/run/rt2" && chmod 700 "$work/run/rt2"
 ln -s "$DICT_PREFS_DIR" "$work/run/prefs-link"
 start
-wait_for "start-up over" test -f "$(prefs_file)"
+# The later starts once the first program's window is up.
+find_main_window
 handed_over "another runtime folder" XDG_RUNTIME_DIR="$work/run/rt2"
 handed_over "no runtime folder" -u XDG_RUNTIME_DIR TMPDIR="$work/run/rt2"
 handed_over "a linked preference folder" DICT_PREFS_DIR="$work/run/prefs-link"
 kill -TERM "$pid"
 ends_with_status_zero "SIGTERM"
+left=$(find "$DICT_PREFS_DIR" "$XDG_RUNTIME_DIR" "$work/run/rt2" -name '.running' -o -name '.lock' -o -type s \
+         -o -name 'dictionary_app*')
+[ -z "$left" ] || fail "the lock left behind: $left"
 
-# A lock held by a program that never answers (it named no socket).
+# The folder locked by a program that never answers.
 fresh
-lock_folder="$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict/.running"
-mkdir -p "$lock_folder" && chmod 700 "$lock_folder"
-( exec 9>"$lock_folder/lock"; flock -n 9 && exec sleep 120 ) & holder=$!
-wait_for "lock held" sh -c "! flock -n '$lock_folder/lock' true"
+folder="$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict"
+mkdir -p "$folder"
+flock -n "$folder" sleep 120 & holder=$!
+wait_for "lock held" sh -c "! flock -n '$folder' true"
 start
 wait_for "message box shown" find_window
 name=$(xdotool getwindowname "$found")

@@ -1,8 +1,11 @@
 #include "StartupFixture.h"
 
 #include "app/QuitControl.h"
-#include "platform/Folders.h"
+#include "platform/FolderLock.h"
+#include "platform/HandOver.h"
 #include "program/SingleInstance.h"
+#include "tests/Settle.h"
+#include "tests/platform/ReadOnlyFolder.h"
 
 #include <QDialog>
 #include <QDir>
@@ -12,24 +15,32 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using SecondStart = StartupFixture;
+using Claim = SingleInstance::Claim;
 
 namespace {
+constexpr uid_t kNobody = 65534;
+
 // Runs a second start (another program, here another thread) while this thread goes on with
 // its event loop, as the running program does; returns what the second start returned.
 template <typename F>
@@ -47,24 +58,75 @@ auto whileRunning(F secondStart)
 }
 
 // A start on `folder` made and claimed on its own thread (as a program of its own would).
-SingleInstance::Claim startOn(const QString& folder, int waitMs = 5000, const QString& runtime = QString())
+Claim startOn(const QString& folder, int waitMs = 5000)
 {
-    return SingleInstance(folder, nullptr, runtime).claim(waitMs);
+    return SingleInstance(folder).claim(waitMs);
 }
 
 // A later start on `folder` while `running` handles events: it must be handed over, `running`
 // asked to re-open once (or more, when earlier requests waited for it).
 ::testing::AssertionResult aLaterStartIsHandedOver(SingleInstance& running, const QString& folder,
-                                                   bool earlierRequestsWait = false, const QString& runtime = QString())
+                                                   bool earlierRequestsWait = false)
 {
     QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
-    const SingleInstance::Claim claim = whileRunning([&] { return startOn(folder, 5000, runtime); });
-    if (claim != SingleInstance::Claim::HandedOver)
+    const Claim claim = whileRunning([&] { return startOn(folder); });
+    if (claim != Claim::HandedOver)
         return ::testing::AssertionFailure() << "the later start was not handed over: " << int(claim);
     if (reopened.isEmpty() || (!earlierRequestsWait && reopened.count() != 1))
         return ::testing::AssertionFailure() << "the running program was asked to re-open " << reopened.count() << " times";
     return ::testing::AssertionSuccess();
 }
+
+// Starts on one folder, each on a thread of its own as a program of its own would be. The one
+// that runs serves the others with an event loop of its own until every start has ended.
+class Starts
+{
+public:
+    Starts(const QString& folder, int count, int waitMs)
+        : m_claims(size_t(count))
+    {
+        for (int i = 0; i < count; ++i) {
+            m_claims[size_t(i)] = -1;
+            m_threads.emplace_back([this, folder, count, waitMs, i] {
+                SingleInstance start(folder);
+                const Claim claim = start.claim(waitMs);
+                m_claims[size_t(i)] = int(claim);
+                ++m_ended;
+                if (claim != Claim::Alone)
+                    return;
+                QEventLoop loop;
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (m_ended.load() == count)
+                        loop.quit();
+                });
+                poll.start(10);
+                loop.exec();
+            });
+        }
+    }
+    ~Starts() { join(); }
+    void join()
+    {
+        for (auto& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+    // How many have returned from their claim.
+    int ended() const { return m_ended.load(); }
+    int count(Claim claim) const
+    {
+        int n = 0;
+        for (const auto& c : m_claims)
+            n += c.load() == int(claim) ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::vector<std::atomic<int>> m_claims;
+    std::atomic<int> m_ended{0};
+    std::vector<std::thread> m_threads;
+};
 
 QStringList entriesOf(const QString& folder)
 {
@@ -73,27 +135,19 @@ QStringList entriesOf(const QString& folder)
     return names;
 }
 
-QString privateFolderOf(const QString& preferences)
-{
-    return preferences + u'/' + SingleInstance::privateFolderName();
-}
-
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Holds the lock file as a program that is starting does (its socket not yet made).
+// Holds the folder's lock as a program that is starting does (not yet listening).
 class HeldLock
 {
 public:
-    explicit HeldLock(const QString& preferences)
+    explicit HeldLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        QDir().mkpath(privateFolderOf(preferences));
-        QFile::setPermissions(privateFolderOf(preferences), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_fd = ::open(QFile::encodeName(privateFolderOf(preferences) + QStringLiteral("/lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
     }
     ~HeldLock()
@@ -107,6 +161,38 @@ private:
     int m_fd = -1;
     bool m_held = false;
 };
+
+// The abstract address of name, as a later start connects to it.
+socklen_t abstractAddress(const QByteArray& name, sockaddr_un* address)
+{
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path + 1, name.constData(), size_t(name.size()));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+}
+
+// A child process of the user nobody running body (system calls only); its exit status.
+int asNobody(const std::function<int()>& body, const std::function<void()>& whileItRuns = {})
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    if (whileItRuns)
+        whileItRuns();
+    int status = 0;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 } // namespace
 
 TEST_F(SecondStart, BringsTheRunningWindowBack)
@@ -115,7 +201,7 @@ TEST_F(SecondStart, BringsTheRunningWindowBack)
     ASSERT_TRUE(open());
     QTemporaryDir prefs;
     SingleInstance running(prefs.path());
-    ASSERT_EQ(running.claim(200), SingleInstance::Claim::Alone);
+    ASSERT_EQ(running.claim(200), Claim::Alone);
     app->serveLaterStarts(&running);
     MainWindow* w = window();
     w->showMinimized();
@@ -126,64 +212,57 @@ TEST_F(SecondStart, BringsTheRunningWindowBack)
     EXPECT_FALSE(w->isMinimized());
 }
 
-// The lock and the socket lie in the program's own folder inside the preference folder, a
-// folder nobody else may enter; the lock file names the socket. Nothing is made in the runtime
-// folder nor in the shared temporary folder.
-TEST_F(SecondStart, TheLockAndTheSocketLieInThePrivateFolder)
+// The lock is the folder's own and the hand-over socket has no file: nothing is made in the
+// preference folder, the runtime folder or the temporary folder, during the run or after it.
+TEST_F(SecondStart, NothingOfTheLockIsKeptOnDisk)
 {
-    QTemporaryDir prefs;
-    QTemporaryDir runtime;
-    SingleInstance first(prefs.path(), nullptr, runtime.path());
-    ASSERT_EQ(first.claim(200), SingleInstance::Claim::Alone);
-    ASSERT_TRUE(first.isListening());
-    const QString folder = privateFolderOf(QFileInfo(prefs.path()).canonicalFilePath());
-    EXPECT_EQ(first.folder(), folder);
-    EXPECT_TRUE(Folders::isPrivateFolder(folder));
-    EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral("lock"), QStringLiteral("socket")}));
-    EXPECT_EQ(first.serverPath(), folder + QStringLiteral("/socket"));
-    EXPECT_EQ(fileBytes(folder + QStringLiteral("/lock")), QFile::encodeName(first.serverPath()) + '\n');
-    EXPECT_TRUE(entriesOf(runtime.path()).isEmpty());
-    EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs.path()));
+    QTemporaryDir base;
+    const QString prefs = base.filePath(QStringLiteral("prefs"));
+    const QString runtime = base.filePath(QStringLiteral("runtime"));
+    const QString temporary = base.filePath(QStringLiteral("tmp"));
+    for (const QString& folder : {prefs, runtime, temporary})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const EnvGuard temporaryEnv("TMPDIR", QFile::encodeName(temporary));
+    const QStringList before = entriesOf(base.path());
+    {
+        SingleInstance first(prefs);
+        ASSERT_EQ(first.claim(200), Claim::Alone);
+        EXPECT_TRUE(first.isLocked());
+        EXPECT_TRUE(first.isListening());
+        EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs));
+        for (const QString& folder : {prefs, runtime, temporary})
+            EXPECT_EQ(entriesOf(folder), QStringList()) << folder.toStdString();
+    }
+    for (const QString& folder : {prefs, runtime, temporary})
+        EXPECT_EQ(entriesOf(folder), QStringList()) << folder.toStdString();
+    EXPECT_EQ(entriesOf(base.path()), before);
 }
 
 TEST_F(SecondStart, AStartingProgramHoldsTheLockBeforeItsServerListens)
 {
-    // The first program has taken the lock but not yet made its socket: a second start finds
+    // The first program has taken the lock but does not listen yet: a second start finds
     // nobody to answer and must still not run.
     QTemporaryDir prefs;
     HeldLock starting(prefs.path());
     ASSERT_TRUE(starting.held());
     SingleInstance second(prefs.path());
-    EXPECT_EQ(second.claim(300), SingleInstance::Claim::Refused);
+    EXPECT_EQ(second.claim(300), Claim::Refused);
     EXPECT_EQ(second.refusal(), QStringLiteral("The running program did not answer"));
     EXPECT_FALSE(second.isListening());
     EXPECT_FALSE(second.isLocked());
 }
 
-TEST_F(SecondStart, OfManyStartsAtOnceExactlyOneRuns)
+// Of many starts at once one runs, and every other is handed over to it.
+TEST_F(SecondStart, OfManyStartsAtOnceOneRunsAndTheOthersAreHandedOver)
 {
     QTemporaryDir prefs;
     constexpr int kStarts = 8;
-    std::atomic<int> ready{0};
-    std::atomic<int> done{0};
-    std::atomic<int> alone{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kStarts; ++i) {
-        threads.emplace_back([&] {
-            SingleInstance start(prefs.path());
-            ++ready;
-            while (ready.load() < kStarts) {}
-            if (start.claim(300) == SingleInstance::Claim::Alone)
-                ++alone;
-            // The winner keeps its lock until every other start has ended.
-            ++done;
-            while (done.load() < kStarts)
-                QThread::msleep(5);
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(alone.load(), 1);
+    Starts starts(prefs.path(), kStarts, 5000);
+    starts.join();
+    EXPECT_EQ(starts.count(Claim::Alone), 1);
+    EXPECT_EQ(starts.count(Claim::HandedOver), kStarts - 1);
 }
 
 TEST_F(SecondStart, TheLockGoesWithItsProgram)
@@ -191,191 +270,178 @@ TEST_F(SecondStart, TheLockGoesWithItsProgram)
     QTemporaryDir prefs;
     {
         SingleInstance first(prefs.path());
-        ASSERT_EQ(first.claim(200), SingleInstance::Claim::Alone);
+        ASSERT_EQ(first.claim(200), Claim::Alone);
         EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs.path()));
     }
     SingleInstance later(prefs.path());
-    EXPECT_EQ(later.claim(200), SingleInstance::Claim::Alone);
+    EXPECT_EQ(later.claim(200), Claim::Alone);
     EXPECT_TRUE(later.isListening());
 }
 
-// One program per preference file whatever the environment: a start with another runtime
-// folder, or one that reaches the same folder through a symbolic link, is handed over.
-TEST_F(SecondStart, EveryStartOnThePreferenceFileFindsTheLock)
+// Every start on the folder finds the running program, whatever path reaches the folder: a
+// symbolic link, a path too long for a socket file.
+TEST_F(SecondStart, EveryPathToTheFolderFindsTheRunningProgram)
 {
     QTemporaryDir base;
     const QString prefs = base.filePath(QStringLiteral("prefs"));
     const QString linked = base.filePath(QStringLiteral("linked"));
+    const QString longPath = base.filePath(QString(200, u'p') + u'/' + QString(200, u'q'));
     ASSERT_TRUE(QDir().mkpath(prefs));
     ASSERT_TRUE(QFile::link(prefs, linked));
-    const QString runtimeA = base.filePath(QStringLiteral("runtime-a"));
-    const QString runtimeB = base.filePath(QStringLiteral("runtime-b"));
-    for (const QString& r : {runtimeA, runtimeB}) {
-        ASSERT_TRUE(QDir().mkpath(r));
-        ASSERT_TRUE(QFile::setPermissions(r, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const QString& folder : {prefs, longPath}) {
+        SCOPED_TRACE(folder.size());
+        SingleInstance running(folder);
+        ASSERT_EQ(running.claim(200), Claim::Alone);
+        ASSERT_TRUE(running.isListening());
+        EXPECT_TRUE(aLaterStartIsHandedOver(running, folder));
+        if (folder == prefs)
+            EXPECT_TRUE(aLaterStartIsHandedOver(running, linked)) << "a linked preference folder";
     }
-    SingleInstance running(prefs, nullptr, runtimeA);
-    ASSERT_EQ(running.claim(200), SingleInstance::Claim::Alone);
-    EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs, false, runtimeB)) << "another runtime folder";
-    EXPECT_TRUE(aLaterStartIsHandedOver(running, linked, false, runtimeA)) << "a linked preference folder";
 }
 
-// Whatever stands at the lock's name, the private folder's or the socket's when no program
-// runs is stale: the start takes it over at once (a folder set aside with what it holds, a
-// link's target untouched) and runs. A live program's lock hands the start over.
-TEST_F(SecondStart, WhatIsNotALiveLockIsTakenOver)
+// Earlier versions kept their lock in a private folder inside the preference folder. It goes
+// where it is the program's own and no program holds it; whatever else stands there stays,
+// untouched, and the start runs all the same.
+TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
 {
-    enum class Shape { Empty, RandomBytes, Folder, Fifo, Link, DeadProgram, LiveProgram };
-    enum class Where { Lock, PrivateFolder, Socket };
-    struct Row
+    enum class Shape { LockAndSocket, LockOnly, HeldLock, OtherEntry, LinkAtLock, HardLinkAtLock, FileAtFolder,
+                       LinkAtFolder, OthersFolder };
+    const struct Row
     {
         const char* name;
-        Where where;
         Shape shape;
-    };
-    const Row rows[] = {
-        {"empty lock file", Where::Lock, Shape::Empty},
-        {"random bytes", Where::Lock, Shape::RandomBytes},
-        {"folder at the lock", Where::Lock, Shape::Folder},
-        {"FIFO at the lock", Where::Lock, Shape::Fifo},
-        {"link at the lock", Where::Lock, Shape::Link},
-        {"lock of a program that died", Where::Lock, Shape::DeadProgram},
-        {"live program", Where::Lock, Shape::LiveProgram},
-        {"file at the private folder", Where::PrivateFolder, Shape::RandomBytes},
-        {"link at the private folder", Where::PrivateFolder, Shape::Link},
-        {"FIFO at the private folder", Where::PrivateFolder, Shape::Fifo},
-        {"file at the socket", Where::Socket, Shape::RandomBytes},
-        {"folder at the socket", Where::Socket, Shape::Folder},
-        {"FIFO at the socket", Where::Socket, Shape::Fifo},
+        bool removed;
+    } rows[] = {
+        {"lock and socket", Shape::LockAndSocket, true},
+        {"lock alone", Shape::LockOnly, true},
+        {"a lock a program still holds", Shape::HeldLock, false},
+        {"another entry beside them", Shape::OtherEntry, false},
+        {"a link at the lock", Shape::LinkAtLock, false},
+        {"a hard link to a file of the user's at the lock", Shape::HardLinkAtLock, true},
+        {"a file at the folder's name", Shape::FileAtFolder, false},
+        {"a link at the folder's name", Shape::LinkAtFolder, false},
+        {"another user's folder", Shape::OthersFolder, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.shape == Shape::OthersFolder && ::geteuid() != 0)
+            continue;   // only root can give a folder away
         QTemporaryDir base;
         const QString prefs = base.filePath(QStringLiteral("prefs"));
-        const QString folder = privateFolderOf(prefs);
+        const QString retired = prefs + u'/' + SingleInstance::retiredFolderName();
+        const QString lock = retired + QStringLiteral("/lock");
         const QString outside = base.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(QDir().mkpath(prefs));
         ASSERT_TRUE(writeBytes(outside, "someone else's file"));
-        if (r.where != Where::PrivateFolder) {
-            ASSERT_TRUE(QDir().mkpath(folder));
-            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        } else {
-            ASSERT_TRUE(QDir().mkpath(prefs));
+        if (r.shape != Shape::FileAtFolder && r.shape != Shape::LinkAtFolder) {
+            ASSERT_TRUE(QDir().mkpath(retired));
+            QFile::setPermissions(retired, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        const QString at = r.where == Where::Lock ? folder + QStringLiteral("/lock")
-                         : r.where == Where::Socket ? folder + QStringLiteral("/socket")
-                                                    : folder;
-        std::unique_ptr<SingleInstance> live;
+        int heldFd = -1;
+        int socketFd = -1;
         switch (r.shape) {
-        case Shape::Empty:
-            ASSERT_TRUE(writeBytes(at, QByteArray()));
-            break;
-        case Shape::RandomBytes:
-            ASSERT_TRUE(writeBytes(at, QByteArray("\x89\x01\xff\x00garbage\n/no/such/socket\n", 28)));
-            break;
-        case Shape::Folder:
-            ASSERT_TRUE(QDir().mkpath(at + QStringLiteral("/inside")));
-            break;
-        case Shape::Fifo:
-            ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
-            break;
-        case Shape::Link:
-            ASSERT_TRUE(QFile::link(outside, at));
-            break;
-        case Shape::DeadProgram: {
-            // A program that held the lock and named its socket, then died without a word.
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                const int fd = ::open(QFile::encodeName(at).constData(), O_RDWR | O_CREAT, 0600);
-                ::flock(fd, LOCK_EX);
-                const char line[] = "/gone/socket\n";
-                [[maybe_unused]] const ssize_t n = ::write(fd, line, sizeof line - 1);
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        case Shape::LockAndSocket:
+        case Shape::OtherEntry:
+        case Shape::OthersFolder: {
+            ASSERT_TRUE(writeBytes(lock, QFile::encodeName(retired + QStringLiteral("/socket\n"))));
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(retired + QStringLiteral("/socket"));
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            if (r.shape == Shape::OtherEntry)
+                ASSERT_TRUE(writeBytes(retired + QStringLiteral("/notes"), "mine"));
+            if (r.shape == Shape::OthersFolder)
+                ASSERT_EQ(::chown(QFile::encodeName(retired).constData(), kNobody, kNobody), 0);
             break;
         }
-        case Shape::LiveProgram:
-            live = std::make_unique<SingleInstance>(prefs);
-            ASSERT_EQ(live->claim(200), SingleInstance::Claim::Alone);
+        case Shape::LockOnly:
+            ASSERT_TRUE(writeBytes(lock, QByteArray()));
+            break;
+        case Shape::HeldLock:
+            ASSERT_TRUE(writeBytes(lock, QByteArray()));
+            heldFd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
+            break;
+        case Shape::LinkAtLock:
+            ASSERT_TRUE(QFile::link(outside, lock));
+            break;
+        case Shape::HardLinkAtLock:
+            ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(lock).constData()), 0);
+            break;
+        case Shape::FileAtFolder:
+            ASSERT_TRUE(writeBytes(retired, "a file of the user's"));
+            break;
+        case Shape::LinkAtFolder:
+            ASSERT_TRUE(QFile::link(base.path(), retired));
             break;
         }
+        const QStringList inside = entriesOf(retired);
 
-        if (live) {
-            EXPECT_TRUE(aLaterStartIsHandedOver(*live, prefs));
-            continue;
-        }
-        // The start does not wait for an answer from nobody: a short wait is enough.
         SingleInstance start(prefs);
-        ASSERT_EQ(start.claim(1000), SingleInstance::Claim::Alone) << start.refusal().toStdString();
+        EXPECT_EQ(start.claim(1000), Claim::Alone) << start.refusal().toStdString();
         EXPECT_TRUE(start.isListening());
-        // In its place, no other.
-        EXPECT_EQ(start.folder(), privateFolderOf(QFileInfo(prefs).canonicalFilePath()));
-        EXPECT_TRUE(QFileInfo(start.lockPath()).isFile() && !QFileInfo(start.lockPath()).isSymLink());
-        EXPECT_TRUE(Folders::isPrivateFolder(folder));
+        if (r.removed) {
+            EXPECT_FALSE(QFileInfo::exists(retired));
+        } else {
+            EXPECT_TRUE(QFileInfo(retired).exists() || QFileInfo(retired).isSymLink());
+            EXPECT_EQ(entriesOf(retired), inside);
+        }
+        // Nothing was written through a link.
         EXPECT_EQ(fileBytes(outside), QByteArray("someone else's file"));
-        if (r.shape == Shape::Folder)
-            EXPECT_TRUE(QFileInfo(at + QStringLiteral(" (stale)/inside")).isDir());
-        // And it serves later starts.
         EXPECT_TRUE(aLaterStartIsHandedOver(start, prefs));
+        if (heldFd >= 0)
+            ::close(heldFd);
+        if (socketFd >= 0)
+            ::close(socketFd);
     }
 }
 
-// A preference folder whose socket path would be too long for a socket: the socket lies in
-// the runtime folder, and later starts find it through the lock file.
-TEST_F(SecondStart, ALongPathPutsTheSocketInTheRuntimeFolder)
+// A start during the running program's quit (which may wait up to a minute for a send, then
+// writes its files) is told the program is ending, and waits as long as the program says so,
+// however long that is past its wait for an answer; the program answers while its own thread
+// is busy writing. Once it has gone, one of the waiting starts runs and the others are handed
+// over to it.
+TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
 {
-    QTemporaryDir base;
-    QTemporaryDir runtime;
-    const QString prefs = base.filePath(QString(120, u'p'));
-    SingleInstance running(prefs, nullptr, runtime.path());
-    ASSERT_EQ(running.claim(200), SingleInstance::Claim::Alone);
-    ASSERT_TRUE(running.isListening());
-    EXPECT_EQ(QFileInfo(running.serverPath()).path(), QFileInfo(runtime.path()).canonicalFilePath());
-    EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs, false, runtime.path()));
-}
-
-// A start during the running program's quit (which may wait up to a minute for a send) waits
-// for its end and runs in its place, past the wait for an answer; so does one that finds the
-// program no longer listening (writing its files at the end).
-TEST_F(SecondStart, AStartDuringTheQuitOfTheRunningProgramRuns)
-{
-    for (const bool stoppedListening : {false, true}) {
-        SCOPED_TRACE(stoppedListening ? "no longer listening" : "told it is ending");
+    constexpr int kStarts = 3;
+    constexpr int kWaitMs = 300;
+    for (const bool busyWriting : {false, true}) {
+        SCOPED_TRACE(busyWriting ? "its thread busy writing" : "its event loop running");
         QTemporaryDir prefs;
         auto ending = std::make_unique<SingleInstance>(prefs.path());
-        ASSERT_EQ(ending->claim(200), SingleInstance::Claim::Alone);
+        ASSERT_EQ(ending->claim(200), Claim::Alone);
         ending->setEnding();
-        if (stoppedListening)
-            ending->stopListening();
         QSignalSpy told(ending.get(), &SingleInstance::toldEnding);
-        std::atomic<int> claim{-1};
-        std::thread second([&] {
-            SingleInstance start(prefs.path());
-            claim = int(start.claim(stoppedListening ? 5000 : 300, 20000));
-        });
-        if (!stoppedListening) {
-            ASSERT_TRUE(told.wait(5000));
-            // Past the second start's wait for an answer: it is still waiting for the end.
-            QTest::qWait(600);
-            EXPECT_EQ(claim.load(), -1);
+        Starts starts(prefs.path(), kStarts, kWaitMs);
+        if (busyWriting) {
+            // The program's own thread handles nothing for many times the starts' wait.
+            QThread::msleep(5 * kWaitMs);
+            EXPECT_EQ(starts.ended(), 0);
+            settle();
+            EXPECT_GE(told.count(), kStarts);
+        } else {
+            // Each start told it is ending several times over: it waited well past its wait.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() >= 4 * kStarts; }, 30000)) << told.count();
+            EXPECT_EQ(starts.ended(), 0);
         }
-        ending.reset();
-        second.join();
-        EXPECT_EQ(claim.load(), int(SingleInstance::Claim::Alone));
+        ending.reset();   // the program's end
+        starts.join();
+        EXPECT_EQ(starts.count(Claim::Alone), 1);
+        EXPECT_EQ(starts.count(Claim::HandedOver), kStarts - 1);
     }
 }
 
-// The real App: once its quit is under way and held (a suggestion being sent), a later start
-// is told it is ending and starts when the quit ends.
-TEST_F(SecondStart, AStartDuringAHeldQuitStartsWhenTheQuitEnds)
+// The real App: once its quit is under way and held (a suggestion being sent), later starts
+// are told it is ending; when the quit ends, one of them runs and the others are handed over.
+TEST_F(SecondStart, StartsDuringAHeldQuitWaitThenOneRuns)
 {
     buildDatabase();
     ASSERT_TRUE(open());
     QTemporaryDir prefs;
     auto running = std::make_unique<SingleInstance>(prefs.path());
-    ASSERT_EQ(running->claim(200), SingleInstance::Claim::Alone);
+    ASSERT_EQ(running->claim(200), Claim::Alone);
     app->serveLaterStarts(running.get());
     QObject sending;
     QObject::connect(app->quitControl(), &QuitControl::quitting, &sending, [&] { app->quitControl()->hold(&sending); });
@@ -384,18 +450,18 @@ TEST_F(SecondStart, AStartDuringAHeldQuitStartsWhenTheQuitEnds)
     app->quitControl()->request(QuitControl::Source::QuitItem);
     ASSERT_EQ(app->quitControl()->holds(), 1);
 
-    std::atomic<int> claim{-1};
-    std::thread later([&] { claim = int(SingleInstance(prefs.path()).claim(300, 20000)); });
-    ASSERT_TRUE(told.wait(5000));
+    constexpr int kStarts = 3;
+    Starts later(prefs.path(), kStarts, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() >= 4 * kStarts; }, 30000)) << told.count();
+    EXPECT_EQ(later.ended(), 0);
     EXPECT_EQ(reopened.count(), 0);
-    QTest::qWait(600);
-    EXPECT_EQ(claim.load(), -1);
     QSignalSpy ending(app->quitControl(), &QuitControl::ending);
     app->quitControl()->release(&sending);
     ASSERT_TRUE(ending.wait(5000));
     running.reset();   // the program's end
     later.join();
-    EXPECT_EQ(claim.load(), int(SingleInstance::Claim::Alone));
+    EXPECT_EQ(later.count(Claim::Alone), 1);
+    EXPECT_EQ(later.count(Claim::HandedOver), kStarts - 1);
 }
 
 // The hand-over while the running program is busy: its window hidden, minimised, a lookup
@@ -457,37 +523,169 @@ TEST_F(SecondStart, BringsTheWindowBackWhateverTheRunningProgramIsDoing)
     }
 }
 
-// A start that cannot make the lock anywhere cannot be sure it is alone: it ends with its
-// reason and does not run.
-TEST_F(SecondStart, AStartThatCannotMakeTheLockEnds)
+// Where the folder's file system locks no folder, an empty lock file in it is locked instead
+// (never written). Where nothing can be locked at all, a start runs when the folder takes no
+// file (nothing it could save), and otherwise ends with its reason, unless a program of the
+// user's answers there and takes it over.
+TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
 {
-    QTemporaryDir base;
-    const QString notAFolder = base.filePath(QStringLiteral("file"));
-    ASSERT_TRUE(writeBytes(notAFolder, "x"));
-    SingleInstance start(notAFolder, nullptr, base.filePath(QStringLiteral("no-runtime")));
-    EXPECT_EQ(start.claim(200), SingleInstance::Claim::Refused);
-    EXPECT_TRUE(start.refusal().startsWith(QStringLiteral("The program's lock cannot be made in")))
-        << start.refusal().toStdString();
-    EXPECT_FALSE(start.isLocked());
-    EXPECT_FALSE(start.isListening());
-    EXPECT_EQ(fileBytes(notAFolder), QByteArray("x"));
+    enum class Locks { FilesOnly, None };
+    enum class Folder { TakesFiles, ReadOnly, IsAFile };
+    const struct Row
+    {
+        const char* name;
+        Locks locks;
+        Folder folder;
+        Claim first;
+    } rows[] = {
+        {"no folder locks: the lock file", Locks::FilesOnly, Folder::TakesFiles, Claim::Alone},
+        {"no locks, a folder that takes files", Locks::None, Folder::TakesFiles, Claim::Refused},
+        {"no locks, a read-only folder", Locks::None, Folder::ReadOnly, Claim::Alone},
+        {"no locks, a file in the folder's place", Locks::None, Folder::IsAFile, Claim::Alone},
+    };
+    struct LockCallGuard
+    {
+        ~LockCallGuard() { FolderLock::setLockCallForTests({}); }
+    } restore;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FolderLock::setLockCallForTests([locks = r.locks](int fd, int operation) {
+            struct stat st{};
+            if (locks == Locks::None || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
+                errno = locks == Locks::None ? ENOLCK : EBADF;
+                return -1;
+            }
+            return ::flock(fd, operation);
+        });
+        QTemporaryDir base;
+        // Open to the user nobody, as whom a read-only folder is tried as root.
+        QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther);
+        QString prefs = base.filePath(QStringLiteral("prefs"));
+        if (r.folder == Folder::IsAFile) {
+            ASSERT_TRUE(writeBytes(prefs, "x"));
+            prefs += QStringLiteral("/edition");
+        } else {
+            ASSERT_TRUE(QDir().mkpath(prefs));
+        }
+        std::optional<ReadOnlyFolder> readOnly;
+        if (r.folder == Folder::ReadOnly) {
+            readOnly.emplace(prefs);
+            ASSERT_TRUE(readOnly->active());
+        }
+        auto first = std::make_unique<SingleInstance>(prefs);
+        EXPECT_EQ(first->claim(200), r.first) << first->refusal().toStdString();
+        if (r.first == Claim::Refused)
+            EXPECT_EQ(first->refusal(), QStringLiteral("The preference folder \"%1\" cannot be locked")
+                                            .arg(QFileInfo(prefs).canonicalFilePath()));
+        if (r.locks == Locks::FilesOnly) {
+            EXPECT_EQ(entriesOf(prefs), QStringList{FolderLock::fallbackName()});
+            EXPECT_EQ(QFileInfo(prefs + u'/' + FolderLock::fallbackName()).size(), 0);
+        }
+        if (r.first == Claim::Alone && r.folder != Folder::IsAFile)
+            EXPECT_TRUE(aLaterStartIsHandedOver(*first, prefs)) << "a later start";
+        first.reset();
+        readOnly.reset();
+        if (r.locks == Locks::FilesOnly)
+            EXPECT_EQ(SingleInstance(prefs).claim(200), Claim::Alone) << "once the first has gone";
+        if (r.folder == Folder::IsAFile)
+            EXPECT_EQ(fileBytes(base.filePath(QStringLiteral("prefs"))), QByteArray("x"));
+    }
 }
 
-// A running program that is busy (it handles no event meanwhile) keeps its socket: a later
-// start never takes it over, and ends when no answer comes.
-TEST_F(SecondStart, ALiveServerIsNeverRemoved)
+// A running program that is busy (it handles no event meanwhile) keeps serving: a later start
+// ends when no answer comes in time, and later starts are still handed over.
+TEST_F(SecondStart, ABusyProgramKeepsServingLaterStarts)
 {
     QTemporaryDir prefs;
     SingleInstance running(prefs.path());
-    ASSERT_EQ(running.claim(200), SingleInstance::Claim::Alone);
+    ASSERT_EQ(running.claim(200), Claim::Alone);
 
-    SingleInstance::Claim busyAnswer = SingleInstance::Claim::Alone;
+    Claim busyAnswer = Claim::Alone;
     std::thread other([&] { busyAnswer = startOn(prefs.path(), 300); });
     other.join();   // this thread, the running program, is busy meanwhile
-    EXPECT_EQ(busyAnswer, SingleInstance::Claim::Refused);
+    EXPECT_EQ(busyAnswer, Claim::Refused);
 
     // The running program still answers later starts (and the requests that waited for it).
     EXPECT_TRUE(running.isListening());
-    EXPECT_TRUE(QFileInfo(running.serverPath()).exists());
     EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path(), true));
+}
+
+// Another user's program on the folder: a start of this user's ends and says so; it never
+// takes the folder over nor runs beside it. The running program never answers another user's
+// start, nor brings its window back for it.
+TEST_F(SecondStart, AnotherUsersProgramIsNeitherAskedNorAnswered)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program of another user";
+    QTemporaryDir base;
+    const QString prefs = base.filePath(QStringLiteral("prefs"));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    for (const QString& folder : {base.path(), prefs})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QByteArray name = SingleInstance(prefs).serverName();
+    ASSERT_FALSE(name.isEmpty());
+    const QByteArray folderPath = QFile::encodeName(prefs);
+
+    // nobody's program holds the folder and listens (only system calls in the child); this
+    // user's start is refused with the reason, and the program goes on.
+    int up[2];     // the child tells it is ready
+    int down[2];   // closed by the test: the child ends
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    Claim claim = Claim::Alone;
+    QString refusal;
+    const int status = asNobody(
+        [&] {
+            ::close(up[0]);
+            ::close(down[1]);
+            const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            const socklen_t length = abstractAddress(name, &address);
+            if (folder < 0 || ::flock(folder, LOCK_EX | LOCK_NB) != 0 || server < 0
+                || ::bind(server, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(server, 8) != 0)
+                return 1;
+            [[maybe_unused]] const ssize_t n = ::write(up[1], "r", 1);
+            char byte;
+            while (::read(down[0], &byte, 1) > 0) {}
+            return 0;
+        },
+        [&] {
+            ::close(up[1]);
+            ::close(down[0]);
+            char byte = 0;
+            const bool childReady = ::read(up[0], &byte, 1) == 1;
+            SingleInstance start(prefs);
+            claim = childReady ? start.claim(2000) : Claim::Alone;
+            refusal = start.refusal();
+            ::close(up[0]);
+            ::close(down[1]);
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(claim, Claim::Refused);
+    EXPECT_EQ(refusal, QStringLiteral("The preference folder \"%1\" is in use by a program of another user (nobody)")
+                           .arg(QFileInfo(prefs).canonicalFilePath()));
+
+    // This user's program runs; a start of nobody's that asks it gets no answer at all.
+    SingleInstance running(prefs);
+    ASSERT_EQ(running.claim(200), Claim::Alone);
+    QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
+    const int answered = asNobody([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        const socklen_t length = abstractAddress(name, &address);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+            return 2;
+        // The program may have closed the connection already: that is no answer either.
+        [[maybe_unused]] const ssize_t sent = ::send(fd, "rapp\n", 5, MSG_NOSIGNAL);
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        // Any byte within two seconds is an answer; a closed connection is none.
+        return ::poll(&p, 1, 2000) == 1 && ::recv(fd, &byte, 1, 0) == 1 ? 1 : 0;
+    });
+    settle();
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(reopened.count(), 0);
+    EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs));
 }

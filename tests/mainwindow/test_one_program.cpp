@@ -1,0 +1,458 @@
+// The built program, started as a user would start it, on one preference folder in each state
+// that folder can be in: every start runs, is handed over to the running program (status 0) or
+// ends with its reason (status 1); never do two programs run on the folder, and nothing of the
+// lock is left on disk once they have gone.
+#include "StartupFixture.h"
+
+#include "program/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+// A deadline for a start to come up or end, not a measure: a busy machine under a sanitizer.
+constexpr int kSettleMs = 120000;
+
+// One start of the program: its process, what it wrote, how it ended.
+struct Start
+{
+    QString what;
+    pid_t pid = -1;
+    QString log;
+    bool ended = false;
+    int status = -1;   // the exit status; 128 + the signal when a signal ended it
+
+    bool poll()
+    {
+        int st = 0;
+        if (!ended && pid > 0 && ::waitpid(pid, &st, WNOHANG) == pid) {
+            ended = true;
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+        return ended;
+    }
+    bool alive() { return pid > 0 && !poll(); }
+    QByteArray output() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// How the environment of a start differs from the usual one: "NAME=value" sets, "-NAME" clears.
+using EnvChanges = std::vector<std::string>;
+
+enum class As { Me, Nobody };
+
+class OneProgram : public StartupFixture
+{
+protected:
+    std::vector<std::unique_ptr<Start>> starts;
+
+    void TearDown() override
+    {
+        endAll();
+        StartupFixture::TearDown();
+    }
+
+    // Ends what still runs of the starts, and forgets them.
+    void endAll()
+    {
+        for (auto& s : starts)
+            if (s->alive()) {
+                ::kill(s->pid, SIGKILL);
+                ::waitpid(s->pid, nullptr, 0);
+            }
+        starts.clear();
+    }
+
+    QString home() const { return tmp.filePath(QStringLiteral("home")); }
+    QString runtime() const { return tmp.filePath(QStringLiteral("runtime")); }
+    QString temporary() const { return tmp.filePath(QStringLiteral("tmp")); }
+
+    // Folders for the program's run: a home, a private runtime folder, a temporary folder.
+    void prepareFolders()
+    {
+        for (const QString& f : {home(), runtime(), temporary()})
+            QDir().mkpath(f);
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Starts the program (as `as`, with the changes to its environment) and keeps it.
+    Start& start(const QString& what, const EnvChanges& changes = {}, As as = As::Me)
+    {
+        auto s = std::make_unique<Start>();
+        s->what = what;
+        s->log = tmp.filePath(QStringLiteral("start-%1.log").arg(starts.size()));
+        std::vector<std::string> env;
+        auto set = [&env](const std::string& assignment) {
+            const std::string name = assignment.substr(0, assignment.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            env.push_back(assignment);
+        };
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        for (const std::string& a : {std::string("QT_QPA_PLATFORM=offscreen"), "HOME=" + home().toStdString(),
+                                     "XDG_RUNTIME_DIR=" + runtime().toStdString(), "TMPDIR=" + temporary().toStdString(),
+                                     std::string("DICT_UPDATE_HOST=127.0.0.1"), std::string("DICT_UPDATE_PORT=9")})
+            set(a);
+        for (const std::string& c : changes) {
+            if (c.starts_with('-'))
+                std::erase_if(env, [&](const std::string& e) { return e.rfind(c.substr(1) + '=', 0) == 0; });
+            else
+                set(c);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const QByteArray log = QFile::encodeName(s->log);
+        const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        char exe[] = DICT_APP_EXE;
+        char* argv[] = {exe, nullptr};
+        s->pid = ::fork();
+        if (s->pid == 0) {
+            ::dup2(logFd, 1);
+            ::dup2(logFd, 2);
+            for (int number : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ})
+                ::signal(number, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(126);
+            ::execve(exe, argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(logFd);
+        starts.push_back(std::move(s));
+        return *starts.back();
+    }
+
+    // Whether the program has taken the folder and serves later starts, or has opened its
+    // window (the hand-over thread, or the lookup thread, is there).
+    static bool isUp(Start& s)
+    {
+        if (!s.alive())
+            return false;
+        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(s.pid), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            QFile comm(tasks.next() + QStringLiteral("/comm"));
+            if (!comm.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray name = comm.readAll().trimmed();
+            if (name == "handover" || name == "lookup")
+                return true;
+        }
+        return false;
+    }
+
+    static ::testing::AssertionResult comesUp(Start& s)
+    {
+        const QDeadlineTimer deadline(kSettleMs);
+        while (!deadline.hasExpired()) {
+            if (isUp(s))
+                return ::testing::AssertionSuccess();
+            if (!s.alive())
+                return ::testing::AssertionFailure() << s.what.toStdString() << " ended with status " << s.status
+                                                     << " before it came up: " << s.output().toStdString();
+            QThread::msleep(20);
+        }
+        return ::testing::AssertionFailure() << s.what.toStdString() << " never came up";
+    }
+
+    // Waits until `count` of the given starts have ended.
+    static void waitForEnds(const std::vector<Start*>& group, int count)
+    {
+        const QDeadlineTimer deadline(kSettleMs);
+        for (;;) {
+            int ended = 0;
+            for (Start* s : group)
+                ended += s->poll() ? 1 : 0;
+            if (ended >= count || deadline.hasExpired())
+                return;
+            QThread::msleep(20);
+        }
+    }
+
+    static ::testing::AssertionResult endsWithStatusZero(Start& s, int signalNumber)
+    {
+        ::kill(s.pid, signalNumber);
+        waitForEnds({&s}, 1);
+        if (!s.ended)
+            return ::testing::AssertionFailure() << s.what.toStdString() << " still runs after the signal";
+        if (s.status != 0)
+            return ::testing::AssertionFailure() << s.what.toStdString() << " ended with status " << s.status;
+        return ::testing::AssertionSuccess();
+    }
+
+    // What of the lock could be on disk: entries named as the lock's, in the preference
+    // folder, the runtime and temporary folders given, and the file system's root.
+    QStringList lockEntries(const QStringList& extraFolders) const
+    {
+        QStringList found;
+        for (const QString& name : {SingleInstance::retiredFolderName(), FolderLock::fallbackName()})
+            if (QFileInfo(editionPrefsDir() + u'/' + name).exists() || QFileInfo(editionPrefsDir() + u'/' + name).isSymLink())
+                found << editionPrefsDir() + u'/' + name;
+        QStringList folders = extraFolders;
+        folders << runtime() << temporary() << QStringLiteral("/");
+        for (const QString& folder : folders)
+            for (const QString& entry : QDir(folder).entryList({QStringLiteral("dictionary_app*")},
+                                                               QDir::AllEntries | QDir::Hidden | QDir::System))
+                found << folder + u'/' + entry;
+        return found;
+    }
+};
+
+// Runs a command; whether it ended with status 0.
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, arguments);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A file system mounted over a folder for the life of the object.
+class Mount
+{
+public:
+    // The folder made read-only where it is (a read-only bind mount).
+    static std::unique_ptr<Mount> readOnly(const QString& folder)
+    {
+        auto m = std::make_unique<Mount>(folder);
+        if (!run(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}))
+            return nullptr;
+        m->m_mounted = true;
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder}))
+            return nullptr;
+        return m;
+    }
+    // A small empty file system over the folder, to be filled.
+    static std::unique_ptr<Mount> small(const QString& folder)
+    {
+        auto m = std::make_unique<Mount>(folder);
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                           QStringLiteral("size=256k"), QStringLiteral("tmpfs"), folder}))
+            return nullptr;
+        m->m_mounted = true;
+        return m;
+    }
+    explicit Mount(const QString& folder) : m_folder(folder) {}
+    ~Mount()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// Fills the file system that holds folder until it takes no more.
+void fill(const QString& folder)
+{
+    QFile f(folder + QStringLiteral("/filler"));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size() && f.flush()) {}
+}
+
+} // namespace
+
+TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
+{
+    enum class First { None, Runs, Killed, Quitting };
+    struct Later
+    {
+        const char* what;
+        EnvChanges env;
+        As as = As::Me;
+    };
+    struct Row
+    {
+        const char* state;
+        First first;
+        As firstAs = As::Me;
+        std::vector<Later> later;
+        int laterRuns = 0;        // of the later starts, how many run (the others end)
+        int laterRefused = 0;     // of those that end, how many with status 1
+        const char* reason = "";  // on the terminal of each refused start
+        // Prepares the folder (after the first run of a "used before" folder): false skips the
+        // row where this machine cannot make the state.
+        std::function<bool(std::vector<std::unique_ptr<Mount>>&)> prepare = {};
+        EnvChanges firstEnv = {};
+    };
+    const QString link = tmp.filePath(QStringLiteral("prefs-link"));
+    const QString otherRuntime = tmp.filePath(QStringLiteral("runtime-2"));
+    const QString missing = tmp.filePath(QStringLiteral("no-such-folder"));
+    const std::string slowFsync = "LD_PRELOAD=" DICT_SLOW_FSYNC;
+    const Row rows[] = {
+        {"no program", First::None, As::Me, {{"a start", {}}}, 1},
+        {"a live program", First::Runs, As::Me, {{"a later start", {}}}},
+        {"the folder through a link", First::Runs, As::Me,
+         {{"a start through the link", {"DICT_PREFS_DIR=" + link.toStdString()}}}},
+        {"the runtime folder unset or different", First::Runs, As::Me,
+         {{"no runtime folder, no temporary folder", {"-XDG_RUNTIME_DIR", "TMPDIR=" + missing.toStdString()}},
+          {"another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.toStdString()}}}},
+        {"a program that died", First::Killed, As::Me, {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1},
+        {"a program ending, writing slowly; three starts meanwhile", First::Quitting, As::Me,
+         {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1, 0, "", {}, {slowFsync, "DICT_TEST_FSYNC_DELAY_MS=1000",
+                                                                           "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}},
+        {"a read-only folder used before", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
+         [this](std::vector<std::unique_ptr<Mount>>& mounts) {
+             // A run leaves its preference file; an earlier version left its lock folder too.
+             Start& earlier = start(QStringLiteral("an earlier run"));
+             const bool ran = comesUp(earlier) && endsWithStatusZero(earlier, SIGTERM);
+             EXPECT_TRUE(ran && QFileInfo::exists(prefsFile())) << "the earlier run";
+             QDir().mkpath(editionPrefsDir() + QStringLiteral("/.running"));
+             QFile lock(editionPrefsDir() + QStringLiteral("/.running/lock"));
+             EXPECT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write("/gone/socket\n") > 0);
+             lock.close();
+             mounts.push_back(Mount::readOnly(prefsDir()));
+             return mounts.back() != nullptr;
+         }},
+        {"a read-only folder never used", First::Runs, As::Me,
+         {{"a later start with another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.toStdString()}}}, 0, 0, "",
+         [this](std::vector<std::unique_ptr<Mount>>& mounts) {
+             QDir().mkpath(editionPrefsDir());
+             mounts.push_back(Mount::readOnly(prefsDir()));
+             return mounts.back() != nullptr;
+         }},
+        {"another user's live program", First::Runs, As::Nobody, {{"this user's start", {}}}, 0, 1,
+         "is in use by a program of another user (nobody)",
+         [this](std::vector<std::unique_ptr<Mount>>&) {
+             if (::geteuid() != 0)
+                 return false;
+             // Everything the program of nobody's uses is open to it; the database is read.
+             for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(),
+                                      resourcesDir()})
+                 ::chmod(QFile::encodeName(f).constData(), 0777);
+             ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+             return true;
+         }},
+        {"a full disk", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
+         [this](std::vector<std::unique_ptr<Mount>>& mounts) {
+             mounts.push_back(Mount::small(prefsDir()));
+             if (!mounts.back())
+                 return false;
+             QDir().mkpath(editionPrefsDir());
+             fill(prefsDir());
+             return true;
+         }},
+    };
+
+    buildDatabase();
+    quitApp();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        // A fresh folder for each state.
+        for (const QString& f : {prefsDir(), supportDir(), home(), runtime(), temporary(), otherRuntime})
+            QDir(f).removeRecursively();
+        QFile::remove(link);
+        QDir().mkpath(prefsDir());
+        QDir().mkpath(supportDir());
+        QDir().mkpath(otherRuntime);
+        QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::link(prefsDir(), link));
+        prepareFolders();
+        const QStringList onDiskBefore = lockEntries({otherRuntime, missing});
+        std::vector<std::unique_ptr<Mount>> mounts;
+        if (r.prepare && !r.prepare(mounts)) {
+            std::printf("[ SKIPPED  ] %s: this machine cannot make the state\n", r.state);
+            continue;
+        }
+        const QStringList onDiskPrepared = lockEntries({otherRuntime, missing});
+
+        Start* first = nullptr;
+        if (r.first != First::None) {
+            first = &start(QStringLiteral("the first start"), r.firstEnv, r.firstAs);
+            const ::testing::AssertionResult up = comesUp(*first);
+            if (!up) {
+                ADD_FAILURE() << up.message();
+                endAll();
+                continue;
+            }
+        }
+        if (r.first == First::Killed)
+            ::kill(first->pid, SIGKILL);
+        if (r.first == First::Quitting)
+            ::kill(first->pid, SIGTERM);
+        std::vector<Start*> later;
+        for (const Later& l : r.later)
+            later.push_back(&start(QString::fromLatin1(l.what), l.env, l.as));
+
+        // Every later start that is not to run ends (the first, ending, too).
+        const int laterEnd = int(later.size()) - r.laterRuns;
+        waitForEnds(later, laterEnd);
+        if (r.first == First::Quitting || r.first == First::Killed)
+            waitForEnds({first}, 1);
+        int handedOver = 0;
+        int refused = 0;
+        std::vector<Start*> running;
+        for (Start* s : later) {
+            if (!s->poll()) {
+                running.push_back(s);
+                continue;
+            }
+            const QByteArray said = s->output();
+            if (s->status == 0) {
+                ++handedOver;
+            } else if (s->status == 1) {
+                ++refused;
+                EXPECT_TRUE(said.contains(r.reason)) << s->what.toStdString() << " said: " << said.toStdString();
+            } else {
+                ADD_FAILURE() << s->what.toStdString() << " ended with status " << s->status << ": " << said.toStdString();
+            }
+        }
+        EXPECT_EQ(int(running.size()), r.laterRuns);
+        EXPECT_EQ(refused, r.laterRefused);
+        EXPECT_EQ(handedOver, laterEnd - r.laterRefused);
+        if (r.first == First::Quitting)
+            EXPECT_EQ(first->status, 0) << "the quitting program";
+        if (r.first == First::Runs)
+            running.push_back(first);
+        // One program runs, and it serves a later start of its user.
+        if (running.size() != 1u) {
+            ADD_FAILURE() << running.size() << " programs run on the folder";
+            endAll();
+            continue;
+        }
+        for (auto& s : starts)
+            if (s.get() != running.front())
+                EXPECT_FALSE(s->alive()) << s->what.toStdString() << " runs beside it";
+        const As runnerAs = running.front() == first ? r.firstAs : As::Me;
+        Start& probe = start(QStringLiteral("a probe"), {}, runnerAs);
+        waitForEnds({&probe}, 1);
+        EXPECT_EQ(probe.status, 0) << "the probe: " << probe.output().toStdString();
+        EXPECT_TRUE(running.front()->alive());
+        EXPECT_TRUE(endsWithStatusZero(*running.front(), SIGTERM));
+
+        // Nothing of the lock is left: what stood before (an earlier version's folder on a
+        // read-only disk) stays as it was.
+        mounts.clear();
+        const QStringList left = lockEntries({otherRuntime, missing});
+        EXPECT_EQ(left.join(u'\n').toStdString(), (r.prepare ? onDiskPrepared : onDiskBefore).join(u'\n').toStdString());
+        starts.clear();
+    }
+}

@@ -245,8 +245,9 @@ void HandOverServer::answer(int client)
         sendAll(client, kDone);
         return;
     }
+    // Nothing is posted to the owner here: its end (an exit handler, say) may be under way.
     sendAll(client, kEnding);
-    QMetaObject::invokeMethod(this, [this] { emit toldEnding(); }, Qt::QueuedConnection);
+    ++m_toldEnding;
 }
 
 void HandOverServer::handle(quint64 id)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <sys/types.h>
@@ -58,12 +59,12 @@ public:
 
     // From now on every request, a waiting one too, is answered "ending". Any thread.
     void setEnding();
+    // How many requests were answered "ending".
+    int timesToldEnding() const { return m_toldEnding.load(); }
 
 signals:
     // A later start asked for the window; it is answered "done" once the slots have run.
     void requested();
-    // A later start was told the program is ending (delivered by the owner's event loop).
-    void toldEnding();
 
 private:
     void serve();
@@ -82,4 +83,5 @@ private:
     bool m_reopened = false;    // whether it re-opened for m_handled
     bool m_ending = false;
     bool m_stop = false;
+    std::atomic<int> m_toldEnding{0};
 };

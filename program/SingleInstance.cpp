@@ -121,10 +121,14 @@ void SingleInstance::listen()
         return;
     m_server = new HandOverServer(this);
     connect(m_server, &HandOverServer::requested, this, &SingleInstance::reopenRequested);
-    connect(m_server, &HandOverServer::toldEnding, this, &SingleInstance::toldEnding);
     QString error = QStringLiteral("the preference folder \"%1\" cannot be found").arg(m_folder);
     if (m_name.isEmpty() || !m_server->listen(m_name, &error))
         std::fprintf(stderr, "Later starts cannot reach this program: %s.\n", qPrintable(error));
+}
+
+int SingleInstance::timesToldEnding() const
+{
+    return m_server ? m_server->timesToldEnding() : 0;
 }
 
 void SingleInstance::setEnding()

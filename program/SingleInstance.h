@@ -58,12 +58,12 @@ public:
     // The quit has begun: later starts are told so, and wait for this program's end. Safe at
     // any point of the end, from the owner's thread or an exit handler.
     void setEnding();
+    // How many later starts were told this program is ending.
+    int timesToldEnding() const;
 
 signals:
     // A later start asked this program to re-open; it is answered once the handlers ran.
     void reopenRequested();
-    // A later start was told this program is ending; it waits for the end.
-    void toldEnding();
 
 private:
     void listen();

@@ -7,6 +7,7 @@
 #include "tests/Settle.h"
 #include "tests/platform/ReadOnlyFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -413,19 +414,19 @@ TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
         auto ending = std::make_unique<SingleInstance>(prefs.path());
         ASSERT_EQ(ending->claim(200), Claim::Alone);
         ending->setEnding();
-        QSignalSpy told(ending.get(), &SingleInstance::toldEnding);
         Starts starts(prefs.path(), kStarts, kWaitMs);
+        // Each start told it is ending several times over has waited well past its wait. The
+        // program's own thread meanwhile handles events, or none at all (writing its files).
+        auto toldOften = [&] { return ending->timesToldEnding() >= 4 * kStarts; };
         if (busyWriting) {
-            // The program's own thread handles nothing for many times the starts' wait.
-            QThread::msleep(5 * kWaitMs);
-            EXPECT_EQ(starts.ended(), 0);
-            settle();
-            EXPECT_GE(told.count(), kStarts);
+            const QDeadlineTimer deadline(30000);
+            while (!toldOften() && !deadline.hasExpired())
+                QThread::msleep(10);
         } else {
-            // Each start told it is ending several times over: it waited well past its wait.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() >= 4 * kStarts; }, 30000)) << told.count();
-            EXPECT_EQ(starts.ended(), 0);
+            QTest::qWaitFor(toldOften, 30000);
         }
+        EXPECT_TRUE(toldOften()) << ending->timesToldEnding();
+        EXPECT_EQ(starts.ended(), 0);
         ending.reset();   // the program's end
         starts.join();
         EXPECT_EQ(starts.count(Claim::Alone), 1);
@@ -446,13 +447,13 @@ TEST_F(SecondStart, StartsDuringAHeldQuitWaitThenOneRuns)
     QObject sending;
     QObject::connect(app->quitControl(), &QuitControl::quitting, &sending, [&] { app->quitControl()->hold(&sending); });
     QSignalSpy reopened(running.get(), &SingleInstance::reopenRequested);
-    QSignalSpy told(running.get(), &SingleInstance::toldEnding);
     app->quitControl()->request(QuitControl::Source::QuitItem);
     ASSERT_EQ(app->quitControl()->holds(), 1);
 
     constexpr int kStarts = 3;
     Starts later(prefs.path(), kStarts, 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() >= 4 * kStarts; }, 30000)) << told.count();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running->timesToldEnding() >= 4 * kStarts; }, 30000))
+        << running->timesToldEnding();
     EXPECT_EQ(later.ended(), 0);
     EXPECT_EQ(reopened.count(), 0);
     QSignalSpy ending(app->quitControl(), &QuitControl::ending);
@@ -688,4 +689,33 @@ TEST_F(SecondStart, AnotherUsersProgramIsNeitherAskedNorAnswered)
     EXPECT_EQ(answered, 0);
     EXPECT_EQ(reopened.count(), 0);
     EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs));
+}
+
+// Another program of the user's holds the socket's name: the program runs all the same (the
+// lock decides who runs) and says on the terminal why later starts cannot reach it; a later
+// start, unanswered, ends with its reason.
+TEST_F(SecondStart, ATakenSocketNameIsSaid)
+{
+    QTemporaryDir prefs;
+    const QByteArray name = SingleInstance(prefs.path()).serverName();
+    ASSERT_FALSE(name.isEmpty());
+    const int squatter = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    const socklen_t length = abstractAddress(name, &address);
+    ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(squatter, 8), 0);
+
+    ::testing::internal::CaptureStderr();
+    SingleInstance running(prefs.path());
+    const Claim claim = running.claim(200);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(claim, Claim::Alone);
+    EXPECT_TRUE(running.isLocked());
+    EXPECT_FALSE(running.isListening());
+    EXPECT_EQ(said, "Later starts cannot reach this program: another program holds the name \"@" + name.toStdString() + "\".\n");
+
+    SingleInstance later(prefs.path());
+    EXPECT_EQ(later.claim(300), Claim::Refused);
+    EXPECT_EQ(later.refusal(), QStringLiteral("The running program did not answer"));
+    ::close(squatter);
 }

@@ -412,8 +412,12 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         std::vector<Start*> running;
         for (Start* s : later) {
             if (!s->poll()) {
-                running.push_back(s);
-                continue;
+                // It has the folder (or ends after all).
+                EXPECT_TRUE(comesUp(*s));
+                if (s->alive()) {
+                    running.push_back(s);
+                    continue;
+                }
             }
             const QByteArray said = s->output();
             if (s->status == 0) {

@@ -1,5 +1,4 @@
 #include "platform/SafeFile.h"
-#include "platform/ProcessSignals.h"
 
 #include <QFile>
 #include <QList>
@@ -113,8 +112,6 @@ bool failWith(QString* error, const QString& reason)
 // target's place; the new file is removed on any failure and when install is not set.
 bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QString* error)
 {
-    // A signal that ends the program waits until the new file is in place or removed.
-    const ProcessSignals::UnbrokenWrite unbroken;
     // The new file never grants more than the file it replaces: it is made readable and writable
     // by its owner alone, and given the old file's permissions before any byte is written. A file
     // that replaces no regular file is made with its final permissions, 0666 less the umask.

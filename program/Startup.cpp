@@ -21,6 +21,7 @@
 #include "platform/Browser.h"
 #include "platform/Folders.h"
 #include "platform/Localizer.h"
+#include "platform/ProcessSignals.h"
 #include "platform/SafeFile.h"
 #include "preferences/window/PreferencesWD.h"
 #include "settings/Locales.h"
@@ -405,7 +406,9 @@ bool App::Event_Open()
 
 void App::closeWindowsForQuit()
 {
-    // The mini window keeps its place, the main window its place and its page.
+    // The end's writes begin: the mini window keeps its place, the main window its place and
+    // its page, then Event_Close the preferences. Signals let them finish for a while.
+    QuitSignals::endWritesBegin();
     PreferencesWD::destroyInstance();
     if (IconizeWindow* mini = IconizeWindow::existing())
         mini->close();

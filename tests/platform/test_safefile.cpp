@@ -414,24 +414,22 @@ TEST(SafeFileLeftovers, BesideTheFileALinkIsWrittenThroughToo)
         SCOPED_TRACE(c.name);
         if (c.othersFile && ::geteuid() != 0)
             continue;   // only root gives a file to another user
-        const LinkElsewhere places;
-        const QString& target = places.target;
-        const QString& link = places.link;
-        ASSERT_TRUE(SafeFile::writeFile(target, c.target));
+        const LinkElsewhere at;
+        ASSERT_TRUE(SafeFile::writeFile(at.target, c.target));
         if (c.othersFile)
-            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kOtherUser, kOtherUser), 0);
-        ASSERT_TRUE(QFile::link(target, link));
-        const QString besideLink = link + QStringLiteral(".safefile-aB3dE5");
-        const QString besideTarget = target + QStringLiteral(".safefile-fG7hI9");
-        const QString otherName = places.elsewhere.filePath(QStringLiteral("other.safefile-fG7hI9"));
+            ASSERT_EQ(::chown(QFile::encodeName(at.target).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_TRUE(QFile::link(at.target, at.link));
+        const QString besideLink = at.link + QStringLiteral(".safefile-aB3dE5");
+        const QString besideTarget = at.target + QStringLiteral(".safefile-fG7hI9");
+        const QString otherName = at.elsewhere.filePath(QStringLiteral("other.safefile-fG7hI9"));
         for (const QString& p : {besideLink, besideTarget, otherName})
             ASSERT_TRUE(SafeFile::writeFile(p, "partial"));
 
-        EXPECT_EQ(SafeFile::removeLeftovers(link, c.recognised ? own : SafeFile::OwnFile{}), c.removed ? 2 : 1);
+        EXPECT_EQ(SafeFile::removeLeftovers(at.link, c.recognised ? own : SafeFile::OwnFile{}), c.removed ? 2 : 1);
         EXPECT_FALSE(QFileInfo::exists(besideLink));
         EXPECT_EQ(QFileInfo::exists(besideTarget), !c.removed);
         EXPECT_EQ(contents(otherName), QByteArray("partial"));
-        EXPECT_TRUE(QFileInfo(link).isSymLink());
-        EXPECT_EQ(contents(target), c.target);
+        EXPECT_TRUE(QFileInfo(at.link).isSymLink());
+        EXPECT_EQ(contents(at.target), c.target);
     }
 }

@@ -18,7 +18,7 @@ extern "C" void saveAtExit()
     const std::function<void()> save = std::exchange(armedSave(), nullptr);
     if (!save)
         return;
-    QuitSignals::endAtNext();
+    QuitSignals::endWritesBegin();
     save();
 }
 

@@ -8,8 +8,9 @@
 namespace ExitSave {
 
 // From now on an exit() of the process first runs save (once), unless disarm() came before.
-// The save must not touch the display; QuitSignals::endAtNext() lets its writes finish. The
-// handler is registered with atexit on the first call; a later call replaces save.
+// The save must not touch the display; its writes are the end's writes
+// (QuitSignals::endWritesBegin). The handler is registered with atexit on the first call; a
+// later call replaces save.
 void arm(std::function<void()> save);
 // The program's own end has saved the run: an exit() runs nothing more.
 void disarm();

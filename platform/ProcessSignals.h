@@ -11,18 +11,6 @@ namespace ProcessSignals {
 // writer keeps the old file, instead of the size signal ending the process.
 void ignoreFileSizeLimit();
 
-// Held while a file is written beside its place and renamed into it: a termination signal that
-// is to end the process at once (QuitSignals::endAtNext) ends it only once the file is in place
-// or removed again, never in between. Nests; costs a counter.
-class UnbrokenWrite
-{
-public:
-    UnbrokenWrite();
-    ~UnbrokenWrite();
-    UnbrokenWrite(const UnbrokenWrite&) = delete;
-    UnbrokenWrite& operator=(const UnbrokenWrite&) = delete;
-};
-
 } // namespace ProcessSignals
 
 // Turns the termination signals (a logout, kill, a shut-down, the terminal going, Ctrl+C) into
@@ -47,11 +35,18 @@ public:
 
     // Whether the pipe and every handler are in place.
     bool isActive() const { return m_active; }
-    // The program's end has come and writes what it keeps. The signals that arrive within
-    // afterMs from now are let pass, so the writes finish; after that the next one ends the
-    // process at once, as if it were not handled (a file being written then ends first up to
-    // its rename). Nothing while no instance holds the signals.
-    static void endAtNext(int afterMs = kEndWritesLimitMs);
+    // The program's end has come: a signal no longer asks for the quit. It is let pass within
+    // limitMs from now and within limitMs from the beginning of the end's writes
+    // (endWritesBegin), so that they finish; any other ends the process at once, even in the
+    // middle of a write (the file it replaces stays whole: the write goes to a new file beside it,
+    // which the next start removes). When the time is over the signals take their default
+    // action, which ends even a thread that waits in the kernel for a write that never returns
+    // (a hung network disk), where a handled signal would wait for the write. A later call
+    // changes nothing; nothing while no instance holds the signals.
+    static void endAtNext(int limitMs = kEndWritesLimitMs);
+    // The end's writes begin: the signals of the next limit are let pass. Only the first call
+    // counts; without endAtNext before, the end comes with it.
+    static void endWritesBegin();
 
 signals:
     // One of the signals arrived; signals that arrive together may be reported once.

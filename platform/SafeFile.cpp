@@ -1,5 +1,4 @@
 #include "platform/SafeFile.h"
-#include "platform/ProcessSignals.h"
 
 #include <QFile>
 #include <QList>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,39 +67,60 @@ QByteArray nameOf(const QByteArray& path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-// Where a write lands: the entry to replace and, when it replaces a regular file, that file's
-// permissions.
+// The permissions of the regular file at path (through a link); nothing for anything else.
+std::optional<mode_t> regularFileMode(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return st.st_mode & 07777;
+}
+
+// Where a write lands: the entry to replace and the permissions the file takes (nothing: those
+// of a new file).
 struct Target
 {
     QByteArray path;
-    bool replacesRegular = false;
-    mode_t mode = 0;
+    std::optional<mode_t> mode;
 };
 
-Target targetOf(const QString& path, const OwnFile& own)
+// The file that a symbolic link at path ends at when a write goes through it: a regular file of
+// this user that own recognises. Empty for anything else.
+QByteArray linkedOwnFile(const QByteArray& path, const OwnFile& own)
 {
-    Target t{QFile::encodeName(path)};
     struct stat st {};
-    if (::lstat(t.path.constData(), &st) != 0)
-        return t;   // nothing there yet (or unreachable: the write reports it)
-    if (!S_ISLNK(st.st_mode)) {
-        t.replacesRegular = S_ISREG(st.st_mode);
-        t.mode = st.st_mode;
-        return t;   // the entry itself is replaced, whatever it is; a folder refuses
-    }
-    if (!own.recognise)
-        return t;
-    char* real = ::realpath(t.path.constData(), nullptr);
+    if (!own.recognise || ::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    char* real = ::realpath(path.constData(), nullptr);
     if (!real)
-        return t;   // a link to nothing, or a loop
+        return {};   // a link to nothing, or a loop
     const QByteArray resolved(real);
     std::free(real);
     QByteArray bytes;
     if (::stat(resolved.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
         || readRegularFile(QFile::decodeName(resolved), own.maxBytes, &bytes) != ReadStatus::Ok
         || !own.recognise(bytes))
-        return t;
-    return {resolved, true, st.st_mode};
+        return {};
+    return resolved;
+}
+
+Target targetOf(const QString& path, const OwnFile& own, const QString& permissionsFrom)
+{
+    Target t{QFile::encodeName(path)};
+    struct stat st {};
+    if (::lstat(t.path.constData(), &st) != 0) {
+        // nothing there yet (or unreachable: the write reports it)
+    } else if (!S_ISLNK(st.st_mode)) {
+        // The entry itself is replaced, whatever it is; a folder refuses.
+        if (S_ISREG(st.st_mode))
+            t.mode = st.st_mode & 07777;
+    } else if (const QByteArray linked = linkedOwnFile(t.path, own); !linked.isEmpty()) {
+        t = {linked, regularFileMode(linked)};
+    }
+    if (!permissionsFrom.isEmpty())
+        if (const std::optional<mode_t> mode = regularFileMode(QFile::encodeName(permissionsFrom)))
+            t.mode = mode;
+    return t;
 }
 
 bool failWith(QString* error, const QString& reason)
@@ -113,12 +134,11 @@ bool failWith(QString* error, const QString& reason)
 // target's place; the new file is removed on any failure and when install is not set.
 bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QString* error)
 {
-    // A signal that ends the program waits until the new file is in place or removed.
-    const ProcessSignals::UnbrokenWrite unbroken;
-    // The new file never grants more than the file it replaces: it is made readable and writable
-    // by its owner alone, and given the old file's permissions before any byte is written. A file
-    // that replaces no regular file is made with its final permissions, 0666 less the umask.
-    const mode_t createMode = target.replacesRegular ? S_IRUSR | S_IWUSR : 0666;
+    // The new file never grants more than the final file: it is made readable and writable by
+    // its owner alone, and given its final permissions (writable by its owner) before any byte is
+    // written. Without permissions to take (it replaces no regular file, and none are given) it
+    // is made with its final ones, 0666 less the umask.
+    const mode_t createMode = target.mode ? S_IRUSR | S_IWUSR : 0666;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -138,7 +158,7 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
         ::unlink(temp.constData());
         return failWith(error, systemError(code));
     };
-    if (target.replacesRegular && ::fchmod(fd, (target.mode & 0777) | S_IWUSR) != 0)
+    if (target.mode && ::fchmod(fd, (*target.mode & 0777) | S_IWUSR) != 0)
         return discard(errno);
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -178,14 +198,15 @@ void setFileCallsForTests(FileCalls calls)
     fileCalls() = std::move(calls);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own,
+               const QString& permissionsFrom)
 {
-    return writeBeside(targetOf(path, own), bytes, true, error);
+    return writeBeside(targetOf(path, own, permissionsFrom), bytes, true, error);
 }
 
 bool canWrite(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
 {
-    return writeBeside(targetOf(path, own), bytes, false, error);
+    return writeBeside(targetOf(path, own, QString()), bytes, false, error);
 }
 
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
@@ -244,9 +265,9 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     return ReadStatus::Ok;
 }
 
-int removeLeftovers(const QString& path)
+namespace {
+int removeLeftoversBeside(const QByteArray& native)
 {
-    const QByteArray native = QFile::encodeName(path);
     const QByteArray fileName = nameOf(native);
     if (fileName.isEmpty())
         return 0;
@@ -271,6 +292,14 @@ int removeLeftovers(const QString& path)
     }
     ::closedir(entries);   // closes folder too
     return removed;
+}
+} // namespace
+
+int removeLeftovers(const QString& path, const OwnFile& own)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray linked = linkedOwnFile(native, own);
+    return removeLeftoversBeside(native) + (linked.isEmpty() ? 0 : removeLeftoversBeside(linked));
 }
 
 bool renameEntry(const QString& from, const QString& to, QString* error)

@@ -21,13 +21,18 @@ struct OwnFile
 // Replaces the file at path with bytes: a new file is written in full, flushed and checked
 // beside it, then renamed into its place and the folder synced; on any failure the old file
 // stays as it was. The new file is named "<file name>.safefile-XXXXXX" (each X one of A-Z, a-z,
-// 0-9) and is made with its final permissions. Nothing but that new file is ever opened for
-// writing. A symbolic link at path is written through
-// (the link kept) only when it ends at a regular file that own recognises; any other link, one
-// to a missing file, a FIFO, a device or a file of someone else's, is itself replaced, and what
-// it pointed to stays untouched. A replaced regular file's permissions carry over, writable by
-// its owner; a new one takes 0666 less the umask.
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
+// 0-9) and never grants anyone more than the final file: it is made readable and writable by
+// its owner alone and given its final permissions before anything is written into it, or made
+// with them when they are 0666 less the umask. Nothing but that new file is ever opened for
+// writing. A symbolic link at path is written through (the link kept) only when it ends at a
+// regular file of this user that own recognises; any other link, one to a missing file, a FIFO, a device or a file of someone
+// else's, is itself replaced, and what it pointed to stays untouched. A replaced regular file's
+// permissions carry over, writable by its owner; a new one takes 0666 less the umask. With
+// permissionsFrom naming a regular file (through a link), the file takes that file's
+// permissions instead, writable by its owner: a copy, new or not, grants no more than its
+// original.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {},
+               const QString& permissionsFrom = QString());
 
 // Whether writeFile(path, bytes, ..., own) could replace the file now: the same new file is
 // written beside it and removed again (a folder that takes no file, a full disk or a file-size
@@ -35,12 +40,13 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nu
 bool canWrite(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
 
 // Removes the new files that writes to path left beside it when they were cut short (a crash,
-// a power cut): regular files of this user named exactly as writeFile names them. A link, a
-// folder or another user's file of such a name stays, and so does every other name. (The new
-// files of writes through a link are beside the linked file, and stay.) Call it only while
-// nothing else writes to path: a write under way would lose its new file. Returns how many
-// files were removed.
-int removeLeftovers(const QString& path);
+// a power cut, the process ended in the middle of a write): regular files of this user named
+// exactly as writeFile names them. When path is a symbolic link that writeFile(path, ..., own)
+// writes through, the same goes beside the file it ends at. A link, a folder or another user's
+// file of such a name stays, and so does every other name. Call it only while nothing else
+// writes to path: a write under way would lose its new file. Returns how many files were
+// removed.
+int removeLeftovers(const QString& path, const OwnFile& own = {});
 
 // For tests: calls of writeFile and canWrite that a test watches or makes fail. An empty member
 // stands for the system's own call; setFileCallsForTests({}) restores them all.

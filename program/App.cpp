@@ -73,7 +73,7 @@ int App::run()
 void App::takeQuitSignals(QuitSignals* quitSignals)
 {
     connect(quitSignals, &QuitSignals::requested, m_quit, [this] { m_quit->request(QuitControl::Source::Signal); });
-    // The end's writes finish (within a limit) whatever signals come meanwhile.
+    // From the end on, signals are let pass for a while, so that its writes finish.
     connect(m_quit, &QuitControl::ending, quitSignals, [] { QuitSignals::endAtNext(); });
 }
 

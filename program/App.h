@@ -51,7 +51,8 @@ public:
     bool Event_Open();
     void Event_Close();
     // Closes the windows as at quit, each storing what it keeps (its place, the start-up page);
-    // the first step of Event_Close, and the quit's last step in the event loop.
+    // the first step of Event_Close, and the quit's last step in the event loop. The end's
+    // writes begin here (QuitSignals::endWritesBegin).
     void closeWindowsForQuit();
     // Saves what Event_Close saves (the main window's place and page, the kind of match, the
     // chosen dictionaries, the preferences) from what the program already holds, without
@@ -69,8 +70,9 @@ public:
     QuitControl* quitControl() const { return m_quit; }
     // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; a further one
     // while the quit waits (a suggestion being sent) forces it. Once its end has come, the
-    // end's writes finish (within QuitSignals::kEndWritesLimitMs) and a signal after that
-    // ends the process at once.
+    // signals within QuitSignals::kEndWritesLimitMs of the beginning of the end's writes
+    // (closeWindowsForQuit; until they begin, of the end) are let pass so that they finish, and
+    // any other ends the process at once.
     void takeQuitSignals(QuitSignals* quitSignals);
     // Later starts, through the running program's lock: a later start brings the main window
     // back (the re-open event); once a quit is under way, later starts are told the program is

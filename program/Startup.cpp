@@ -13,6 +13,7 @@
 #include "dictionary/EIdb.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/core/SpeechOutput.h"
+#include "mainwindow/core/StartupPageFile.h"
 #include "platform/Speech.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
@@ -21,7 +22,7 @@
 #include "platform/Browser.h"
 #include "platform/Folders.h"
 #include "platform/Localizer.h"
-#include "platform/SafeFile.h"
+#include "platform/ProcessSignals.h"
 #include "preferences/window/PreferencesWD.h"
 #include "settings/Locales.h"
 #include "settings/NuvrikPrefs.h"
@@ -278,12 +279,12 @@ bool App::Event_Open()
     if (EIFolder2.isEmpty())
         return false;
 
-    // New files of writes cut short (a crash, a power cut) beside the program's own files go;
+    // New files of writes cut short (a crash, a power cut, an end in the middle of a write)
+    // beside the program's own files go, and beside the files of its own that they link to;
     // this is the only instance running on them.
     const QString prefsFile = QDir(EIFolder).filePath(key(PrefKeys::kFileName));
-    for (const QString& file : {prefsFile, NuvrikPrefs::backupPathOf(prefsFile),
-                                QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile))})
-        SafeFile::removeLeftovers(file);
+    NuvrikPrefs::removeLeftovers(prefsFile, key(PrefKeys::kVersion));
+    StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
 
     // 10. Preference store.
     delete prefs;
@@ -405,7 +406,9 @@ bool App::Event_Open()
 
 void App::closeWindowsForQuit()
 {
-    // The mini window keeps its place, the main window its place and its page.
+    // The end's writes begin: the mini window keeps its place, the main window its place and
+    // its page, then Event_Close the preferences. Signals let them finish for a while.
+    QuitSignals::endWritesBegin();
     PreferencesWD::destroyInstance();
     if (IconizeWindow* mini = IconizeWindow::existing())
         mini->close();

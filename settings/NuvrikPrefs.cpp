@@ -168,10 +168,29 @@ void NuvrikPrefs::readFromFile()
     writeBackup(backupPath(), bytes);
 }
 
+SafeFile::OwnFile NuvrikPrefs::ownFileOf(const QString& version)
+{
+    // A sound preference file: its directory and this version's section can be read.
+    return {kMaxFileBytes, [name = storedName(version)](const QByteArray& bytes) {
+        std::map<QString, PrefValue> values;
+        return parseSection(bytes, name, &values) != ParseOutcome::Damaged;
+    }};
+}
+
+SafeFile::OwnFile NuvrikPrefs::ownFile() const
+{
+    return ownFileOf(m_version);
+}
+
 bool NuvrikPrefs::isSound(const QByteArray& bytes) const
 {
-    std::map<QString, PrefValue> values;
-    return parseSection(bytes, storedName(m_version), &values) != ParseOutcome::Damaged;
+    return ownFile().recognise(bytes);
+}
+
+int NuvrikPrefs::removeLeftovers(const QString& filePath, const QString& version)
+{
+    const SafeFile::OwnFile own = ownFileOf(version);
+    return SafeFile::removeLeftovers(filePath, own) + SafeFile::removeLeftovers(backupPathOf(filePath), own);
 }
 
 QString NuvrikPrefs::damagedPath(const QString& path, int n)
@@ -189,11 +208,6 @@ QString NuvrikPrefs::freeDamagedPath(const QString& path)
             return aside;
     }
     return QString();
-}
-
-SafeFile::OwnFile NuvrikPrefs::ownFile() const
-{
-    return {kMaxFileBytes, [this](const QByteArray& bytes) { return isSound(bytes); }};
 }
 
 void NuvrikPrefs::handleDamage(bool unreadable)
@@ -254,7 +268,8 @@ bool NuvrikPrefs::setAsideWithBackup(bool withBackup)
 
 bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes) const
 {
-    return SafeFile::writeFile(backupPath, bytes, nullptr, ownFile());
+    // The copy grants no more than the file: a backup of a private file stays private.
+    return SafeFile::writeFile(backupPath, bytes, nullptr, ownFile(), m_file);
 }
 
 bool NuvrikPrefs::parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries)

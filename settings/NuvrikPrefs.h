@@ -39,7 +39,7 @@ enum class PrefsReadResult {
 // length byte, name, Int32 end offset), the last 4 bytes being the directory's offset; all
 // numbers big-endian. Keys, String values and section names are Mac OS Roman passed through
 // the self-inverse byte transform scrambleKey; strings in string lists are plain UTF-8.
-// The backup copy is the file's path + " 2".
+// The backup copy is the file's path + " 2", with the file's permissions.
 //
 // Thread-safe for single calls; the list objects handed out are shared, not locked.
 class NuvrikPrefs
@@ -132,6 +132,11 @@ public:
     // After DamagedSetAside: where the backup was set aside.
     QString backupSetAsidePath() const { return m_backupSetAside; }
 
+    // Removes the new files that writes cut short left beside the file at filePath and its
+    // backup, and beside the files they end at when they are symbolic links that the store
+    // writes through (SafeFile::removeLeftovers). Only while no store writes to them.
+    static int removeLeftovers(const QString& filePath, const QString& version);
+
     // The self-inverse byte map of keys, String values and section names.
     static quint8 transformByte(quint8 b);
     static QByteArray scrambleKey(const QByteArray& bytes);
@@ -154,6 +159,7 @@ private:
     // Renames the file, and its backup when withBackup, to their first free damaged names;
     // false, with both left in place, when either cannot be.
     bool setAsideWithBackup(bool withBackup);
+    static SafeFile::OwnFile ownFileOf(const QString& version);
     SafeFile::OwnFile ownFile() const;
     bool isSound(const QByteArray& bytes) const;
     static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);

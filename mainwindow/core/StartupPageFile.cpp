@@ -263,13 +263,24 @@ std::optional<StartupPage> StartupPageFormat::decode(const QByteArray& bytes)
     return page;
 }
 
-bool StartupPageFile::write(const StartupPage& page, QString* error) const
+namespace {
+// Through a symbolic link only to a saved page: what else a link points to is not ours.
+SafeFile::OwnFile savedPageFile()
 {
-    // Through a symbolic link only to a saved page: what else a link points to is not ours.
-    const SafeFile::OwnFile own{kMaxFileBytes, [](const QByteArray& bytes) {
+    return {StartupPageFile::kMaxFileBytes, [](const QByteArray& bytes) {
         return StartupPageFormat::decode(bytes).has_value();
     }};
-    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error, own);
+}
+} // namespace
+
+bool StartupPageFile::write(const StartupPage& page, QString* error) const
+{
+    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error, savedPageFile());
+}
+
+int StartupPageFile::removeLeftovers(const QString& savedFile)
+{
+    return SafeFile::removeLeftovers(savedFile, savedPageFile());
 }
 
 std::optional<StartupPage> StartupPageFile::readFile(const QString& path)

@@ -98,6 +98,11 @@ public:
 
     static std::optional<StartupPage> readFile(const QString& path);
 
+    // Removes the new files that writes cut short left beside the saved file, and beside the
+    // saved page it ends at when it is a symbolic link that write() goes through. Only while
+    // nothing writes to it.
+    static int removeLeftovers(const QString& savedFile);
+
 private:
     QString m_saved;
     QString m_default;

@@ -37,6 +37,8 @@ kind() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*_NET_WM_WI
 find_window() {
   local w
   for w in $(windows); do
+    # The splash's types end with NORMAL.
+    case $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) in *SPLASH*) continue ;; esac
     case $(kind "$w") in NORMAL|DIALOG) ;; *) continue ;; esac
     [ "$w" = "${1:-}" ] && continue
     found=$w; return 0

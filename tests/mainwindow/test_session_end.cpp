@@ -368,8 +368,8 @@ TEST_F(QuitInTheProgram, AnUpdateCheckUnderWayIsDroppedWhenTheQuitBegins)
         quitApp();
         makeApp();
         ScriptedHttpServer server({}, ScriptedHttpServer::After::Stall);
-        qputenv("DICT_UPDATE_HOST", "127.0.0.1");
-        qputenv("DICT_UPDATE_PORT", QByteArray::number(server.port()));
+        const EnvGuard host("DICT_UPDATE_HOST", "127.0.0.1");
+        const EnvGuard port("DICT_UPDATE_PORT", QByteArray::number(server.port()));
         ASSERT_TRUE(open());
         bool asked = false, dropped = false, noneStarted = false;
         const int status = runWith([&] {
@@ -393,6 +393,4 @@ TEST_F(QuitInTheProgram, AnUpdateCheckUnderWayIsDroppedWhenTheQuitBegins)
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(nothingShown());
     }
-    qunsetenv("DICT_UPDATE_HOST");
-    qunsetenv("DICT_UPDATE_PORT");
 }

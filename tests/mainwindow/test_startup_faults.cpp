@@ -176,6 +176,55 @@ TEST_F(StartupFaults, LeftoversOfCutWritesAreRemovedAtStart)
         EXPECT_EQ(fileBytes(file), QByteArray("partial")) << file.toStdString();
 }
 
+// The preference file, its backup and the saved page as symbolic links to files elsewhere: the
+// new files that cut writes left beside those files are removed at start too, where the start
+// writes through the link (a file of the program's own); beside a linked file that is not the
+// program's (the page link ending at notes), nothing goes.
+TEST_F(StartupFaults, LeftoversBesideLinkedFilesAreRemovedAtStart)
+{
+    buildDatabase();
+    // Two runs: the second read makes the backup; the first lookup's page is saved.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+        quitApp();
+        makeApp();
+    }
+    QTemporaryDir elsewhere;
+    const QString backup = NuvrikPrefs::backupPathOf(prefsFile());
+    struct Linked { QString link; QString target; };
+    const QList<Linked> linked{{prefsFile(), elsewhere.filePath(QStringLiteral("prefs"))},
+                               {backup, elsewhere.filePath(QStringLiteral("backup"))},
+                               {savedPageFile(), elsewhere.filePath(QStringLiteral("page"))}};
+    for (const Linked& l : linked) {
+        ASSERT_TRUE(QFile::rename(l.link, l.target)) << l.link.toStdString();
+        ASSERT_TRUE(QFile::link(l.target, l.link));
+    }
+    const QString notesName = elsewhere.filePath(QStringLiteral("notes.safefile-a1B2c3"));
+
+    for (const bool pageIsOwn : {true, false}) {
+        SCOPED_TRACE(pageIsOwn ? "the page links to a saved page" : "the page links to notes");
+        if (!pageIsOwn)
+            ASSERT_TRUE(putBytes(linked[2].target, "user's notes"));
+        QStringList removed, kept{notesName};
+        for (const Linked& l : linked)
+            (pageIsOwn || l.target != linked[2].target ? removed : kept) << l.target + QStringLiteral(".safefile-d4E5f6");
+        for (const QString& file : removed + kept)
+            ASSERT_TRUE(putBytes(file, "partial"));
+
+        ASSERT_TRUE(open());
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        for (const QString& file : removed)
+            EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+        for (const QString& file : kept)
+            EXPECT_EQ(fileBytes(file), QByteArray("partial")) << file.toStdString();
+        for (const Linked& l : linked)
+            EXPECT_TRUE(QFileInfo(l.link).isSymLink()) << l.link.toStdString();
+        quitApp();
+        makeApp();
+    }
+}
+
 namespace {
 // While alive, what the process writes to stderr goes to a file.
 class StderrCapture

@@ -1,6 +1,7 @@
 #include "platform/ProcessSignals.h"
 
 #include "platform/SafeFile.h"
+#include "tests/KernelWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,82 +104,267 @@ TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);   // 11 written, 12 no reason, 13 old file lost
 }
 
-// Once the program's end has come, a termination signal lets the end's writes finish: within
-// the limit it passes, after it the signal ends the process at once, though a file being
-// written and renamed into place ends first (never a new file left beside the old one). Each
-// case runs in a child that reports on a pipe how far it came.
-TEST(QuitSignals, AtTheEndASignalLetsTheWritesFinish)
+namespace {
+
+constexpr int kBoundMs = 30000;   // a generous bound on every wait for a state
+
+// Waits (at most kBoundMs) until the condition holds.
+bool waitUntil(const std::function<bool()>& holds)
 {
-    enum class Step { WithinTheLimit, AfterTheLimit, AfterTheLimitDuringAWrite };
+    for (int waited = 0; waited < kBoundMs; waited += 10) {
+        if (holds())
+            return true;
+        ::usleep(10000);
+    }
+    return holds();
+}
+
+// A child process that reports on a pipe how far it came, one mark a step.
+class Child
+{
+public:
+    // Runs body in a new process, which ends with status 0 when body returns.
+    explicit Child(const std::function<void(const std::function<void(char)>& mark)>& body)
+    {
+        int marks[2];
+        if (::pipe(marks) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(marks[0]);
+            body([fd = marks[1]](char m) { [[maybe_unused]] const ssize_t n = ::write(fd, &m, 1); });
+            ::_exit(0);
+        }
+        ::close(marks[1]);
+        m_marks = marks[0];
+    }
+    ~Child()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_marks >= 0)
+            ::close(m_marks);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // Waits for the next mark; 0 when the child ended (or kBoundMs passed) without one.
+    char nextMark()
+    {
+        pollfd p{m_marks, POLLIN, 0};
+        char m = 0;
+        if (::poll(&p, 1, kBoundMs) == 1 && ::read(m_marks, &m, 1) == 1) {
+            m_reported.append(m);
+            return m;
+        }
+        return 0;
+    }
+    // Every mark up to the child's end; its wait status, or -1 when it was still running after
+    // kBoundMs (it is killed then).
+    int end()
+    {
+        while (nextMark() != 0) {
+        }
+        int status = 0;
+        if (!waitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }))
+            return -1;
+        m_ended = true;
+        return status;
+    }
+    std::string reported() const { return m_reported.toStdString(); }
+
+private:
+    pid_t m_pid = -1;
+    int m_marks = -1;
+    bool m_ended = false;
+    QByteArray m_reported;
+};
+
+bool endedBy(int status, int number)
+{
+    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == number;
+}
+
+bool endedOfItself(int status)
+{
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The entries of a folder, hidden ones too.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+// While alive, SafeFile makes its new files through create.
+class CreateCall
+{
+public:
+    explicit CreateCall(std::function<int(const char*, int, mode_t)> create)
+    {
+        SafeFile::setFileCallsForTests({std::move(create), {}});
+    }
+    ~CreateCall() { SafeFile::setFileCallsForTests({}); }
+    CreateCall(const CreateCall&) = delete;
+    CreateCall& operator=(const CreateCall&) = delete;
+};
+
+} // namespace
+
+// Once the program's end has come, a termination signal is let pass within the limit of the
+// beginning of the end's writes (or, before they begin, of the end's coming), so that they
+// finish; any other ends the process at once, even in the middle of a write: the old file then
+// stays whole, and the write's new file beside it is removed as a leftover. Each case runs in a
+// child that reports how far it came.
+TEST(QuitSignals, AtTheEndASignalLetsTheWritesFinishWithinTheLimit)
+{
+    enum class Step { WithinTheLimit, WithinTheLimitOfTheWrites, BeforeTheWritesAfterTheLimit, InTheMiddleOfAWrite };
     const struct
     {
         const char* name;
         int number;
         Step step;
-        const char* reported;   // the child's marks before it ended (or its last, 'z')
+        const char* reported;   // the child's marks before it ended
+        QByteArray file;        // what the file holds then
+        bool leftover;          // a new file beside it
     } cases[] = {
-        {"SIGHUP within the limit", SIGHUP, Step::WithinTheLimit, "az"},
-        {"SIGINT within the limit", SIGINT, Step::WithinTheLimit, "az"},
-        {"SIGTERM within the limit", SIGTERM, Step::WithinTheLimit, "az"},
-        {"SIGHUP after the limit, during a write", SIGHUP, Step::AfterTheLimitDuringAWrite, "ab"},
-        {"SIGINT after the limit, during a write", SIGINT, Step::AfterTheLimitDuringAWrite, "ab"},
-        {"SIGTERM after the limit", SIGTERM, Step::AfterTheLimit, ""},
+        {"SIGHUP within the limit", SIGHUP, Step::WithinTheLimit, "ab", "page", false},
+        {"SIGINT within the limit", SIGINT, Step::WithinTheLimit, "ab", "page", false},
+        {"SIGTERM within the limit", SIGTERM, Step::WithinTheLimit, "ab", "page", false},
+        {"SIGTERM within the limit of the writes, long after the end came", SIGTERM, Step::WithinTheLimitOfTheWrites,
+         "ab", "page", false},
+        {"SIGTERM after the limit, before the writes", SIGTERM, Step::BeforeTheWritesAfterTheLimit, "", "old", false},
+        {"SIGHUP after the limit, in the middle of a write", SIGHUP, Step::InTheMiddleOfAWrite, "a", "old", true},
+        {"SIGINT after the limit, in the middle of a write", SIGINT, Step::InTheMiddleOfAWrite, "a", "old", true},
     };
+    constexpr int kShortLimitMs = 1000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("file"));
-        int marks[2];
-        ASSERT_EQ(::pipe(marks), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(marks[0]);
-            auto mark = [&](char m) { [[maybe_unused]] const ssize_t n = ::write(marks[1], &m, 1); };
+        ASSERT_TRUE(SafeFile::writeFile(path, "old"));
+        Child child([&](const std::function<void(char)>& mark) {
             std::signal(c.number, SIG_DFL);
             QuitSignals watcher;
             if (!watcher.isActive())
                 ::_exit(10);
-            if (c.step == Step::WithinTheLimit) {
+            switch (c.step) {
+            case Step::WithinTheLimit:
                 QuitSignals::endAtNext(600000);
-                ::raise(c.number);
-                mark('a');
-                SafeFile::writeFile(path, "page");
-            } else if (c.step == Step::AfterTheLimit) {
+                QuitSignals::endWritesBegin();
+                break;
+            case Step::WithinTheLimitOfTheWrites:
+                QuitSignals::endAtNext(kShortLimitMs);
+                ::usleep(3 * kShortLimitMs * 1000 / 2);   // the end came long before its writes
+                QuitSignals::endWritesBegin();
+                break;
+            case Step::BeforeTheWritesAfterTheLimit:
+            case Step::InTheMiddleOfAWrite:
                 QuitSignals::endAtNext(0);
-                ::raise(c.number);
-                mark('a');   // never
-            } else {
-                QuitSignals::endAtNext(0);
-                {
-                    const ProcessSignals::UnbrokenWrite write;
-                    ::raise(c.number);
-                    mark('a');
-                    mark(SafeFile::writeFile(path, "page") ? 'b' : 'x');
-                }
-                mark('c');   // never: the signal ends the process as the write is over
+                break;
             }
-            mark('z');
-            ::_exit(0);
-        }
-        ::close(marks[1]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        QByteArray reported;
-        char m;
-        while (::read(marks[0], &m, 1) == 1)
-            reported.append(m);
-        ::close(marks[0]);
-        EXPECT_EQ(reported.toStdString(), std::string(c.reported));
-        if (c.step == Step::WithinTheLimit) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.number) << status;
-        }
-        if (c.step == Step::AfterTheLimit)
-            continue;
+            if (c.step == Step::InTheMiddleOfAWrite) {
+                QuitSignals::endWritesBegin();
+                mark('a');
+                // The signal comes once the new file is made, before anything is in it.
+                const CreateCall create([&](const char* p, int flags, mode_t mode) {
+                    const int fd = ::open(p, flags, mode);
+                    ::raise(c.number);
+                    mark('x');   // never
+                    return fd;
+                });
+                SafeFile::writeFile(path, "page");
+                mark('y');   // never
+                return;
+            }
+            ::raise(c.number);
+            mark('a');
+            mark(SafeFile::writeFile(path, "page") ? 'b' : 'x');
+        });
+        ASSERT_GT(child.pid(), 0);
+        const int status = child.end();
+        EXPECT_EQ(child.reported(), std::string(c.reported));
+        if (c.file == "page")
+            EXPECT_TRUE(endedOfItself(status)) << status;
+        else
+            EXPECT_TRUE(endedBy(status, c.number)) << status;
         QFile written(path);
-        EXPECT_TRUE(written.open(QIODevice::ReadOnly) && written.readAll() == "page");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly) && written.readAll() == c.file);
+        EXPECT_EQ(entriesOf(dir.path()).size(), c.leftover ? 2 : 1) << entriesOf(dir.path()).join(u' ').toStdString();
+        EXPECT_EQ(SafeFile::removeLeftovers(path), c.leftover ? 1 : 0);
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("file")});
+    }
+}
+
+namespace {
+
+// The process's state letter in /proc ('D': a wait in the kernel that no handled signal ends).
+char stateOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(") ");
+    return afterName < 0 || afterName + 2 >= line.size() ? '?' : line.at(afterName + 2);
+}
+
+// Whether the process has a handler for the signal (its caught signals in /proc).
+bool catches(pid_t pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    return false;
+}
+
+} // namespace
+
+// A write that never returns, its thread waiting in the kernel as for a hung network disk (where
+// a handled signal waits for the write): once the limit is over, the signals take their default
+// action and the next one ends the process, even when one let pass within the limit still waits
+// to be handled (one that is waiting swallows later ones of its number).
+TEST(QuitSignals, AfterTheLimitASignalEndsAWriteThatNeverReturns)
+{
+    const struct
+    {
+        const char* name;
+        int number;
+        bool oneWithinTheLimit;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGTERM, one within the limit", SIGTERM, true},
+        {"SIGHUP, one within the limit", SIGHUP, true},
+        {"SIGINT, one within the limit", SIGINT, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Child child([&](const std::function<void(char)>& mark) {
+            std::signal(c.number, SIG_DFL);
+            QuitSignals watcher;
+            if (!watcher.isActive())
+                ::_exit(10);
+            QuitSignals::endAtNext(c.oneWithinTheLimit ? 1000 : 0);
+            QuitSignals::endWritesBegin();
+            mark('a');
+            KernelWait::untilTheProcessEnds();
+        });
+        ASSERT_GT(child.pid(), 0);
+        ASSERT_EQ(child.nextMark(), 'a');
+        ASSERT_TRUE(waitUntil([&] { return stateOf(child.pid()) == 'D'; })) << stateOf(child.pid());
+        if (c.oneWithinTheLimit) {
+            ASSERT_TRUE(catches(child.pid(), c.number));
+            ::kill(child.pid(), c.number);
+        }
+        // The limit is over once the signal is no longer handled.
+        EXPECT_TRUE(waitUntil([&] { return !catches(child.pid(), c.number); }));
+        ::kill(child.pid(), c.number);
+        EXPECT_TRUE(endedBy(child.end(), c.number));
     }
 }

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 
 #include "platform/SafeFile.h"
+#include "tests/Umask.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,15 @@ bool isFifo(const QString& path)
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
+
+// Where a symbolic link "file" in a folder of its own is to end: "target" in another folder.
+struct LinkElsewhere
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("target"));
+    const QString link = dir.filePath(QStringLiteral("file"));
+};
 } // namespace
 
 // A write goes through a symbolic link only to a regular file the caller recognises as its own;
@@ -121,10 +131,9 @@ TEST(SafeFileWrite, LinksAreWrittenThroughOnlyToOwnFiles)
         SCOPED_TRACE(c.name);
         if (c.othersFile && ::geteuid() != 0)
             continue;   // only root gives a file to another user
-        QTemporaryDir dir;
-        QTemporaryDir elsewhere;
-        const QString target = elsewhere.filePath(QStringLiteral("target"));
-        const QString link = dir.filePath(QStringLiteral("file"));
+        const LinkElsewhere places;
+        const QString& target = places.target;
+        const QString& link = places.link;
         ASSERT_TRUE(c.make(target));
         ASSERT_TRUE(QFile::link(target, link));
         const bool existed = QFileInfo::exists(target);
@@ -137,9 +146,9 @@ TEST(SafeFileWrite, LinksAreWrittenThroughOnlyToOwnFiles)
         else
             EXPECT_TRUE(c.untouched(target));
         // Nothing is left beside either.
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        EXPECT_EQ(QDir(places.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                   QStringList{QStringLiteral("file")});
-        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        EXPECT_EQ(QDir(places.elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                   existed ? QStringList{QStringLiteral("target")} : QStringList());
     }
 }
@@ -206,19 +215,6 @@ TEST(SafeFileWrite, TrialWriteLeavesNothing)
 }
 
 namespace {
-// While alive, the process's umask is the one given.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
-    ~Umask() { ::umask(m_old); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t m_old;
-};
-
 // While alive, writes make their calls through these.
 class FileCallsScope
 {
@@ -237,17 +233,23 @@ mode_t modeOf(const QString& path)
 } // namespace
 
 // The new file grants no one more than the final file does at any moment, even before its
-// permissions are set: nobody else can open it on the way.
+// permissions are set: nobody else can open it on the way. A copy written with the permissions
+// of its original takes them, writable by its owner, whether it replaces a file or not.
 TEST(SafeFileWrite, NewFileGrantsNoMoreThanTheFinalFile)
 {
-    struct Case { const char* name; mode_t umask; int oldMode; mode_t final; };
+    struct Case { const char* name; mode_t umask; int oldMode; int originalMode; mode_t final; };
     const Case cases[] = {
-        {"replacing 0600", 0, 0600, 0600},
-        {"replacing 0400", 0, 0400, 0600},
-        {"replacing 0640", 0, 0640, 0640},
-        {"replacing 0644 under umask 077", 077, 0644, 0644},
-        {"new file", 0, -1, 0666},
-        {"new file under umask 022", 022, -1, 0644},
+        {"replacing 0600", 0, 0600, -1, 0600},
+        {"replacing 0400", 0, 0400, -1, 0600},
+        {"replacing 0640", 0, 0640, -1, 0640},
+        {"replacing 0644 under umask 077", 077, 0644, -1, 0644},
+        {"new file", 0, -1, -1, 0666},
+        {"new file under umask 022", 022, -1, -1, 0644},
+        {"new copy of a 0600 file under umask 022", 022, -1, 0600, 0600},
+        {"new copy of a 0640 file under umask 077", 077, -1, 0640, 0640},
+        {"new copy of a 0400 file", 0, -1, 0400, 0600},
+        {"copy of a 0600 file replacing a 0644 copy", 022, 0644, 0600, 0600},
+        {"copy of a 0644 file replacing a 0600 copy", 022, 0600, 0644, 0644},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +258,12 @@ TEST(SafeFileWrite, NewFileGrantsNoMoreThanTheFinalFile)
         if (c.oldMode >= 0) {
             ASSERT_TRUE(SafeFile::writeFile(path, "old"));
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.oldMode)), 0);
+        }
+        QString original;
+        if (c.originalMode >= 0) {
+            original = dir.filePath(QStringLiteral("original"));
+            ASSERT_TRUE(SafeFile::writeFile(original, "new"));
+            ASSERT_EQ(::chmod(QFile::encodeName(original).constData(), mode_t(c.originalMode)), 0);
         }
         Umask mask(c.umask);
         QList<mode_t> created;
@@ -266,7 +274,7 @@ TEST(SafeFileWrite, NewFileGrantsNoMoreThanTheFinalFile)
                 created.append(st.st_mode & 07777);
             return fd;
         }, {}});
-        ASSERT_TRUE(SafeFile::writeFile(path, "new"));
+        ASSERT_TRUE(SafeFile::writeFile(path, "new", nullptr, {}, original));
         ASSERT_EQ(created.size(), 1);
         EXPECT_EQ(created[0] & ~c.final, 0u) << std::oct << created[0];
         EXPECT_EQ(modeOf(path), c.final) << std::oct << modeOf(path);
@@ -381,4 +389,47 @@ TEST(SafeFileLeftovers, OnlyNewFilesOfCutWritesAreRemoved)
     EXPECT_EQ(contents(file), QByteArray("kept"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("file.safefile-link01"))).isSymLink());
     EXPECT_EQ(SafeFile::removeLeftovers(dir.filePath(QStringLiteral("missing/file"))), 0);
+}
+
+// Where a symbolic link ends at a file that writes go through (a regular file of this user that
+// the caller recognises), the new files that cut writes left beside that file go too; beside
+// anything else a link ends at, nothing goes. Beside the link itself they always go.
+TEST(SafeFileLeftovers, BesideTheFileALinkIsWrittenThroughToo)
+{
+    const SafeFile::OwnFile own{100, [](const QByteArray& b) { return b.startsWith("OWN"); }};
+    struct Case {
+        const char* name;
+        QByteArray target;   // what the link ends at
+        bool recognised;     // the caller recognises its files
+        bool othersFile;     // the target belongs to another user (only root can make it)
+        bool removed;        // the leftover beside the target goes
+    };
+    const Case cases[] = {
+        {"our own file", "OWN page", true, false, true},
+        {"a file not ours", "user's notes", true, false, false},
+        {"our own file, not recognised", "OWN page", false, false, false},
+        {"our kind of file, another user's", "OWN page", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && ::geteuid() != 0)
+            continue;   // only root gives a file to another user
+        const LinkElsewhere at;
+        ASSERT_TRUE(SafeFile::writeFile(at.target, c.target));
+        if (c.othersFile)
+            ASSERT_EQ(::chown(QFile::encodeName(at.target).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_TRUE(QFile::link(at.target, at.link));
+        const QString besideLink = at.link + QStringLiteral(".safefile-aB3dE5");
+        const QString besideTarget = at.target + QStringLiteral(".safefile-fG7hI9");
+        const QString otherName = at.elsewhere.filePath(QStringLiteral("other.safefile-fG7hI9"));
+        for (const QString& p : {besideLink, besideTarget, otherName})
+            ASSERT_TRUE(SafeFile::writeFile(p, "partial"));
+
+        EXPECT_EQ(SafeFile::removeLeftovers(at.link, c.recognised ? own : SafeFile::OwnFile{}), c.removed ? 2 : 1);
+        EXPECT_FALSE(QFileInfo::exists(besideLink));
+        EXPECT_EQ(QFileInfo::exists(besideTarget), !c.removed);
+        EXPECT_EQ(contents(otherName), QByteArray("partial"));
+        EXPECT_TRUE(QFileInfo(at.link).isSymLink());
+        EXPECT_EQ(contents(at.target), c.target);
+    }
 }

@@ -1,11 +1,13 @@
 #include "PrefsTestUtil.h"
 
 #include "settings/NuvrikPrefs.h"
+#include "tests/Umask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 QByteArray goodFile()
@@ -139,6 +141,44 @@ TEST_F(PrefsReadFailure, ReadsOfSoundFilesRefreshBackup)
         EXPECT_EQ(p.readResult(), c.result);
         EXPECT_EQ(readAllBytes(backup()), c.bytes);
         EXPECT_EQ(readAllBytes(path()), c.bytes);
+    }
+}
+
+// The backup made at every read grants no more than the file itself: it takes the file's
+// permissions (writable by its owner), made new or replacing an older backup, whatever the umask.
+TEST_F(PrefsReadFailure, TheBackupTakesTheFilesPermissions)
+{
+    struct Case { const char* name; mode_t file; int backup; mode_t expected; };
+    const Case cases[] = {
+        {"0600 file, no backup", 0600, -1, 0600},
+        {"0640 file, no backup", 0640, -1, 0640},
+        {"0644 file, no backup", 0644, -1, 0644},
+        {"0400 file, no backup", 0400, -1, 0600},
+        {"0600 file, a 0644 backup", 0600, 0644, 0600},
+        {"0644 file, a 0600 backup", 0644, 0600, 0644},
+    };
+    auto modeOf = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(~0u);
+    };
+    const Umask mask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(backup());
+        ASSERT_TRUE(writeAllBytes(path(), goodFile()));
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), c.file), 0);
+        if (c.backup >= 0) {
+            ASSERT_TRUE(writeAllBytes(backup(), QByteArray("old backup")));
+            ASSERT_EQ(::chmod(QFile::encodeName(backup()).constData(), mode_t(c.backup)), 0);
+        }
+        {
+            const NuvrikPrefs p(path(), QStringLiteral("685"));
+            EXPECT_EQ(p.readResult(), PrefsReadResult::Loaded);
+        }
+        EXPECT_EQ(readAllBytes(backup()), goodFile());
+        EXPECT_EQ(modeOf(backup()), c.expected) << std::oct << modeOf(backup());
+        EXPECT_EQ(modeOf(path()), c.file);   // only read
     }
 }
 

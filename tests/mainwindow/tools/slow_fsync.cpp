@@ -1,6 +1,14 @@
-// Preloaded into the program by the desktop tests: fsync and fdatasync take
-// DICT_TEST_FSYNC_DELAY_MS milliseconds longer (a slow disk), whatever signals arrive meanwhile.
+// Preloaded into the program by the desktop tests: a slow or a hung disk.
+// DICT_TEST_FSYNC_DELAY_MS: fsync and fdatasync take that many milliseconds longer, whatever
+// signals arrive meanwhile.
+// DICT_TEST_FSYNC_HANG_FILE: while a file exists at that path, fsync and fdatasync never return:
+// the thread waits in the kernel as for a hung network disk, where only a signal that ends the
+// process ends the wait. Each such call first appends a line "hung" to that file.
+#include "tests/KernelWait.h"
+
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +27,19 @@ void delay()
     }
 }
 
+void hangWhileAsked()
+{
+    const char* path = std::getenv("DICT_TEST_FSYNC_HANG_FILE");
+    if (!path || !*path)
+        return;
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t n = ::write(fd, "hung\n", 5);
+    ::close(fd);
+    KernelWait::untilTheProcessEnds();
+}
+
 using SyncCall = int (*)(int);
 
 // The real call `name` on fd, after the delay.
@@ -27,6 +48,7 @@ int delayed(SyncCall& real, const char* name, int fd)
     if (!real)
         real = reinterpret_cast<SyncCall>(::dlsym(RTLD_NEXT, name));
     const int saved = errno;
+    hangWhileAsked();
     delay();
     errno = saved;
     return real(fd);

@@ -25,8 +25,9 @@ struct OwnFile
 // its owner alone and given its final permissions before anything is written into it, or made
 // with them when they are 0666 less the umask. Nothing but that new file is ever opened for
 // writing. A symbolic link at path is written through (the link kept) only when it ends at a
-// regular file of this user that own recognises; any other link, one to a missing file, a FIFO, a device or a file of someone
-// else's, is itself replaced, and what it pointed to stays untouched. A replaced regular file's
+// regular file of this user that own recognises; any other link, one to a missing file, a FIFO,
+// a device or a file of someone else's, is itself replaced, and what it pointed to stays
+// untouched. A replaced regular file's
 // permissions carry over, writable by its owner; a new one takes 0666 less the umask. With
 // permissionsFrom naming a regular file (through a link), the file takes that file's
 // permissions instead, writable by its owner: a copy, new or not, grants no more than its

@@ -180,6 +180,14 @@ void bringToFront(QWidget* w)
 {
     if (!w)
         return;
+    showInFront(w);
+    w->activateWindow();
+}
+
+void showInFront(QWidget* w)
+{
+    if (!w)
+        return;
     QWindow* handle = w->windowHandle();
     const bool hiddenAfterShown = !w->isVisible() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
     if (hiddenAfterShown && handle && handle->handle() && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -194,7 +202,6 @@ void bringToFront(QWidget* w)
         handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
-    w->activateWindow();
 }
 
 void belongTo(QWidget* window, QWidget* owner)

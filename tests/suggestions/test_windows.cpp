@@ -551,9 +551,11 @@ TEST_F(SuggestionWindowsTest, NewEntryOpensWithTheKeyboardInItsWordField)
     }
 }
 
-// Ctrl+Q with the caret in a text of the main window asks the end once, every time, whether New
-// Entry has just opened (directly or from the sheet), is open, or has just closed.
-TEST_F(SuggestionWindowsTest, QuitKeyWhileNewEntryOpensOrCloses)
+// Ctrl+Q with the caret in a text of the main window asks the end once, every time, right after
+// New Entry opened (directly or from the sheet), while it is open and right after it closed: New
+// Entry's windows and their menu bindings leave the Quit key to the menu. Here windows open, take
+// the keyboard and close at once, so the key never meets a window still on its way.
+TEST_F(SuggestionWindowsTest, QuitKeyInTheMainWindowAsksTheEndOnceAfterNewEntryOpensOrCloses)
 {
     Menu* menu = Menu::instance();
     auto* resultView = new QTextEdit(&mainWindow);

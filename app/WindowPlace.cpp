@@ -1,4 +1,5 @@
 #include "app/WindowPlace.h"
+#include "platform/KeyboardHolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,15 +71,19 @@ private:
     // On X11 a click into the blocked window just as a modal window comes back (restored from
     // the window manager's minimise) can leave no window focused at all: the window manager
     // focuses the clicked window, the toolkit hands that on to the modal window, which is not
-    // yet on the screen, and nothing takes it. Then the modal window asks once more. Only then:
-    // later, the focus leaving the program is the user's going to another program.
+    // yet on the screen, and nothing takes it. Then the modal window asks once more. The
+    // toolkit's focus window is empty as well when the user went to another program, so the X
+    // server is asked whose the keyboard is: the modal window asks only when nothing has it or
+    // a window it blocks has it, never when another program has it (nor where that cannot be
+    // told).
     void focusWindowChanged(QWindow* now)
     {
         if (now || !m_modalShown.isValid() || m_modalShown.elapsed() > kJustShownMs)
             return;
         QTimer::singleShot(kAskAgainMs, this, [] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!QGuiApplication::focusWindow() && modal && modal->isVisible() && !modal->isMinimized())
+            if (!QGuiApplication::focusWindow() && modal && modal->isVisible() && !modal->isMinimized() &&
+                keyboardStrayed(modal))
                 bringToFront(modal);
         });
     }
@@ -86,6 +91,21 @@ private:
     static constexpr qint64 kJustShownMs = 1000;
     static constexpr int kAskAgainMs = 150;
     QElapsedTimer m_modalShown;
+
+    // Whether the keyboard is with nothing, or with a window of the program that modal blocks.
+    static bool keyboardStrayed(const QWidget* modal)
+    {
+        const KeyboardHolder::Holder holder = KeyboardHolder::current();
+        if (holder.kind == KeyboardHolder::Kind::Nobody)
+            return true;
+        if (holder.kind != KeyboardHolder::Kind::Program)
+            return false;
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (const QWidget* w : windows)
+            if (w->windowHandle() == holder.window)
+                return w != modal && !modal->isAncestorOf(w) && blocks(modal, w);
+        return false;
+    }
 
     // Whether the modal window keeps input from window.
     static bool blocks(const QWidget* modal, const QWidget* window)
@@ -160,6 +180,14 @@ void bringToFront(QWidget* w)
 {
     if (!w)
         return;
+    showInFront(w);
+    w->activateWindow();
+}
+
+void showInFront(QWidget* w)
+{
+    if (!w)
+        return;
     QWindow* handle = w->windowHandle();
     const bool hiddenAfterShown = !w->isVisible() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
     if (hiddenAfterShown && handle && handle->handle() && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -174,7 +202,6 @@ void bringToFront(QWidget* w)
         handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
-    w->activateWindow();
 }
 
 void belongTo(QWidget* window, QWidget* owner)

@@ -23,6 +23,8 @@ QRect screenArea(const QWidget* w);
 // Shows w as a normal window, raised and active, whether it was hidden, minimised by the
 // program or by the window manager, or already in front.
 void bringToFront(QWidget* w);
+// The same, but the keyboard stays where it is: w is not made the active window.
+void showInFront(QWidget* w);
 
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager
 // keeps it in front of its owner, and it offers no minimise or maximise button, so it can never

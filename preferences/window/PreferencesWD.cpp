@@ -4,6 +4,7 @@
 #include "app/WindowPlace.h"
 #include "controls/AccKeyActionStaticText.h"
 #include "controls/AppearanceModule.h"
+#include "controls/FocusMarkButton.h"
 #include "controls/LabelForFocusObjBind.h"
 #include "controls/Select_Clicked_Word.h"
 #include "platform/Alerts.h"
@@ -17,6 +18,7 @@
 #include "update/VersionCheckClass.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -24,6 +26,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -125,13 +128,13 @@ PreferencesWD::PreferencesWD()
     WindowPlace::belongTo(this, WindowPlace::ownerForModal());
     setWindowTitle(Locales::kPreferencesWDTitle());
     buildControls();
-    PrefToolbar_Open();
     setPage(PL::General);   // Panel_Open
     RestoreButton_Open();
     SetupBindings();
     Event_Open();
     if (QuitControl* quit = services().quit)
         connect(quit, &QuitControl::quitting, this, &PreferencesWD::endForQuit);
+    qApp->installEventFilter(this);
 }
 
 PreferencesWD::~PreferencesWD()
@@ -152,6 +155,8 @@ void PreferencesWD::buildControls()
     PrefToolbar->setObjectName(QStringLiteral("PrefToolbar"));
     PrefToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     outer->addWidget(PrefToolbar);
+    // The pane row's buttons before the panes' controls: first in the Tab order.
+    PrefToolbar_Open();
     auto* content = new QWidget(this);
     content->setFixedSize(kWidth, kHeight);
     outer->addWidget(content);
@@ -165,20 +170,19 @@ void PreferencesWD::buildControls()
         Panel->addWidget(p);
     }
 
-    // Update pane (and the buttons along the bottom).
+    // The controls are made in the Tab order: the pane row (made above), each pane's controls
+    // from its top, then the bottom row.
+
+    // Update pane.
+    AllowCHK = new QCheckBox(Locales::kPrefWDAllowCHK(), pages[PL::Update]);
+    AllowCHK->setGeometry(128, 28, 304, 20);
+    QLabel* describe = smallText(Locales::kPrefWDDescriptTEXT(), pages[PL::Update]);
+    describe->setGeometry(149, 56, 356, 73);
+    describe->setWordWrap(true);
+    describe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CheckBTN = new QPushButton(Locales::kPrefWDCheckBTN(), pages[PL::Update]);
     CheckBTN->setGeometry(128, 141, 153, 29);
-    RestoreButton = new QPushButton(Locales::kVersChecResWDrestoreBTN(), content);
-    RestoreButton->setGeometry(20, 273, 190, 20);
-    CancelBTN = new QPushButton(Locales::kPrefWDCancelBTN(), content);
-    CancelBTN->setGeometry(440, 273, 90, 20);
-    SaveBTN = new QPushButton(Locales::kPrefWDSaveBTN(), content);
-    SaveBTN->setGeometry(542, 273, 80, 20);
-    // OK stays the default button, whichever button has the focus.
-    for (QPushButton* b : {CheckBTN, RestoreButton, CancelBTN})
-        b->setAutoDefault(false);
-    SaveBTN->setDefault(true);
-    SaveBTN->setAutoDefault(true);
+    CheckBTN->setAutoDefault(false);
     LastCheckTEXT = smallText(QString(), pages[PL::Update]);
     LastCheckTEXT->setGeometry(300, 141, 210, 51);
     LastCheckTEXT->setWordWrap(true);
@@ -188,12 +192,6 @@ void PreferencesWD::buildControls()
     ChasingArrows1->setRange(0, 0);
     ChasingArrows1->setTextVisible(false);
     ChasingArrows1->hide();
-    AllowCHK = new QCheckBox(Locales::kPrefWDAllowCHK(), pages[PL::Update]);
-    AllowCHK->setGeometry(128, 28, 304, 20);
-    QLabel* describe = smallText(Locales::kPrefWDDescriptTEXT(), pages[PL::Update]);
-    describe->setGeometry(149, 56, 356, 73);
-    describe->setWordWrap(true);
-    describe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // Speech pane.
     SpeechVoicesLIST = new QListWidget(pages[PL::Speech]);
@@ -256,6 +254,28 @@ void PreferencesWD::buildControls()
     AccKeyTEXT[0]->setGeometry(110, 33, 149, 21);
     AccKeyTEXT[1]->setGeometry(110, 66, 149, 20);
 
+    // The bottom row.
+    RestoreButton = new QPushButton(Locales::kVersChecResWDrestoreBTN(), content);
+    RestoreButton->setGeometry(20, 273, 190, 20);
+    CancelBTN = new QPushButton(Locales::kPrefWDCancelBTN(), content);
+    CancelBTN->setGeometry(440, 273, 90, 20);
+    // The default button shows the focus as well (the style draws it as a focused one).
+    SaveBTN = new FocusMarkButton(Locales::kPrefWDSaveBTN(), content);
+    SaveBTN->setGeometry(542, 273, 80, 20);
+    // OK stays the default button, whichever button has the focus.
+    for (QPushButton* b : {RestoreButton, CancelBTN})
+        b->setAutoDefault(false);
+    SaveBTN->setDefault(true);
+    SaveBTN->setAutoDefault(true);
+
+    // The controls' names, as the rest of the program spells them.
+    const std::pair<QWidget*, const char*> named[] = {
+        {Panel, "Panel"}, {AllowCHK, "AllowCHK"}, {CheckBTN, "CheckBTN"}, {SpeechVoicesLIST, "SpeechVoicesLIST"},
+        {SpeechSpeedSLIDE, "SpeechSpeedSLIDE"}, {TryBTN, "TryBTN"}, {FontsPOPUP, "FontsPOPUP"}, {SizePOPUP, "SizePOPUP"},
+        {RestoreButton, "RestoreButton"}, {CancelBTN, "CancelBTN"}, {SaveBTN, "SaveBTN"}};
+    for (const auto& [widget, name] : named)
+        widget->setObjectName(QLatin1String(name));
+
     connect(PrefToolbar, &QToolBar::actionTriggered, this, &PreferencesWD::PrefToolbar_Action);
     connect(Panel, &QStackedWidget::currentChanged, this, [this] {
         pushPageButton();
@@ -312,9 +332,74 @@ void PreferencesWD::PrefToolbar_Action(QAction* button)
 
 void PreferencesWD::pushPageButton()
 {
-    // The pushed button is always the one of the pane shown, however the pane was chosen.
-    for (int i = 0; i < toolbarButtons.size(); ++i)
+    // The pushed button is always the one of the pane shown, however the pane was chosen, and
+    // it is the pane row's stop in the Tab order.
+    const bool onRow = focusWidget() && PrefToolbar->isAncestorOf(focusWidget());
+    for (int i = 0; i < toolbarButtons.size(); ++i) {
         toolbarButtons[i]->setChecked(i == page());
+        if (QWidget* button = pageButton(i))
+            button->setFocusPolicy(i == page() ? Qt::TabFocus : Qt::NoFocus);
+    }
+    if (onRow && pageButton(page()))
+        pageButton(page())->setFocus(Qt::TabFocusReason);
+}
+
+QWidget* PreferencesWD::pageButton(int page) const
+{
+    return page >= 0 && page < toolbarButtons.size() ? PrefToolbar->widgetForAction(toolbarButtons[page]) : nullptr;
+}
+
+void PreferencesWD::choosePageByKey(int newPage)
+{
+    // (On the pane row, the focus follows the pushed button.)
+    const bool onPane = focusWidget() && Panel->currentWidget()->isAncestorOf(focusWidget());
+    setPage(newPage);
+    if (onPane) {
+        // The pane's first stop in the Tab order, else the bottom row's.
+        QWidget* pane = Panel->currentWidget();
+        for (QWidget* w = pane->nextInFocusChain(); w != pane; w = w->nextInFocusChain()) {
+            if (pane->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        RestoreButton->setFocus(Qt::TabFocusReason);
+    }
+}
+
+int PreferencesWD::paneForKey(const QKeyEvent* key, bool onRow) const
+{
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int count = int(toolbarButtons.size());
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (mods == Qt::ControlModifier && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_PageDown))
+        return (page() + 1) % count;
+    if ((mods == (Qt::ControlModifier | Qt::ShiftModifier) && tab) ||
+        (mods == Qt::ControlModifier && (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_PageUp)))
+        return (page() + count - 1) % count;
+    if (!onRow || (mods != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier))
+        return -1;
+    // As in a tab bar: no further than the ends of the row.
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+        return std::max(page() - 1, 0);
+    if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+        return std::min(page() + 1, count - 1);
+    return -1;
+}
+
+bool PreferencesWD::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key press of the window, before the control with the focus takes it (a list or a
+    // popup would take Ctrl+Page Down for itself).
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        const int pane = paneForKey(static_cast<QKeyEvent*>(event), watched == pageButton(page()));
+        if (pane >= 0) {
+            choosePageByKey(pane);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreferencesWD::RestoreButton_Open()

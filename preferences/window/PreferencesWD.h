@@ -11,6 +11,7 @@ class AccKeyActionStaticText;
 class NuvrikPrefs;
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -130,6 +131,8 @@ protected:
     friend class SingleInstanceWindow<PreferencesWD>;
     PreferencesWD();
     void changeEvent(QEvent* event) override;
+    // The keys that choose a pane, wherever the focus is in the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -139,6 +142,14 @@ private:
     void Event_Open();
     void setChecking(bool on);
     void pushPageButton();
+    // Shows another pane from the keyboard: the focus, if it was on the pane left, goes to
+    // the new pane's first control.
+    void choosePageByKey(int page);
+    QWidget* pageButton(int page) const;
+    // The pane a key asks for, as in a tabbed dialog, or -1: Ctrl+Tab and Ctrl+Page Down the
+    // next one, Ctrl+Shift+Tab and Ctrl+Page Up the previous one (round the row); on the pane
+    // row's button (onRow), the arrow keys the one beside it (no further than the row's ends).
+    int paneForKey(const QKeyEvent* key, bool onRow) const;
     void fitVoiceList();
     void putBackTimer();
 

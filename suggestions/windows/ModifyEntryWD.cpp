@@ -70,7 +70,8 @@ void ModifyEntryWD::closeEvent(QCloseEvent* e)
 void ModifyEntryWD::open()
 {
     QDialog::open();
-    setFocus();
+    // The keyboard in the first field, as in the new-entry window.
+    WordtoTranslate->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ModifyEntryWD::setEntry(const QString& headword, const QString& translation, const QString& keys,

@@ -21,7 +21,7 @@ public:
 
     // Writes the entry into the fields and keeps it as found (translation lines separated by CR).
     void setEntry(const QString& headword, const QString& translation, const QString& keys, const QString& dictionary);
-    // Shows the sheet on its parent.
+    // Shows the sheet on its parent, the keyboard in the word field.
     void open() override;
 
     void SubmitButton_Action();

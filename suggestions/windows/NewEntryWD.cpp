@@ -163,9 +163,9 @@ void NewEntryWD::CancelButton_Action()
 
 void NewEntryWD::bringToFront()
 {
-    // Its example window comes with it, behind it.
+    // Its example window comes with it, behind it, and leaves the keyboard to it.
     if (ExampleWD* example = m_windows->openExampleWindow())
-        WindowPlace::bringToFront(example);
+        WindowPlace::showInFront(example);
     WindowPlace::bringToFront(this);
 }
 

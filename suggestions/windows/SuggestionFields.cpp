@@ -1,5 +1,7 @@
 #include "suggestions/windows/SuggestionFields.h"
 
+#include "controls/FocusMarkButton.h"
+
 #include "settings/NuvrikPrefs.h"
 #include "settings/PrefKeys.h"
 #include "suggestions/SuggestionComposer.h"
@@ -8,6 +10,7 @@
 
 #include "app/DesignFit.h"
 #include "app/Menu.h"
+#include "controls/FocusMarkButton.h"
 #include "controls/Select_Clicked_Word.h"
 #include "settings/Locales.h"
 #include <QFrame>
@@ -234,22 +237,12 @@ EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context
     auto* sep = new QFrame(parent);
     sep->setFrameShape(QFrame::HLine);
     sep->setGeometry(20, at.separatorTop, 576, 4);
-    auto button = [parent](const char* name, const QString& caption, QRect r) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(r);
-        b->setAutoDefault(false);
-        return b;
-    };
-    c.OtherActionButton = button("OtherActionButton", otherCaption, {20, at.buttonsTop, at.otherButtonWidth, 20});
-    c.CancelButton = button("CancelButton", Locales::kNewModifyEntryWDCancelButton(), {427, at.buttonsTop, 75, 20});
-    c.SubmitButton = button("SubmitButton", Locales::kNewModifyEntryWDSubmitButton(), {514, at.buttonsTop, 82, 20});
-    c.SubmitButton->setDefault(true);
     makeGrey(addLabel(parent, "AbbreviationsLabel", Locales::kNewModifyEntryWDAbbreviations(),
                       {20, at.abbreviationsLabelTop, 401, 20}));
     addLabel(parent, "WordTranslateLabel", SuggestionForm::translationLabel(context.editionCode),
              {20, at.translationLabelTop, 214, 20});
     addLabel(parent, "WordtoTranslateLabel", Locales::kNewModifyEntryWDWordLabel1(), {20, at.wordLabelTop, 214, 20});
+    // The fields, then the buttons left to right, in the Tab order.
     c.WordtoTranslate = new QLineEdit(parent);
     c.WordtoTranslate->setObjectName(QStringLiteral("WordtoTranslate"));
     c.WordtoTranslate->setGeometry(20, at.wordTop, 576, 26);
@@ -268,6 +261,20 @@ EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context
     c.Keys = new QLineEdit(parent);
     c.Keys->setObjectName(QStringLiteral("Keys"));
     c.Keys->setGeometry(20, at.keysTop, 576, 22);
+    auto button = [parent](QPushButton* b, const char* name, QRect r) {
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(r);
+        b->setAutoDefault(false);
+        return b;
+    };
+    c.OtherActionButton = button(new QPushButton(otherCaption, parent), "OtherActionButton",
+                                 {20, at.buttonsTop, at.otherButtonWidth, 20});
+    c.CancelButton = button(new QPushButton(Locales::kNewModifyEntryWDCancelButton(), parent), "CancelButton",
+                            {427, at.buttonsTop, 75, 20});
+    // The default button shows the focus as well (the style draws it as a focused one).
+    c.SubmitButton = button(new FocusMarkButton(Locales::kNewModifyEntryWDSubmitButton(), parent), "SubmitButton",
+                            {514, at.buttonsTop, 82, 20});
+    c.SubmitButton->setDefault(true);
     applyResultFont(c.WordtoTranslate, context.prefs);
     applyResultFont(c.WordTranslate, context.prefs);
     return c;

@@ -40,7 +40,8 @@ UnfoundWD::UnfoundWD(SuggestionWindows* windows)
     ListBoxUnfoundWords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ClearUnfoundedBTN = new QPushButton(Locales::kUnfoundedWordsClearListBTN(), this);
     ClearUnfoundedBTN->setObjectName(QStringLiteral("ClearUnfoundedBTN"));
-    ClearUnfoundedBTN->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab after the list; a click leaves the keyboard in the list.
+    ClearUnfoundedBTN->setFocusPolicy(Qt::TabFocus);
     LabelShowWords = new QLabel(this);
     LabelShowWords->setObjectName(QStringLiteral("LabelShowWords"));
     LabelShowWords->setAlignment(Qt::AlignCenter);

@@ -46,6 +46,14 @@ find_window() {
   return 1
 }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
+# The window's place on the screen inside its frame into X, Y, WIDTH, HEIGHT (xdotool's
+# getwindowgeometry counts the frame's title bar in, under openbox).
+place() {
+  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ {print "X=" $NF} /Absolute upper-left Y:/ {print "Y=" $NF}
+                                           /Width:/ {print "WIDTH=" $NF} /Height:/ {print "HEIGHT=" $NF}')"
+}
+# The window manager's state of the window (Normal, Iconic, Withdrawn; empty when none).
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
 # Whether the window has the keyboard focus.
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # A fresh home and preference folders for a run.

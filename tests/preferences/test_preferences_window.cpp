@@ -13,6 +13,7 @@
 #include "settings/PrefDate.h"
 #include "settings/PrefKeys.h"
 #include "tests/CaseName.h"
+#include "tests/TabStops.h"
 #include "tests/platform/ScriptedHttpServer.h"
 #include "update/UpdateChecks.h"
 
@@ -31,6 +32,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -751,3 +753,92 @@ TEST_F(PreferencesWindowTest, PreviewShowsTheWholeFamilyNameWithoutAFoundry)
         }
     }
 }
+
+// The keyboard reaches every pane as in a tabbed dialog. Tab goes through the pane row (one
+// stop: the pushed button), the pane's controls from its top, then Restore, Cancel and OK; every
+// stop shows that it has the keyboard.
+struct TabOrderCase
+{
+    const char* name;
+    int page;
+    std::function<QList<QWidget*>(PreferencesWD*)> paneStops;
+};
+
+class PreferencesTabOrder : public PreferencesWindowTest, public ::testing::WithParamInterface<TabOrderCase>
+{
+};
+
+TEST_P(PreferencesTabOrder, PaneRowThenThePaneThenTheBottomRowEveryStopSeen)
+{
+    const TabOrderCase& c = GetParam();
+    PreferencesWD* w = open();
+    w->setPage(c.page);
+    QWidget* row = w->PrefToolbar->widgetForAction(w->toolbarButtons[c.page]);
+    const QList<QWidget*> expected = c.paneStops(w) + QList<QWidget*>{w->RestoreButton, w->CancelBTN, w->SaveBTN, row};
+    const QList<QWidget*> stops = TabStops::cycle(row);
+    EXPECT_EQ(TabStops::names(stops), TabStops::names(expected));
+    EXPECT_EQ(TabStops::unseen(stops), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesTabOrder,
+    ::testing::Values(
+        TabOrderCase{"general", PL::General, [](PreferencesWD* w) { return QList<QWidget*>{w->FontsPOPUP, w->SizePOPUP}; }},
+        TabOrderCase{"speech", PL::Speech,
+                     [](PreferencesWD* w) { return QList<QWidget*>{w->SpeechVoicesLIST, w->SpeechSpeedSLIDE, w->TryBTN}; }},
+        TabOrderCase{"update", PL::Update, [](PreferencesWD* w) { return QList<QWidget*>{w->AllowCHK, w->CheckBTN}; }}),
+    CaseName());
+
+// Ctrl+Tab and Ctrl+Page Down show the next pane, Ctrl+Shift+Tab and Ctrl+Page Up the previous one,
+// round the row; the arrow keys on the pane row choose the pane beside it, up to the ends of the
+// row. The focus stays on the row, or goes from the pane left to the new pane's first control.
+struct PaneKeyCase
+{
+    const char* name;
+    int from;
+    const char* focus;   // "row", "pane" (the pane's first control) or "bottom" (Cancel)
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int to;
+};
+
+class PreferencesPaneKeys : public PreferencesWindowTest, public ::testing::WithParamInterface<PaneKeyCase>
+{
+};
+
+TEST_P(PreferencesPaneKeys, ChooseThePaneAsInATabbedDialog)
+{
+    const PaneKeyCase& c = GetParam();
+    PreferencesWD* w = open();
+    w->setPage(c.from);
+    const QList<QWidget*> firstOfPane = {w->FontsPOPUP, w->SpeechVoicesLIST, w->AllowCHK};
+    auto row = [w](int page) { return w->PrefToolbar->widgetForAction(w->toolbarButtons[page]); };
+    const QString focus = QString::fromLatin1(c.focus);
+    QWidget* start = focus == QLatin1String("row") ? row(c.from) : focus == QLatin1String("pane") ? firstOfPane[c.from] : w->CancelBTN;
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), start);
+    QTest::keyClick(start, c.key, c.modifiers);
+    EXPECT_EQ(w->page(), c.to);
+    EXPECT_EQ(pushed(w)[c.to], true);
+    QWidget* expected = focus == QLatin1String("row") ? row(c.to) : focus == QLatin1String("pane") ? firstOfPane[c.to] : w->CancelBTN;
+    EXPECT_EQ(TabStops::nameOf(QApplication::focusWidget()).toStdString(), TabStops::nameOf(expected).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesPaneKeys,
+    ::testing::Values(
+        PaneKeyCase{"ctrl_tab_in_the_pane", PL::General, "pane", Qt::Key_Tab, Qt::ControlModifier, PL::Speech},
+        PaneKeyCase{"ctrl_tab_round_the_row", PL::Update, "pane", Qt::Key_Tab, Qt::ControlModifier, PL::General},
+        PaneKeyCase{"ctrl_tab_on_the_bottom_row", PL::Speech, "bottom", Qt::Key_Tab, Qt::ControlModifier, PL::Update},
+        PaneKeyCase{"ctrl_shift_tab_as_backtab", PL::General, "pane", Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier, PL::Update},
+        PaneKeyCase{"ctrl_shift_tab", PL::Speech, "row", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier,
+                    PL::General},
+        PaneKeyCase{"ctrl_page_down", PL::Speech, "pane", Qt::Key_PageDown, Qt::ControlModifier, PL::Update},
+        PaneKeyCase{"ctrl_page_up_round_the_row", PL::General, "bottom", Qt::Key_PageUp, Qt::ControlModifier, PL::Update},
+        PaneKeyCase{"right_on_the_row", PL::General, "row", Qt::Key_Right, Qt::NoModifier, PL::Speech},
+        PaneKeyCase{"down_on_the_row", PL::Speech, "row", Qt::Key_Down, Qt::NoModifier, PL::Update},
+        PaneKeyCase{"left_on_the_row", PL::Update, "row", Qt::Key_Left, Qt::NoModifier, PL::Speech},
+        PaneKeyCase{"left_at_the_start_of_the_row", PL::General, "row", Qt::Key_Left, Qt::NoModifier, PL::General},
+        PaneKeyCase{"right_at_the_end_of_the_row", PL::Update, "row", Qt::Key_Right, Qt::NoModifier, PL::Update}),
+    CaseName());

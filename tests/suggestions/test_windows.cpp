@@ -1,7 +1,9 @@
 #include "tests/suggestions/SuggestionWindowsFixture.h"
+#include "tests/CaseName.h"
 #include "tests/controls/ModifyLinkPage.h"
 #include "tests/platform/HangingMail.h"
 #include "tests/platform/ScriptedHttpServer.h"
+#include "tests/TabStops.h"
 
 #include "app/Menu.h"
 #include "app/QuitControl.h"
@@ -419,6 +421,63 @@ TEST_F(SuggestionWindowsTest, WordsNotFoundListAndClear)
     EXPECT_EQ(prefs->getIntValue(QString::fromLatin1(PrefKeys::UnfoundedWordsTOP)), 40);
 }
 
+// Tab goes from the list of Words Not Found to Clear List, which shows that it has the keyboard,
+// and back.
+TEST_F(SuggestionWindowsTest, TabReachesClearListInWordsNotFound)
+{
+    unfound->arr = {QStringLiteral("kaki")};
+    UnfoundWD* w = windows->unfoundWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QList<QWidget*> stops = TabStops::cycle(w->ListBoxUnfoundWords);
+    EXPECT_EQ(TabStops::names(stops), TabStops::names({w->ClearUnfoundedBTN, w->ListBoxUnfoundWords}));
+    EXPECT_EQ(TabStops::unseen(stops), "");
+}
+
+// The modify-entry window and New Entry open with the keyboard in the word field, and Tab goes
+// through the fields first, then the buttons left to right (New Entry's top row after them,
+// round to the word); every stop shows that it has the keyboard.
+struct EntryKeysCase
+{
+    const char* name;
+    std::function<QWidget*(SuggestionWindows&)> open;   // the window, shown
+    std::function<QList<QWidget*>(QWidget*)> after;     // its own stops after the buttons
+};
+
+class EntryWindowKeys : public SuggestionWindowsFixture, public ::testing::WithParamInterface<EntryKeysCase>
+{
+};
+
+TEST_P(EntryWindowKeys, OpenInTheWordFieldAndTabThroughTheFieldsThenTheButtons)
+{
+    const EntryKeysCase& c = GetParam();
+    QWidget* w = c.open(*windows);
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto& fields = dynamic_cast<const SuggestionFields::EntryControls&>(*w);
+    EXPECT_EQ(TabStops::nameOf(QApplication::focusWidget()).toStdString(), "WordtoTranslate");
+    const QList<QWidget*> stops = TabStops::cycle(fields.WordtoTranslate);
+    const QList<QWidget*> expected = QList<QWidget*>{fields.WordTranslate, fields.Keys, fields.OtherActionButton,
+                                                     fields.CancelButton, fields.SubmitButton} +
+                                     c.after(w) + QList<QWidget*>{fields.WordtoTranslate};
+    EXPECT_EQ(TabStops::names(stops), TabStops::names(expected));
+    EXPECT_EQ(TabStops::unseen(stops), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryWindowKeys,
+    ::testing::Values(
+        EntryKeysCase{"modify_entry_window",
+                      [](SuggestionWindows& windows) -> QWidget* {
+                          windows.openModifySheet(QStringLiteral("kaki"), QStringLiteral("persimmon"), QString(), QString());
+                          return windows.openModifyEntrySheet();
+                      },
+                      [](QWidget*) { return QList<QWidget*>(); }},
+        // Example stays disabled while the example window shows.
+        EntryKeysCase{"new_entry", [](SuggestionWindows& windows) -> QWidget* { return windows.newEntryWindow(); },
+                      [](QWidget* w) { return QList<QWidget*>{static_cast<NewEntryWD*>(w)->PopupDictionary}; }}),
+    CaseName());
+
 TEST_F(SuggestionWindowsTest, ExampleWindowVisibilityFlag)
 {
     NewEntryWD* w = windows->newEntryWindow();
@@ -492,9 +551,11 @@ TEST_F(SuggestionWindowsTest, NewEntryOpensWithTheKeyboardInItsWordField)
     }
 }
 
-// Ctrl+Q with the caret in a text of the main window asks the end once, every time, whether New
-// Entry has just opened (directly or from the sheet), is open, or has just closed.
-TEST_F(SuggestionWindowsTest, QuitKeyWhileNewEntryOpensOrCloses)
+// Ctrl+Q with the caret in a text of the main window asks the end once, every time, right after
+// New Entry opened (directly or from the sheet), while it is open and right after it closed: New
+// Entry's windows and their menu bindings leave the Quit key to the menu. Here windows open, take
+// the keyboard and close at once, so the key never meets a window still on its way.
+TEST_F(SuggestionWindowsTest, QuitKeyInTheMainWindowAsksTheEndOnceAfterNewEntryOpensOrCloses)
 {
     Menu* menu = Menu::instance();
     auto* resultView = new QTextEdit(&mainWindow);

@@ -1,0 +1,27 @@
+#pragma once
+
+class QWindow;
+
+// Which window has the keyboard on the display, as the window system itself says: the
+// toolkit's focus window is empty alike when nothing has the keyboard and when another
+// program has it. Only X11 can be asked; elsewhere the answer is Unknown.
+namespace KeyboardHolder {
+
+enum class Kind {
+    Unknown,        // not on X11, or the X server gave no answer
+    Nobody,         // no window, the pointer root, the root window, or a window of no client
+                    // (such as the window manager's own when it focuses nothing)
+    Program,        // a window of this program: window
+    OtherProgram,   // a window of another client
+};
+
+struct Holder
+{
+    Kind kind = Kind::Unknown;
+    QWindow* window = nullptr;   // the program's top-level window that has it (Program only)
+};
+
+// Asks the X server now (a few round trips).
+Holder current();
+
+} // namespace KeyboardHolder

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The built program on a virtual X screen under a window manager, beside another X program (an
+# xmessage box): a modal window that has just opened never takes the keyboard back from the
+# other program once the user clicked into it. One table:
+#  - Find, Preferences, About, Credits, the update window from the menu and the update window
+#    that the daily check opens by itself, each with a click into the other program 0.3 s and
+#    0.6 s after the window was asked for (or as soon as it has the keyboard, if that is later;
+#    for the daily check, after the window took the keyboard): the other program keeps it, and a
+#    Return typed reaches it, not the modal window (nor the update window's Download);
+#  - a click into the main window just as the minimised Preferences comes back (a second start,
+#    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
+# A local server offers the update; Download would hand its address to a stand-in browser.
+# Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER ROWS, ROWS "menu" (every row but the daily
+# check's) or "daily:MS" (the daily check's row with a click at MS milliseconds: it waits for
+# the check's first tick, a minute after the start). Exits 77 (skipped) when an X tool is missing.
+set -u
+. "$(dirname "$0")/desktop_lib.sh"
+if [ "${1:-}" != --inside ]; then
+  for t in openbox xmessage xwininfo; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+  done
+  on_virtual_screen "$0" "$@"
+  exit $?
+fi
+
+exe=$2; server=$3; rows=$4; work=$5; pid=; wm=; srv=; other=; other_pid=; main=; modal=; before=; passed=0
+on_fail() {
+  echo "main window: $main, modal window: $modal, other program: $other, focus: $(xdotool getwindowfocus 2>/dev/null)"
+  for p in $other_pid $srv $wm; do kill "$p" 2>/dev/null; done
+}
+
+openbox >/dev/null 2>&1 & wm=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "window manager running" wm_ready
+"$server" >"$work/port" 2>"$work/server.log" & srv=$!
+port_known() { [ -s "$work/port" ]; }
+wait_for "version server listening" port_known
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$*" >>"%s/browser"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+program_env=(DICT_UPDATE_HOST=127.0.0.1 "DICT_UPDATE_PORT=$(cat "$work/port")" "PATH=$work/bin:$PATH")
+
+# The other program, beside the program's windows; it has the keyboard once shown. Return
+# presses its default button, which ends it.
+open_other() {
+  xmessage -geometry +1030+30 -buttons okay:0 -default okay "another program" >/dev/null 2>&1 & other_pid=$!
+  wait_for "the other program shown" other_shown
+  wait_for "the other program has the keyboard" focused "$other"
+}
+other_shown() { other=$(xdotool search --onlyvisible --classname xmessage 2>/dev/null | head -1); [ -n "$other" ]; }
+other_ended() { ! kill -0 "$other_pid" 2>/dev/null; }
+# A click into its text, away from its button.
+click_other() { place "$other"; xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1; }
+end_other() { [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null; wait "$other_pid" 2>/dev/null; other_pid=; }
+
+# The program's window shown since $before was taken into $modal.
+new_window() {
+  local w
+  for w in $(windows); do
+    printf '%s\n' $before | grep -qx "$w" && continue
+    case $(kind "$w") in NORMAL|DIALOG) ;; *) continue ;; esac
+    modal=$w; return 0
+  done
+  return 1
+}
+shown() { windows | grep -qx "$1"; }
+gone() { ! shown "$1"; }
+front() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
+# Closed as the window manager's close button does.
+close_window() { front "$1"; xdotool key alt+F4; wait_for "window $1 closed" gone "$1"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Sleeps until ms milliseconds after the moment (in ms); not at all if that has passed.
+sleep_until() {
+  local left=$(($1 + $2 - $(now_ms)))
+  [ "$left" -gt 0 ] && sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"
+  return 0
+}
+
+# The keys that ask for each window, with the main window (or About, for Credits) active.
+ask_for() {
+  case $1 in
+    Find) xdotool key ctrl+f ;;
+    Preferences) xdotool key ctrl+comma ;;
+    About) xdotool key F10 Left Up Return ;;   # the last item of the Help menu
+    Credits) xdotool key Tab space ;;          # About opens with OK focused; Credits comes next
+    "the update window from the menu") xdotool key F10 Down Return ;;   # the File menu's first item
+  esac
+}
+
+# After the click into the other program: well past the moment a modal window that just
+# opened may ask for the keyboard again, the other program has it, and a Return reaches it.
+other_kept_the_keyboard() {
+  local row=$1
+  sleep 2
+  focused "$other" || fail "$row: the keyboard was taken back from the other program"
+  xdotool key Return
+  wait_for "$row: the Return reached the other program" other_ended
+  wait "$other_pid" 2>/dev/null; other_pid=
+  shown "$modal" || fail "$row: the modal window closed"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  passed=$((passed + 1))
+}
+
+menu_row() {
+  local what=$1 delay=$2 row="$1, a click into the other program at $2 ms" about= asked
+  open_other
+  front "$main"
+  if [ "$what" = Credits ]; then
+    before=$(windows)
+    ask_for About
+    wait_for "$row: About shown" new_window
+    about=$modal
+    wait_for "$row: About has the keyboard" focused "$about"
+  fi
+  before=$(windows)
+  asked=$(now_ms)
+  ask_for "$what"
+  wait_for "$row: the window shown" new_window
+  wait_for "$row: the window has the keyboard" focused "$modal"
+  sleep_until "$asked" "$delay"
+  click_other
+  other_kept_the_keyboard "$row"
+  close_window "$modal"
+  [ -z "$about" ] || close_window "$about"
+}
+
+daily_row() {
+  local delay=$1 row="the update window from the daily check, a click into the other program at $1 ms" opened
+  # A first run: the timer's first tick finds a check due.
+  fresh
+  start
+  find_main_window
+  open_other
+  before=$(windows)
+  # The window takes the keyboard as it opens: that moment is taken as its opening (the
+  # focus is asked for in one call, much quicker than a look at the program's windows).
+  for _ in $(seq 1 3000); do focused "$other" || break; sleep 0.05; done
+  opened=$(now_ms)
+  wait_for "$row: the window shown" new_window
+  focused "$modal" || fail "$row: the keyboard went elsewhere as the window opened"
+  sleep_until "$opened" "$delay"
+  click_other
+  other_kept_the_keyboard "$row"
+  close_window "$modal"
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+restore_row() {
+  local row="a click into the main window as the minimised Preferences comes back"
+  open_other
+  front "$main"
+  before=$(windows)
+  ask_for Preferences
+  wait_for "$row: Preferences shown" new_window
+  wait_for "$row: Preferences has the keyboard" focused "$modal"
+  # The window manager minimises the main window with it; the other program is left.
+  xdotool windowminimize "$modal"
+  iconic() { [ "$(wm_state "$main")" = Iconic ]; }
+  wait_for "$row: the main window minimised with Preferences" iconic
+  click_other
+  wait_for "$row: the other program has the keyboard" focused "$other"
+  "$exe" >"$work/second.log" 2>&1 || fail "$row: the second start ended with status $?"
+  place "$main"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+  normal() { [ "$(wm_state "$main")" = Normal ]; }
+  wait_for "$row: the main window back" normal
+  wait_for "$row: Preferences has the keyboard" focused "$modal"
+  xdotool key Escape
+  wait_for "$row: Escape closed Preferences" gone "$modal"
+  end_other
+  passed=$((passed + 1))
+}
+
+case $rows in
+  menu)
+    fresh
+    start
+    find_main_window
+    # The menu's update check comes first: it stamps the last check, so that the daily check,
+    # a minute after the start, finds none due.
+    for what in "the update window from the menu" Find Preferences About Credits; do
+      for delay in 300 600; do
+        menu_row "$what" "$delay"
+      done
+    done
+    restore_row
+    kill -TERM "$pid"
+    ends_with_status_zero "the end"
+    ;;
+  daily:*) daily_row "${rows#daily:}" ;;
+  *) fail "unknown rows: $rows" ;;
+esac
+
+for p in $srv $wm; do kill "$p" 2>/dev/null; done
+echo "$passed passed, 0 failed"

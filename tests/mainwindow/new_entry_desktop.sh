@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The built program on a virtual X screen under a window manager: Suggest New Entry opens with
+# the keyboard in its word field, its example window beside it, by every way to it:
+#  - the modify-entry window's Suggest New Entry (reached from the start-up page's "Suggest a
+#    correction" link), New Entry not open yet;
+#  - the same with New Entry open behind the main window (it comes back as it was);
+#  - a word clicked in Words Not Found (a stored word), New Entry closed.
+# Letters typed then go into the word field (read back through the clipboard), and Escape
+# closes New Entry with its example window.
+# Exits 77 (skipped) when the X tools are missing.
+set -u
+. "$(dirname "$0")/desktop_lib.sh"
+if [ "${1:-}" != --inside ]; then
+  for t in openbox xwininfo; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+  done
+  on_virtual_screen "$0" "$@"
+  exit $?
+fi
+
+exe=$2; clipboard=$3; bands=$4; prefs_values=$5; work=$6; pid=; wm=; main=; entry=; unfound=; sheet=; found=; before=; passed=0
+on_fail() { echo "main window: $main, focus: $(xdotool getwindowfocus 2>/dev/null)"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
+
+openbox >/dev/null 2>&1 & wm=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "window manager running" wm_ready
+
+# The program's normal window shown since $before was taken into $found.
+new_window() {
+  local w
+  for w in $(windows); do
+    printf '%s\n' $before | grep -qx "$w" && continue
+    [ "$(kind "$w")" = NORMAL ] || continue
+    found=$w; return 0
+  done
+  return 1
+}
+# A window of the program besides the main window, New Entry and Words Not Found.
+example_window() {
+  local w
+  for w in $(windows); do
+    case $w in "$main" | "${entry:-}" | "${unfound:-}") ;; *) return 0 ;; esac
+  done
+  return 1
+}
+no_example_window() { ! example_window; }
+shown() { windows | grep -qx "$1"; }
+gone() { ! shown "$1"; }
+front() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
+# A click at the window's left edge, so far above its bottom edge (a button of the bottom row).
+click_bottom_left() { place "$1"; xdotool mousemove $((X + 40)) $((Y + HEIGHT - $2)) click 1; }
+
+# The modify-entry window, through the first entry's "Suggest a correction": the line after the
+# first of the page's green dictionary labels.
+link_shown() {
+  place "$main"
+  read -r top bottom left right < <("$bands" 0 180 0 "$X" "$Y" "$WIDTH" "$HEIGHT" | sed -n 2p)
+  [ -n "${right:-}" ]
+}
+open_modify_entry() {
+  local top bottom left right
+  front "$main"
+  wait_for "the page's \"Suggest a correction\" link shown" link_shown
+  before=$(windows)
+  xdotool mousemove $((right + 40)) $(((top + bottom) / 2)) click 1
+  wait_for "the modify-entry window shown" new_window
+  sheet=$found
+  wait_for "the modify-entry window has the keyboard" focused "$sheet"
+}
+# Its Suggest New Entry, the bottom row's first button; New Entry into $entry.
+suggest_new_entry() {
+  before=$(windows)
+  click_bottom_left "$sheet" 30
+  wait_for "the modify-entry window closed" gone "$sheet"
+  new_entry_shown
+}
+new_entry_shown() {
+  is_new_entry() { new_window && [ "$(xdotool getwindowname "$found")" = "Suggest New Entry" ]; }
+  shown_again() { shown "${entry:-}"; }
+  if ! shown_again; then
+    wait_for "New Entry shown" is_new_entry
+    entry=$found
+  fi
+  wait_for "its example window shown" example_window
+}
+# The letters typed go into New Entry's word field, which then holds the text; Escape closes it.
+types_into_the_word_field() {
+  local way=$1 letters=$2 text=$3 got
+  wait_for "$way: New Entry has the keyboard" focused "$entry"
+  xdotool type --delay 30 "$letters"
+  xdotool key ctrl+a ctrl+c End
+  got=$(timeout 10 "$clipboard" 2>/dev/null)
+  [ "$got" = "$text" ] || fail "$way: the word field holds \"$got\" after typing \"$letters\", not \"$text\""
+  passed=$((passed + 1))
+}
+escape_closes_new_entry() {
+  xdotool key Escape
+  wait_for "$1: Escape closed New Entry" gone "$entry"
+  wait_for "$1: Escape closed the example window" no_example_window
+  entry=
+}
+
+# A first run, then a run with a word in Words Not Found.
+fresh
+start
+find_main_window
+kill -TERM "$pid"
+ends_with_status_zero "the first run"
+"$prefs_values" "$(prefs_file)" --set-list UnfoundedWords qwxz || fail "no word stored for Words Not Found"
+start
+# The main window once it shows the page (the window shown first may be replaced).
+main_shows_the_page() { find_window && main=$found && link_shown; }
+wait_for "the main window shows the start-up page" main_shows_the_page
+
+way="the modify-entry window"
+open_modify_entry
+suggest_new_entry
+types_into_the_word_field "$way" zq zq
+
+way="the modify-entry window, New Entry open behind the main window"
+open_modify_entry
+suggest_new_entry
+types_into_the_word_field "$way" xy zqxy
+escape_closes_new_entry "$way"
+
+way="a word clicked in Words Not Found, New Entry closed"
+open_modify_entry
+suggest_new_entry
+before=$(windows)
+click_bottom_left "$entry" 30   # Show Unfounded Words
+wait_for "Words Not Found shown" new_window
+unfound=$found
+front "$entry"
+escape_closes_new_entry "$way"
+place "$unfound"
+before=$(windows)
+xdotool mousemove $((X + 30)) $((Y + 8)) click 1   # its first word
+new_entry_shown
+types_into_the_word_field "$way" zq qwxzzq
+escape_closes_new_entry "$way"
+
+front "$unfound"
+xdotool key alt+F4
+kill -TERM "$pid"
+ends_with_status_zero "the end"
+kill "$wm" 2>/dev/null
+echo "$passed passed, 0 failed"

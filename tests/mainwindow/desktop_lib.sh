@@ -1,16 +1,54 @@
 # Shared by the desktop tests that drive the built program on a virtual X screen (sourced).
 # The caller sets pid (the program) and work (a scratch folder) and may define on_fail.
 
-# Runs the script again on a virtual 1280x900 screen as `SCRIPT --inside ARGS... WORK`, WORK a
-# scratch folder removed afterwards; its status, or 77 (skipped) when an X tool is missing.
+# Runs the command on a virtual 1280x900 X screen of its own, with DISPLAY and XAUTHORITY set,
+# then ends that screen; the command's status. DIR (a scratch folder) holds the screen's files.
+# The X server takes the first display number free at its start and says which (-displayfd):
+# tests started at once never race for a number, as they would when each first looked for a
+# free one and then started a server on it. Only the server started here is ended, by its
+# process id.
+run_on_virtual_screen() {
+  local dir=$1 cookie server number rc; shift
+  rm -f "$dir/display"; mkfifo "$dir/display" || return 1
+  # The server takes every cookie of its file, whatever display the entry names; clients look
+  # up the entry of their display, added once the number is known.
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  : >"$dir/xauth"
+  xauth -q -f "$dir/xauth" add :0 . "$cookie" || return 1
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -auth "$dir/xauth" 3>"$dir/display" \
+       >"$dir/xserver.log" 2>&1 &
+  server=$!
+  # The number comes once the server accepts connections; nothing if it could not start.
+  read -r -t 60 number <"$dir/display"
+  if [ -z "$number" ]; then
+    echo "FAIL: the X server did not start"; tail -5 "$dir/xserver.log"
+    kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+    return 1
+  fi
+  xauth -q -f "$dir/xauth" add ":$number" . "$cookie"
+  DISPLAY=:$number XAUTHORITY=$dir/xauth "$@"
+  rc=$?
+  if kill "$server" 2>/dev/null; then
+    wait "$server" 2>/dev/null
+  else
+    # Gone before its time: how it ended explains what failed on it.
+    wait "$server" 2>/dev/null
+    echo "The X server of display :$number ended during the run (status $?):"; tail -5 "$dir/xserver.log"
+  fi
+  return $rc
+}
+
+# Runs the script again on a virtual screen as `SCRIPT --inside ARGS... WORK`, WORK a scratch
+# folder removed afterwards; its status, or 77 (skipped) when an X tool is missing.
 on_virtual_screen() {
   local script=$1 t work rc; shift
-  for t in xvfb-run xdotool xprop; do
+  for t in Xvfb xauth xdotool xprop; do
     command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; return 77; }
   done
   work=$(mktemp -d)
   unset QT_QPA_PLATFORM
-  xvfb-run -a -s '-screen 0 1280x900x24' bash "$script" --inside "$@" "$work"
+  mkdir "$work/screen"
+  run_on_virtual_screen "$work/screen" bash "$script" --inside "$@" "$work"
   rc=$?
   rm -rf "$work"
   return $rc

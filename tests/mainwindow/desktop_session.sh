@@ -8,23 +8,17 @@
 # preference file).
 # Exits 77 (skipped) when the X tools are missing.
 set -u
+. "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  exe=$1
-  for t in xvfb-run openbox xdotool xprop; do
-    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  mkdir -p "$work/rt" && chmod 700 "$work/rt"
-  export HOME=$work XDG_RUNTIME_DIR=$work/rt XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
-         DICT_PREFS_DIR=$work/prefs DICT_SUPPORT_DIR=$work/support
-  unset QT_QPA_PLATFORM
-  xvfb-run -a -s '-screen 0 1280x900x24' bash "$0" --inside "$exe" "$work"
+  command -v openbox >/dev/null || { echo "skipped: openbox is not installed"; exit 77; }
+  on_virtual_screen "$0" "$1"
   exit $?
 fi
 
 exe=$2; work=$3; pid=; wm=; wid=
-. "$(dirname "$0")/desktop_lib.sh"
+mkdir -p "$work/rt" && chmod 700 "$work/rt"
+export HOME=$work XDG_RUNTIME_DIR=$work/rt XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+       DICT_PREFS_DIR=$work/prefs DICT_SUPPORT_DIR=$work/support
 on_fail() {
   echo "main window $wid, state '$(state)'"
   [ -n "$wm" ] && kill "$wm" 2>/dev/null

@@ -15,8 +15,8 @@ fi
 
 exe=$2; clipboard=$3; values=$4; work=$5; pid=; main=
 word=sunshine
-# A display of this test's own, on a free number, that it can take away (xvfb-run's own would
-# fail its clean-up).
+# A display of this test's own, on a free number, that it can take away (the one it runs on is
+# its wrapper's to end).
 Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
 server=$!
 on_fail() { kill "$server" 2>/dev/null; }

@@ -52,7 +52,10 @@ left=$(find "$DICT_PREFS_DIR" "$XDG_RUNTIME_DIR" "$work/run/rt2" -name '.running
 fresh
 folder="$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict"
 mkdir -p "$folder"
-flock -n "$folder" sleep 120 & holder=$!
+# The holder is one process (the lock goes with it) whose output is not the test's: a child of
+# flock(1) would outlive the kill below and keep the test's output open, so the test would not
+# end before it.
+( exec 9<"$folder" && flock -n 9 && exec sleep 120 ) >/dev/null 2>&1 & holder=$!
 wait_for "lock held" sh -c "! flock -n '$folder' true"
 start
 wait_for "message box shown" find_window

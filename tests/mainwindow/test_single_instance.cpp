@@ -6,6 +6,7 @@
 #include "program/SingleInstance.h"
 #include "tests/Settle.h"
 #include "tests/platform/ReadOnlyFolder.h"
+#include "windows/IconizeWindow.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -487,7 +488,10 @@ TEST_F(SecondStart, BringsTheWindowBackWhateverTheRunningProgramIsDoing)
         bool notHandedOver = true;
         switch (busy) {
         case Busy::Hidden:
-            w->hide();
+            // As the program hides it: the mini window stands in for it. (Hidden with no other
+            // window left, it would be the last window closed: a quit.)
+            IconizeWindow::iconize();
+            ASSERT_FALSE(w->isVisible());
             notHandedOver = whileRunning(secondStart);
             break;
         case Busy::Minimised:
@@ -517,6 +521,8 @@ TEST_F(SecondStart, BringsTheWindowBackWhateverTheRunningProgramIsDoing)
         }
         }
         EXPECT_FALSE(notHandedOver);
+        // A busy program is no quit (whose end would close the window again).
+        EXPECT_FALSE(app->quitControl()->isQuitting());
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(w->isMinimized());
         ASSERT_NE(w->windowHandle(), nullptr);

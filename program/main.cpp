@@ -40,6 +40,9 @@ int main(int argc, char** argv)
             instance.setEnding();
             app->saveRunWithoutDisplay();
         });
+        // Later starts wait while the program starts; from the event loop's first turn on,
+        // they bring the window back.
+        QMetaObject::invokeMethod(&instance, &SingleInstance::setRunning, Qt::QueuedConnection);
         rc = app->run();
     }
     // Later starts are told the program is ending until its very end; they start then.

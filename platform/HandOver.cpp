@@ -254,12 +254,14 @@ void HandOverServer::serve()
             while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {}
         }
         bool ending;
+        bool running;
         quint64 handled;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 break;
             ending = m_ending;
+            running = m_running;
             handled = m_handled;
         }
 
@@ -292,7 +294,8 @@ void HandOverServer::serve()
             } else if (events & (POLLHUP | POLLERR)) {
                 finished = true;   // the start has gone
             } else if (c.deadline.hasExpired()) {
-                reply = kBusy;
+                // Not run in time: during start-up the start waits for its end.
+                reply = running ? kBusy : kStarting;
             }
             if (!reply.empty()) {
                 sendAll(c.fd, reply);
@@ -345,9 +348,6 @@ std::string_view HandOverServer::answerRequest(Client& client)
     // say) may be under way.
     if (m_ending)
         return kEnding;
-    // Nor before its event loop runs: the re-open would come in the middle of its start-up.
-    if (!m_running)
-        return kStarting;
     // A re-open the owner has not yet run serves this request too.
     if (m_handled == m_asked) {
         const quint64 id = ++m_asked;

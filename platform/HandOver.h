@@ -13,17 +13,17 @@
 // The hand-over between starts of the program: a local socket in Linux's abstract namespace,
 // which leaves nothing on disk and goes with its process. A later start asks the running
 // program to bring its window back ("rapp"); the running program answers "done" once it has,
-// "starting" while its own start-up is under way, "ending" while its quit is, and "busy" when
-// its window thread has not brought the window back within a few seconds. File modes do not
-// guard abstract names, so each side checks the other's user: a peer of another user is never
-// answered, nor asked.
+// "ending" while its quit is under way, and, when its window thread has not brought the window
+// back within a few seconds, "starting" while its start-up is under way (a slow disk) or else
+// "busy". File modes do not guard abstract names, so each side checks the other's user: a peer
+// of another user is never answered, nor asked.
 namespace HandOver {
 
 enum class Answer {
     NoServer,    // nothing listens under the name
     OtherUser,   // a program of another user listens (peerUid)
     Done,        // the running program brought its window back
-    Starting,    // the running program's start-up is under way
+    Starting,    // the running program's start-up is under way: its thread did not get to it
     Ending,      // the running program's quit is under way
     Busy,        // the running program's window thread did not get to the request in time
     NoAnswer     // no answer (or none it understands) within the wait
@@ -46,8 +46,8 @@ QString userName(uid_t uid);
 
 // The running program's side: a thread of its own accepts and answers, so later starts get
 // their answer while the program's own thread is busy (its start-up or its quit writing its
-// files, say); only the re-open itself waits for the owner's thread, and that for at most
-// kReopenWaitMs. The thread serves every connection at once, each with a deadline of its own,
+// files, say); only the re-open itself waits for the owner's thread (in any event loop it
+// runs, a message box's at start-up too), and that for at most kReopenWaitMs. The thread serves every connection at once, each with a deadline of its own,
 // so a connection that sends nothing holds no other start up.
 class HandOverServer : public QObject
 {
@@ -56,7 +56,7 @@ public:
     // How long a connection may take to send its request.
     static constexpr int kRequestWaitMs = 1000;
     // How long a request waits for the owner's thread to bring the window back before it is
-    // answered "busy".
+    // answered "starting" or "busy".
     static constexpr int kReopenWaitMs = 2000;
     // How many connections are held at once; more wait in the listening queue.
     static constexpr int kMaxClients = 32;
@@ -73,8 +73,8 @@ public:
     bool listen(const QByteArray& name, QString* error = nullptr);
     bool isListening() const { return m_listenFd >= 0; }
 
-    // Until this is called requests are answered "starting": the program's start-up is over,
-    // its event loop runs. Any thread.
+    // The program's start-up is over, its event loop runs: from now on a request the owner's
+    // thread does not get to in time is answered "busy", no longer "starting". Any thread.
     void setRunning();
     // From now on every request, a waiting one too, is answered "ending". Any thread.
     void setEnding();

@@ -18,8 +18,8 @@ class HandOverServer;
 // program's last step, its quit's writes included.
 //
 // The lock decides who runs. A start that finds it held asks the holder: "done" hands the
-// start over; "starting" makes it wait for the holder's start-up (up to a minute) and ask
-// again; "ending" makes it wait, as long as the holder keeps saying so, and then take the
+// start over; "starting" (the holder's thread busy with its start-up) makes it wait for the
+// start-up (up to a minute) and ask again; "ending" makes it wait, as long as the holder keeps saying so, and then take the
 // lock (of several starts waiting, one runs, and the others are handed over to it); "busy"
 // makes it ask again within its wait. A start ends with its reason only when the holder is
 // another user's program, or neither answers nor ends within the wait. Where nothing can be locked, a start runs when the folder takes no
@@ -56,8 +56,8 @@ public:
     // The socket's name in the abstract namespace (empty when the folder cannot be found).
     QByteArray serverName() const { return m_name; }
 
-    // The program's start-up is over (its event loop runs): until then later starts are told
-    // it is starting, and wait for it. Any thread.
+    // The program's start-up is over (its event loop runs): until then a later start that this
+    // program's thread does not get to in time is told it is starting, and waits. Any thread.
     void setRunning();
     // The quit has begun: later starts are told so, and wait for this program's end. Safe at
     // any point of the end, from the owner's thread or an exit handler.

@@ -40,8 +40,8 @@ int main(int argc, char** argv)
             instance.setEnding();
             app->saveRunWithoutDisplay();
         });
-        // Later starts wait while the program starts; from the event loop's first turn on,
-        // they bring the window back.
+        // Later starts the program's thread does not get to wait while it starts; from the
+        // event loop's first turn on, they are told it is busy.
         QMetaObject::invokeMethod(&instance, &SingleInstance::setRunning, Qt::QueuedConnection);
         rc = app->run();
     }

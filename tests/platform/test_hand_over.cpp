@@ -100,17 +100,6 @@ protected:
 
 } // namespace
 
-// Until the program's start-up is over its event loop does not run: a later start is told it
-// is starting (and waits), never left without an answer; then it is handed over.
-TEST_F(HandOverServing, AnswersStartingUntilTheStartUpIsOver)
-{
-    EXPECT_EQ(askWhileServing(name, kSettleMs), Answer::Starting);
-    EXPECT_EQ(reopened, 0);
-    server.setRunning();
-    EXPECT_EQ(askWhileServing(name, kSettleMs), Answer::Done);
-    EXPECT_EQ(reopened, 1);
-}
-
 // A start whose request waits for the owner's thread when the quit begins is told at once
 // that the program is ending (the window is not brought back): it then waits for the end.
 TEST_F(HandOverServing, ARequestWaitingWhenTheQuitBeginsIsToldEnding)
@@ -132,18 +121,30 @@ TEST_F(HandOverServing, ARequestWaitingWhenTheQuitBeginsIsToldEnding)
     EXPECT_EQ(reopened, 0);
 }
 
-// A request the owner's thread does not get to is answered within a bound ("busy": the start
-// asks again within its own wait); the program goes on serving once its thread is free.
-TEST_F(HandOverServing, ARequestTheOwnerDoesNotRunIsAnsweredBusy)
+// A request the owner's thread does not get to (it handles no event meanwhile) is answered
+// within a bound, the start asking again within its own wait: "starting" during the program's
+// start-up (a slow disk; the start waits for it), "busy" after it. The program goes on serving
+// once its thread is free, and the window is brought back.
+TEST_F(HandOverServing, ARequestTheOwnersThreadDoesNotGetToIsAnsweredWithinABound)
 {
-    server.setRunning();
-    Answer answer = Answer::NoServer;
-    // The start would wait far longer than the bound.
-    std::thread start([&] { answer = HandOver::ask(name, kSettleMs).answer; });
-    start.join();   // this thread handles no event meanwhile
-    EXPECT_EQ(answer, Answer::Busy);
-    EXPECT_EQ(server.waitingRequests(), 0);
+    auto askWhileBusy = [this] {
+        Answer answer = Answer::NoServer;
+        // The start would wait far longer than the bound.
+        std::thread start([&] { answer = HandOver::ask(name, kSettleMs).answer; });
+        start.join();
+        return answer;
+    };
+    EXPECT_EQ(askWhileBusy(), Answer::Starting);
+    EXPECT_EQ(reopened, 0);
     EXPECT_EQ(askWhileServing(name, kSettleMs), Answer::Done);
+    EXPECT_GE(reopened, 1);
+    server.setRunning();
+    const int before = reopened;
+    EXPECT_EQ(askWhileBusy(), Answer::Busy);
+    EXPECT_EQ(server.waitingRequests(), 0);
+    EXPECT_EQ(reopened, before);
+    EXPECT_EQ(askWhileServing(name, kSettleMs), Answer::Done);
+    EXPECT_GT(reopened, before);
 }
 
 // Connections that send nothing, part of a request, or a request they never read the answer

@@ -56,14 +56,14 @@ program_env=("PATH=$work/bin:$PATH")
 # a socket under the hand-over's name.
 inherited() {
   local target inode
-  for target in $(awk '{print $NF}' "$work/opener-fds"); do
+  while IFS= read -r target; do
     case $target in
       "$DICT_PREFS_DIR"*) echo "$target" ;;
       socket:\[*\])
         inode=${target#socket:[}; inode=${inode%]}
         awk -v i="$inode" '$7 == i && $8 ~ /^@nuvrik-dictionary\// {print "socket " $8}' "$work/opener-unix" ;;
     esac
-  done
+  done < <(sed -n 's/.* -> //p' "$work/opener-fds")
 }
 
 fresh

@@ -90,6 +90,7 @@ held=$(inherited)
 kill -0 "$(cat "$work/opener-pid")" 2>/dev/null || fail "the browser stand-in ended"
 program_env=()
 start
+wait_for "a start after the end shows a window" find_window
 handed_over "a start after the browser opened" XDG_RUNTIME_DIR="$work/run/rt2"
 kill -TERM "$pid"
 ends_with_status_zero "SIGTERM"

@@ -111,7 +111,7 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
             QThread::msleep(kEndingPollMs);
             break;
         case HandOver::Answer::Starting:
-            // Its event loop is not running yet: a slow disk, a question at start-up.
+            // Its thread is busy with its start-up (a slow disk): that ends, or is said to last.
             if (!startingLimit) {
                 std::fprintf(stderr, "The running program is starting; this start waits for it.\n");
                 startingLimit = QDeadlineTimer(kStartingLimitMs);

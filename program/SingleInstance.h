@@ -19,11 +19,12 @@ class HandOverServer;
 //
 // The lock decides who runs. A start that finds it held asks the holder: "done" hands the
 // start over; "starting" (the holder's thread busy with its start-up) makes it wait for the
-// start-up (up to a minute) and ask again; "ending" makes it wait, as long as the holder keeps saying so, and then take the
-// lock (of several starts waiting, one runs, and the others are handed over to it); "busy"
-// makes it ask again within its wait. A start ends with its reason only when the holder is
-// another user's program, or neither answers nor ends within the wait. Where nothing can be locked, a start runs when the folder takes no
-// file (two programs that can save nothing cannot overwrite each other), and otherwise ends.
+// start-up, up to a minute, and ask again; "ending" makes it wait, as long as the holder keeps
+// saying so, and then take the lock (of several starts waiting, one runs, and the others are
+// handed over to it); "busy" makes it ask again within its wait. A start ends with its reason
+// only when the holder is another user's program, or neither answers nor ends within the
+// wait. Where nothing can be locked, a start runs when the folder takes no file (two programs
+// that can save nothing cannot overwrite each other), and otherwise ends.
 class SingleInstance : public QObject
 {
     Q_OBJECT

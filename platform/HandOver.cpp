@@ -1,10 +1,13 @@
 #include "platform/HandOver.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -15,12 +18,13 @@
 
 namespace {
 
-const QByteArray kReopen = QByteArrayLiteral("rapp\n");
-const QByteArray kDone = QByteArrayLiteral("done\n");
-const QByteArray kEnding = QByteArrayLiteral("ending\n");
+// What the serving thread reads has no destructor: an exit() under way leaves it whole.
+constexpr std::string_view kReopen = "rapp\n";
+constexpr std::string_view kDone = "done\n";
+constexpr std::string_view kStarting = "starting\n";
+constexpr std::string_view kEnding = "ending\n";
+constexpr std::string_view kBusy = "busy\n";
 constexpr int kLineLimit = 16;
-// How long the running program waits for a connected start's request.
-constexpr int kRequestWaitMs = 1000;
 // How long a name held by another socket is tried again.
 constexpr int kBindWaitMs = 1000;
 
@@ -71,9 +75,9 @@ QByteArray readLine(int fd, int waitMs)
     return QByteArray();
 }
 
-bool sendAll(int fd, const QByteArray& bytes)
+bool sendAll(int fd, std::string_view bytes)
 {
-    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(bytes.size());
 }
 
 } // namespace
@@ -110,10 +114,15 @@ HandOver::Reply HandOver::ask(const QByteArray& name, int waitMs)
     }
     if (sendAll(fd, kReopen)) {
         const QByteArray line = readLine(fd, waitMs);
-        if (line == kDone)
+        const std::string_view said(line.constData(), size_t(line.size()));
+        if (said == kDone)
             reply.answer = Answer::Done;
-        else if (line == kEnding)
+        else if (said == kStarting)
+            reply.answer = Answer::Starting;
+        else if (said == kEnding)
             reply.answer = Answer::Ending;
+        else if (said == kBusy)
+            reply.answer = Answer::Busy;
     }
     ::close(fd);
     return reply;
@@ -141,9 +150,7 @@ HandOverServer::~HandOverServer()
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(m_wakeWrite, &byte, 1);
+        wake();
         m_thread.join();
     }
     for (int fd : {m_listenFd, m_wakeRead, m_wakeWrite})
@@ -191,63 +198,165 @@ bool HandOverServer::listen(const QByteArray& name, QString* error)
     return true;
 }
 
+void HandOverServer::setRunning()
+{
+    std::lock_guard lock(m_mutex);
+    m_running = true;
+}
+
 void HandOverServer::setEnding()
 {
     {
         std::lock_guard lock(m_mutex);
         m_ending = true;
     }
-    m_changed.notify_all();
+    wake();
 }
+
+void HandOverServer::wake()
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeWrite, &byte, 1);
+}
+
+// A connection being served: its request coming in, or its re-open waiting for the owner.
+struct HandOverServer::Client
+{
+    int fd = -1;
+    QDeadlineTimer deadline;
+    char line[kLineLimit] = {};
+    int length = 0;
+    quint64 reopen = 0;   // the re-open it waits for; 0 while its request comes
+};
 
 void HandOverServer::serve()
 {
+    std::vector<Client> clients;
+    std::vector<Client> kept;
+    std::vector<pollfd> fds;
+    QDeadlineTimer acceptPause;   // expired: accepting
     for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
+        const bool room = int(clients.size()) < kMaxClients;
+        const bool accepting = room && acceptPause.hasExpired();
+        fds.assign({{m_wakeRead, POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}});
+        qint64 waitMs = room && !accepting ? acceptPause.remainingTime() : -1;
+        for (const Client& c : clients) {
+            // A waiting request is only watched for its start going away.
+            fds.push_back({c.fd, short(c.reopen ? 0 : POLLIN), 0});
+            const qint64 left = c.deadline.remainingTime();
+            if (waitMs < 0 || left < waitMs)
+                waitMs = left;
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), int(waitMs)) < 0 && errno != EINTR)
+            QThread::msleep(kAcceptPauseMs);
+        if (fds[0].revents & POLLIN) {
+            char bytes[64];
+            while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {}
+        }
+        bool ending;
+        bool running;
+        quint64 handled;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
-                return;
+                break;
+            ending = m_ending;
+            running = m_running;
+            handled = m_handled;
         }
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0)
-            continue;
-        answer(client);
-        ::close(client);
+
+        kept.clear();
+        for (size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            const short events = fds[i + 2].revents;
+            std::string_view reply;
+            bool finished = false;
+            if (!c.reopen) {
+                if (events) {
+                    const ssize_t n = ::recv(c.fd, c.line + c.length, size_t(kLineLimit - c.length), 0);
+                    if (n > 0)
+                        c.length += int(n);
+                    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                        finished = true;
+                }
+                const std::string_view line(c.line, size_t(c.length));
+                if (!finished && line.ends_with('\n')) {
+                    if (line == kReopen)
+                        reply = answerRequest(c);
+                    finished = !c.reopen;   // anything else is no request: never answered
+                } else if (c.length == kLineLimit || c.deadline.hasExpired()) {
+                    finished = true;
+                }
+            } else if (ending) {
+                reply = kEnding;
+            } else if (handled >= c.reopen) {
+                reply = kDone;
+            } else if (events & (POLLHUP | POLLERR)) {
+                finished = true;   // the start has gone
+            } else if (c.deadline.hasExpired()) {
+                // Not run in time: during start-up the start waits for its end.
+                reply = running ? kBusy : kStarting;
+            }
+            if (!reply.empty()) {
+                sendAll(c.fd, reply);
+                if (reply == kEnding)
+                    ++m_toldEnding;
+                finished = true;
+            }
+            if (!finished) {
+                kept.push_back(c);
+                continue;
+            }
+            if (c.reopen)
+                --m_waiting;
+            ::close(c.fd);
+        }
+        clients.swap(kept);
+
+        if (accepting && (fds[1].revents & POLLIN)) {
+            while (int(clients.size()) < kMaxClients) {
+                const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED)
+                        continue;
+                    // No descriptor or memory left: polling again at once would only spin.
+                    if (errno != EAGAIN && errno != EWOULDBLOCK)
+                        acceptPause = QDeadlineTimer(kAcceptPauseMs);
+                    break;
+                }
+                uid_t uid = 0;
+                if (!peerUid(fd, &uid) || uid != ::geteuid()) {
+                    ::close(fd);   // another user's: never answered
+                    continue;
+                }
+                Client c;
+                c.fd = fd;
+                c.deadline = QDeadlineTimer(kRequestWaitMs);
+                clients.push_back(c);
+            }
+        }
     }
+    for (const Client& c : clients)
+        ::close(c.fd);
+    m_waiting = 0;
 }
 
-void HandOverServer::answer(int client)
+std::string_view HandOverServer::answerRequest(Client& client)
 {
-    uid_t uid = 0;
-    if (!peerUid(client, &uid) || uid != ::geteuid())
-        return;   // another user's: never answered
-    if (readLine(client, kRequestWaitMs) != kReopen)
-        return;
-    std::unique_lock lock(m_mutex);
-    bool reopened = false;
-    if (!m_ending) {
+    std::lock_guard lock(m_mutex);
+    // Nothing is posted to the owner once its quit is under way: its end (an exit handler,
+    // say) may be under way.
+    if (m_ending)
+        return kEnding;
+    // A re-open the owner has not yet run serves this request too.
+    if (m_handled == m_asked) {
         const quint64 id = ++m_asked;
-        lock.unlock();
         QMetaObject::invokeMethod(this, [this, id] { handle(id); }, Qt::QueuedConnection);
-        lock.lock();
-        m_changed.wait(lock, [&] { return m_handled >= id || m_ending || m_stop; });
-        if (m_stop)
-            return;
-        reopened = m_handled >= id && m_reopened;
     }
-    lock.unlock();
-    if (reopened) {
-        sendAll(client, kDone);
-        return;
-    }
-    // Nothing is posted to the owner here: its end (an exit handler, say) may be under way.
-    sendAll(client, kEnding);
-    ++m_toldEnding;
+    client.reopen = m_asked;
+    client.deadline = QDeadlineTimer(kReopenWaitMs);
+    ++m_waiting;
+    return {};
 }
 
 void HandOverServer::handle(quint64 id)
@@ -263,7 +372,6 @@ void HandOverServer::handle(quint64 id)
     {
         std::lock_guard lock(m_mutex);
         m_handled = id;
-        m_reopened = !ending;
     }
-    m_changed.notify_all();
+    wake();
 }

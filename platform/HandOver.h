@@ -5,23 +5,27 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <sys/types.h>
 #include <thread>
 
 // The hand-over between starts of the program: a local socket in Linux's abstract namespace,
 // which leaves nothing on disk and goes with its process. A later start asks the running
 // program to bring its window back ("rapp"); the running program answers "done" once it has,
-// or "ending" while its quit is under way. File modes do not guard abstract names, so each
-// side checks the other's user: a peer of another user is never answered, nor asked.
+// "ending" while its quit is under way, and, when its window thread has not brought the window
+// back within a few seconds, "starting" while its start-up is under way (a slow disk) or else
+// "busy". File modes do not guard abstract names, so each side checks the other's user: a peer
+// of another user is never answered, nor asked.
 namespace HandOver {
 
 enum class Answer {
     NoServer,    // nothing listens under the name
     OtherUser,   // a program of another user listens (peerUid)
     Done,        // the running program brought its window back
+    Starting,    // the running program's start-up is under way: its thread did not get to it
     Ending,      // the running program's quit is under way
+    Busy,        // the running program's window thread did not get to the request in time
     NoAnswer     // no answer (or none it understands) within the wait
 };
 
@@ -41,12 +45,24 @@ QString userName(uid_t uid);
 } // namespace HandOver
 
 // The running program's side: a thread of its own accepts and answers, so later starts get
-// their answer while the program's own thread is busy (its quit writing its files, say); only
-// the re-open itself waits for the owner's thread.
+// their answer while the program's own thread is busy (its start-up or its quit writing its
+// files, say); only the re-open itself waits for the owner's thread (in any event loop it
+// runs, a message box's at start-up too), and that for at most kReopenWaitMs. The thread serves every connection at once, each with a deadline of its own,
+// so a connection that sends nothing holds no other start up.
 class HandOverServer : public QObject
 {
     Q_OBJECT
 public:
+    // How long a connection may take to send its request.
+    static constexpr int kRequestWaitMs = 1000;
+    // How long a request waits for the owner's thread to bring the window back before it is
+    // answered "starting" or "busy".
+    static constexpr int kReopenWaitMs = 2000;
+    // How many connections are held at once; more wait in the listening queue.
+    static constexpr int kMaxClients = 32;
+    // How long accepting pauses after it failed (no descriptor left, say).
+    static constexpr int kAcceptPauseMs = 100;
+
     explicit HandOverServer(QObject* parent = nullptr);
     // Stops answering; the name goes with the socket.
     ~HandOverServer() override;
@@ -57,19 +73,28 @@ public:
     bool listen(const QByteArray& name, QString* error = nullptr);
     bool isListening() const { return m_listenFd >= 0; }
 
+    // The program's start-up is over, its event loop runs: from now on a request the owner's
+    // thread does not get to in time is answered "busy", no longer "starting". Any thread.
+    void setRunning();
     // From now on every request, a waiting one too, is answered "ending". Any thread.
     void setEnding();
     // How many requests were answered "ending".
     int timesToldEnding() const { return m_toldEnding.load(); }
+    // How many requests wait for the owner's thread now.
+    int waitingRequests() const { return m_waiting.load(); }
 
 signals:
     // A later start asked for the window; it is answered "done" once the slots have run.
     void requested();
 
 private:
+    struct Client;
     void serve();
-    void answer(int client);
-    // On the owner's thread: the request numbered id.
+    // Wakes the serving thread.
+    void wake();
+    // The answer to a connection whose request came; none while it waits for the owner's thread.
+    std::string_view answerRequest(Client& client);
+    // On the owner's thread: the re-open numbered id.
     void handle(quint64 id);
 
     int m_listenFd = -1;
@@ -77,11 +102,11 @@ private:
     int m_wakeWrite = -1;
     std::thread m_thread;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    quint64 m_asked = 0;        // requests handed to the owner's thread
+    quint64 m_asked = 0;        // re-opens handed to the owner's thread
     quint64 m_handled = 0;      // the last one it took: re-opened, or declined while ending
-    bool m_reopened = false;    // whether it re-opened for m_handled
+    bool m_running = false;
     bool m_ending = false;
     bool m_stop = false;
     std::atomic<int> m_toldEnding{0};
+    std::atomic<int> m_waiting{0};
 };

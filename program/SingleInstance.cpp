@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr int kEndingPollMs = 200;
 constexpr int kRetryMs = 50;
 // How long a start that can lock nothing asks a program of the user's there may be.
 constexpr int kUnlockedAskMs = 1000;
+// How long a start waits for the running program's start-up to end.
+constexpr int kStartingLimitMs = 60000;
 
 QString realFolder(const QString& folder)
 {
@@ -71,6 +74,8 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
     m_refusal.clear();
     QDeadlineTimer deadline(waitMs);
     bool saidWaiting = false;
+    std::optional<QDeadlineTimer> startingLimit;
+    bool busy = false;
     for (;;) {
         const FolderLock::Result lock = m_lock.tryTake();
         if (lock == FolderLock::Result::Taken) {
@@ -105,13 +110,30 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
             deadline = QDeadlineTimer(waitMs);
             QThread::msleep(kEndingPollMs);
             break;
+        case HandOver::Answer::Starting:
+            // Its thread is busy with its start-up (a slow disk): that ends, or is said to last.
+            if (!startingLimit) {
+                std::fprintf(stderr, "The running program is starting; this start waits for it.\n");
+                startingLimit = QDeadlineTimer(kStartingLimitMs);
+            }
+            if (startingLimit->hasExpired())
+                return refuse(QStringLiteral("The running program has been starting for %1 s").arg(kStartingLimitMs / 1000));
+            deadline = QDeadlineTimer(waitMs);
+            QThread::msleep(kEndingPollMs);
+            break;
+        case HandOver::Answer::Busy:
+            // It is there, its window thread busy: asked again within the wait.
+            busy = true;
+            QThread::msleep(kRetryMs);
+            break;
         case HandOver::Answer::NoServer:
         case HandOver::Answer::NoAnswer:
             QThread::msleep(kRetryMs);
             break;
         }
         if (deadline.hasExpired())
-            return refuse(QStringLiteral("The running program did not answer"));
+            return refuse(busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
+                               : QStringLiteral("The running program did not answer"));
     }
 }
 
@@ -126,9 +148,20 @@ void SingleInstance::listen()
         std::fprintf(stderr, "Later starts cannot reach this program: %s.\n", qPrintable(error));
 }
 
+void SingleInstance::setRunning()
+{
+    if (m_server)
+        m_server->setRunning();
+}
+
 int SingleInstance::timesToldEnding() const
 {
     return m_server ? m_server->timesToldEnding() : 0;
+}
+
+int SingleInstance::waitingRequests() const
+{
+    return m_server ? m_server->waitingRequests() : 0;
 }
 
 void SingleInstance::setEnding()

@@ -18,11 +18,13 @@ class HandOverServer;
 // program's last step, its quit's writes included.
 //
 // The lock decides who runs. A start that finds it held asks the holder: "done" hands the
-// start over; "ending" makes it wait, as long as the holder keeps saying so, and then take the
-// lock (of several starts waiting, one runs, and the others are handed over to it). A start
-// ends with its reason only when the holder is another user's program, or neither answers
-// nor ends within the wait. Where nothing can be locked, a start runs when the folder takes no
-// file (two programs that can save nothing cannot overwrite each other), and otherwise ends.
+// start over; "starting" (the holder's thread busy with its start-up) makes it wait for the
+// start-up, up to a minute, and ask again; "ending" makes it wait, as long as the holder keeps
+// saying so, and then take the lock (of several starts waiting, one runs, and the others are
+// handed over to it); "busy" makes it ask again within its wait. A start ends with its reason
+// only when the holder is another user's program, or neither answers nor ends within the
+// wait. Where nothing can be locked, a start runs when the folder takes no file (two programs
+// that can save nothing cannot overwrite each other), and otherwise ends.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -55,11 +57,16 @@ public:
     // The socket's name in the abstract namespace (empty when the folder cannot be found).
     QByteArray serverName() const { return m_name; }
 
+    // The program's start-up is over (its event loop runs): until then a later start that this
+    // program's thread does not get to in time is told it is starting, and waits. Any thread.
+    void setRunning();
     // The quit has begun: later starts are told so, and wait for this program's end. Safe at
     // any point of the end, from the owner's thread or an exit handler.
     void setEnding();
     // How many later starts were told this program is ending.
     int timesToldEnding() const;
+    // How many later starts wait for this program's thread to bring its window back.
+    int waitingRequests() const;
 
 signals:
     // A later start asked this program to re-open; it is answered once the handlers ran.

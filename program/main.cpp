@@ -40,6 +40,9 @@ int main(int argc, char** argv)
             instance.setEnding();
             app->saveRunWithoutDisplay();
         });
+        // Later starts the program's thread does not get to wait while it starts; from the
+        // event loop's first turn on, they are told it is busy.
+        QMetaObject::invokeMethod(&instance, &SingleInstance::setRunning, Qt::QueuedConnection);
         rc = app->run();
     }
     // Later starts are told the program is ending until its very end; they start then.

@@ -6,7 +6,10 @@
 #    the running program goes on;
 #  - a start that finds the preference folder locked by a program that never answers says why
 #    in a message box, and ends with status 1 once it is closed;
-#  - nothing of the lock is left in the preference folder or the runtime folders.
+#  - nothing of the lock is left in the preference folder or the runtime folders;
+#  - a browser the program opened (a stand-in) inherits neither the lock nor the hand-over
+#    socket: once the program has ended, a start runs while the browser stays, and later
+#    starts are handed over to it.
 # Exits 77 (skipped) when the X tools are missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
@@ -17,7 +20,10 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 exe=$2; work=$3; pid=; holder=
-on_fail() { [ -n "$holder" ] && kill "$holder" 2>/dev/null; }
+on_fail() {
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  [ -s "$work/opener-pid" ] && kill "$(cat "$work/opener-pid")" 2>/dev/null
+}
 
 # A later start in the given environment (env arguments) ends with status 0 within 20 s, and
 # the running program is still there.
@@ -33,6 +39,33 @@ handed_over() {
   kill -0 "$pid" 2>/dev/null || fail "the running program ended ($what)"
 }
 
+# A browser stand-in: it notes the descriptors it inherited (and the sockets' names), then
+# stays open, as a browser does.
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+echo \$\$ >"$work/opener-pid"
+cat /proc/net/unix >"$work/opener-unix"
+ls -l /proc/\$\$/fd >"$work/opener-fds.part" 2>&1
+mv "$work/opener-fds.part" "$work/opener-fds"
+exec sleep 120
+EOF
+chmod +x "$work/bin/xdg-open"
+program_env=("PATH=$work/bin:$PATH")
+# What the browser holds of the program's: the preference folder (the lock) or a file in it, or
+# a socket under the hand-over's name.
+inherited() {
+  local target inode
+  while IFS= read -r target; do
+    case $target in
+      "$DICT_PREFS_DIR"*) echo "$target" ;;
+      socket:\[*\])
+        inode=${target#socket:[}; inode=${inode%]}
+        awk -v i="$inode" '$7 == i && $8 ~ /^@nuvrik-dictionary\// {print "socket " $8}' "$work/opener-unix" ;;
+    esac
+  done < <(sed -n 's/.* -> //p' "$work/opener-fds")
+}
+
 fresh
 mkdir -p "$work/run/rt2" && chmod 700 "$work/run/rt2"
 ln -s "$DICT_PREFS_DIR" "$work/run/prefs-link"
@@ -42,11 +75,26 @@ find_main_window
 handed_over "another runtime folder" XDG_RUNTIME_DIR="$work/run/rt2"
 handed_over "no runtime folder" -u XDG_RUNTIME_DIR TMPDIR="$work/run/rt2"
 handed_over "a linked preference folder" DICT_PREFS_DIR="$work/run/prefs-link"
+# Help opens the browser.
+xdotool windowfocus --sync "$main" 2>/dev/null
+xdotool key F10 Left Down Return
+wait_for "the browser opened" test -s "$work/opener-fds"
 kill -TERM "$pid"
 ends_with_status_zero "SIGTERM"
 left=$(find "$DICT_PREFS_DIR" "$XDG_RUNTIME_DIR" "$work/run/rt2" -name '.running' -o -name '.lock' -o -type s \
          -o -name 'dictionary_app*')
 [ -z "$left" ] || fail "the lock left behind: $left"
+held=$(inherited)
+[ -z "$held" ] || fail "the browser inherited: $held"
+# The browser still open, a start runs and serves later starts.
+kill -0 "$(cat "$work/opener-pid")" 2>/dev/null || fail "the browser stand-in ended"
+program_env=()
+start
+wait_for "a start after the end shows a window" find_window
+handed_over "a start after the browser opened" XDG_RUNTIME_DIR="$work/run/rt2"
+kill -TERM "$pid"
+ends_with_status_zero "SIGTERM"
+kill "$(cat "$work/opener-pid")"; rm -f "$work/opener-pid"
 
 # The folder locked by a program that never answers.
 fresh

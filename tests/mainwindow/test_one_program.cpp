@@ -4,6 +4,7 @@
 // lock is left on disk once they have gone.
 #include "StartupFixture.h"
 
+#include "platform/HandOver.h"
 #include "program/SingleInstance.h"
 
 #include <QDeadlineTimer>
@@ -147,29 +148,29 @@ protected:
         return *starts.back();
     }
 
-    // Whether the program has taken the folder and serves later starts, or has opened its
-    // window (the hand-over thread, or the lookup thread, is there).
-    static bool isUp(Start& s)
+    // Whether the program runs with its start-up over: a later start of the program's user is
+    // handed over to it (its event loop runs the re-open; while it starts it says so).
+    bool isUp(Start& s, As as) const
     {
         if (!s.alive())
             return false;
-        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(s.pid), QDir::Dirs | QDir::NoDotAndDotDot);
-        while (tasks.hasNext()) {
-            QFile comm(tasks.next() + QStringLiteral("/comm"));
-            if (!comm.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray name = comm.readAll().trimmed();
-            if (name == "handover" || name == "lookup")
-                return true;
+        const QByteArray name = SingleInstance(editionPrefsDir()).serverName();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(2);
+            ::_exit(HandOver::ask(name, 5000).answer == HandOver::Answer::Done ? 0 : 1);
         }
-        return false;
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
+               && s.alive();
     }
 
-    static ::testing::AssertionResult comesUp(Start& s)
+    ::testing::AssertionResult comesUp(Start& s, As as = As::Me) const
     {
         const QDeadlineTimer deadline(kSettleMs);
         while (!deadline.hasExpired()) {
-            if (isUp(s))
+            if (isUp(s, as))
                 return ::testing::AssertionSuccess();
             if (!s.alive())
                 return ::testing::AssertionFailure() << s.what.toStdString() << " ended with status " << s.status
@@ -307,6 +308,12 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
     const QString otherRuntime = tmp.filePath(QStringLiteral("runtime-2"));
     const QString missing = tmp.filePath(QStringLiteral("no-such-folder"));
     const std::string slowFsync = "LD_PRELOAD=" DICT_SLOW_FSYNC;
+    const EnvChanges slowDisk = {slowFsync, "DICT_TEST_FSYNC_DELAY_MS=1000", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    // Starts at once on a slow disk: the one that runs takes longer to start (its first run
+    // writes a dozen files) than a start waits for an answer.
+    std::vector<Later> slowStarts;
+    for (int i = 1; i <= 10; ++i)
+        slowStarts.push_back({"a start on a slow disk", slowDisk});
     const Row rows[] = {
         {"no program", First::None, As::Me, {{"a start", {}}}, 1},
         {"a live program", First::Runs, As::Me, {{"a later start", {}}}},
@@ -317,8 +324,8 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
           {"another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.toStdString()}}}},
         {"a program that died", First::Killed, As::Me, {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1},
         {"a program ending, writing slowly; three starts meanwhile", First::Quitting, As::Me,
-         {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1, 0, "", {}, {slowFsync, "DICT_TEST_FSYNC_DELAY_MS=1000",
-                                                                           "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}},
+         {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1, 0, "", {}, slowDisk},
+        {"ten starts at once on a slow disk, none running", First::None, As::Me, slowStarts, 1},
         {"a read-only folder used before", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
          [this](std::vector<std::unique_ptr<Mount>>& mounts) {
              // A run leaves its preference file; an earlier version left its lock folder too.
@@ -387,7 +394,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         Start* first = nullptr;
         if (r.first != First::None) {
             first = &start(QStringLiteral("the first start"), r.firstEnv, r.firstAs);
-            const ::testing::AssertionResult up = comesUp(*first);
+            const ::testing::AssertionResult up = comesUp(*first, r.firstAs);
             if (!up) {
                 ADD_FAILURE() << up.message();
                 endAll();
@@ -429,6 +436,11 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
                 ADD_FAILURE() << s->what.toStdString() << " ended with status " << s->status << ": " << said.toStdString();
             }
         }
+        // Starts during the quit waited for its end, and said so.
+        if (r.first == First::Quitting)
+            for (Start* s : later)
+                EXPECT_TRUE(s->output().contains("The running program is ending"))
+                    << s->what.toStdString() << " said: " << s->output().toStdString();
         EXPECT_EQ(int(running.size()), r.laterRuns);
         EXPECT_EQ(refused, r.laterRefused);
         EXPECT_EQ(handedOver, laterEnd - r.laterRefused);

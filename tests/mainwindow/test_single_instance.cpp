@@ -96,6 +96,7 @@ public:
                 ++m_ended;
                 if (claim != Claim::Alone)
                     return;
+                start.setRunning();
                 QEventLoop loop;
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -204,6 +205,7 @@ TEST_F(SecondStart, BringsTheRunningWindowBack)
     QTemporaryDir prefs;
     SingleInstance running(prefs.path());
     ASSERT_EQ(running.claim(200), Claim::Alone);
+    running.setRunning();
     app->serveLaterStarts(&running);
     MainWindow* w = window();
     w->showMinimized();
@@ -231,6 +233,7 @@ TEST_F(SecondStart, NothingOfTheLockIsKeptOnDisk)
     {
         SingleInstance first(prefs);
         ASSERT_EQ(first.claim(200), Claim::Alone);
+        first.setRunning();
         EXPECT_TRUE(first.isLocked());
         EXPECT_TRUE(first.isListening());
         EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs));
@@ -273,6 +276,7 @@ TEST_F(SecondStart, TheLockGoesWithItsProgram)
     {
         SingleInstance first(prefs.path());
         ASSERT_EQ(first.claim(200), Claim::Alone);
+        first.setRunning();
         EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs.path()));
     }
     SingleInstance later(prefs.path());
@@ -294,6 +298,7 @@ TEST_F(SecondStart, EveryPathToTheFolderFindsTheRunningProgram)
         SCOPED_TRACE(folder.size());
         SingleInstance running(folder);
         ASSERT_EQ(running.claim(200), Claim::Alone);
+        running.setRunning();
         ASSERT_TRUE(running.isListening());
         EXPECT_TRUE(aLaterStartIsHandedOver(running, folder));
         if (folder == prefs)
@@ -383,6 +388,7 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
 
         SingleInstance start(prefs);
         EXPECT_EQ(start.claim(1000), Claim::Alone) << start.refusal().toStdString();
+        start.setRunning();
         EXPECT_TRUE(start.isListening());
         if (r.removed) {
             EXPECT_FALSE(QFileInfo::exists(retired));
@@ -403,7 +409,8 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
 // A start during the running program's quit (which may wait up to a minute for a send, then
 // writes its files) is told the program is ending, and waits as long as the program says so,
 // however long that is past its wait for an answer; the program answers while its own thread
-// is busy writing. Once it has gone, one of the waiting starts runs and the others are handed
+// is busy writing. A start whose request waited for the program's thread when the quit began
+// is told so too. Once it has gone, one of the waiting starts runs and the others are handed
 // over to it.
 TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
 {
@@ -414,8 +421,15 @@ TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
         QTemporaryDir prefs;
         auto ending = std::make_unique<SingleInstance>(prefs.path());
         ASSERT_EQ(ending->claim(200), Claim::Alone);
-        ending->setEnding();
+        ending->setRunning();
+        // The starts ask while the program's thread is busy (no event handled): a request
+        // waits for it when the quit begins.
         Starts starts(prefs.path(), kStarts, kWaitMs);
+        const QDeadlineTimer asked(30000);
+        while (ending->waitingRequests() == 0 && !asked.hasExpired())
+            QThread::msleep(1);
+        EXPECT_GT(ending->waitingRequests(), 0);
+        ending->setEnding();
         // Each start told it is ending several times over has waited well past its wait. The
         // program's own thread meanwhile handles events, or none at all (writing its files).
         auto toldOften = [&] { return ending->timesToldEnding() >= 4 * kStarts; };
@@ -444,6 +458,7 @@ TEST_F(SecondStart, StartsDuringAHeldQuitWaitThenOneRuns)
     QTemporaryDir prefs;
     auto running = std::make_unique<SingleInstance>(prefs.path());
     ASSERT_EQ(running->claim(200), Claim::Alone);
+    running->setRunning();
     app->serveLaterStarts(running.get());
     QObject sending;
     QObject::connect(app->quitControl(), &QuitControl::quitting, &sending, [&] { app->quitControl()->hold(&sending); });
@@ -476,6 +491,7 @@ TEST_F(SecondStart, BringsTheWindowBackWhateverTheRunningProgramIsDoing)
     QTemporaryDir prefs;
     SingleInstance running(prefs.path());
     ASSERT_EQ(running.claim(200), SingleInstance::Claim::Alone);
+    running.setRunning();
     // Only the re-open: the hidden window is no quit here.
     QObject::connect(&running, &SingleInstance::reopenRequested, app.get(),
                      [this] { app->Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
@@ -582,6 +598,7 @@ TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
         }
         auto first = std::make_unique<SingleInstance>(prefs);
         EXPECT_EQ(first->claim(200), r.first) << first->refusal().toStdString();
+        first->setRunning();
         if (r.first == Claim::Refused)
             EXPECT_EQ(first->refusal(), QStringLiteral("The preference folder \"%1\" cannot be locked")
                                             .arg(QFileInfo(prefs).canonicalFilePath()));
@@ -607,6 +624,7 @@ TEST_F(SecondStart, ABusyProgramKeepsServingLaterStarts)
     QTemporaryDir prefs;
     SingleInstance running(prefs.path());
     ASSERT_EQ(running.claim(200), Claim::Alone);
+    running.setRunning();
 
     Claim busyAnswer = Claim::Alone;
     std::thread other([&] { busyAnswer = startOn(prefs.path(), 300); });
@@ -677,6 +695,7 @@ TEST_F(SecondStart, AnotherUsersProgramIsNeitherAskedNorAnswered)
     // This user's program runs; a start of nobody's that asks it gets no answer at all.
     SingleInstance running(prefs);
     ASSERT_EQ(running.claim(200), Claim::Alone);
+    running.setRunning();
     QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
     const int answered = asNobody([&] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -1,0 +1,222 @@
+// The running program's side of the hand-over, served by its own thread while the owner's
+// thread (here the test's) handles events, or none at all.
+#include "platform/HandOver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using HandOver::Answer;
+
+namespace {
+
+// A deadline for what must come, not a measure.
+constexpr int kSettleMs = 30000;
+
+QByteArray uniqueName()
+{
+    return QByteArrayLiteral("hand-over-test/") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
+
+// Asks on a thread of its own (a later start) while this thread handles events, as the
+// running program's does; the answer.
+Answer askWhileServing(const QByteArray& name, int waitMs)
+{
+    QEventLoop loop;
+    Answer answer = Answer::NoServer;
+    std::thread start([&] {
+        answer = HandOver::ask(name, waitMs).answer;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    start.join();
+    return answer;
+}
+
+// A connection to name that sends `bytes` and then nothing more, never reading.
+int connectTo(const QByteArray& name, const QByteArray& bytes = {})
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        return -1;
+    if (!bytes.isEmpty() && ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size())
+        return -1;
+    return fd;
+}
+
+// The time the serving thread ("handover") of this process has run, in nanoseconds; -1 when
+// it cannot be read.
+long long servingThreadRunNs()
+{
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "handover")
+            continue;
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            return -1;
+        bool ok = false;
+        const long long ns = schedstat.readAll().split(' ').value(0).toLongLong(&ok);
+        return ok ? ns : -1;
+    }
+    return -1;
+}
+
+// A server listening under a name of its own; `reopened` counts the windows brought back.
+class HandOverServing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(name));
+        QObject::connect(&server, &HandOverServer::requested, [this] { ++reopened; });
+    }
+
+    const QByteArray name = uniqueName();
+    HandOverServer server;
+    int reopened = 0;
+};
+
+} // namespace
+
+// A start whose request waits for the owner's thread when the quit begins is told at once
+// that the program is ending (the window is not brought back): it then waits for the end.
+TEST_F(HandOverServing, ARequestWaitingWhenTheQuitBeginsIsToldEnding)
+{
+    server.setRunning();
+    Answer answer = Answer::NoServer;
+    // This thread handles no event meanwhile: the request waits for it.
+    std::thread start([&] { answer = HandOver::ask(name, kSettleMs).answer; });
+    const QDeadlineTimer deadline(kSettleMs);
+    while (server.waitingRequests() == 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(server.waitingRequests(), 1);
+    server.setEnding();
+    start.join();
+    // Told "ending", not "busy" once the wait for the owner ran out.
+    EXPECT_EQ(answer, Answer::Ending);
+    EXPECT_EQ(server.timesToldEnding(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reopened, 0);
+}
+
+// A request the owner's thread does not get to (it handles no event meanwhile) is answered
+// within a bound, the start asking again within its own wait: "starting" during the program's
+// start-up (a slow disk; the start waits for it), "busy" after it. The program goes on serving
+// once its thread is free, and the window is brought back.
+TEST_F(HandOverServing, ARequestTheOwnersThreadDoesNotGetToIsAnsweredWithinABound)
+{
+    auto askWhileBusy = [this] {
+        Answer answer = Answer::NoServer;
+        // The start would wait far longer than the bound.
+        std::thread start([&] { answer = HandOver::ask(name, kSettleMs).answer; });
+        start.join();
+        return answer;
+    };
+    EXPECT_EQ(askWhileBusy(), Answer::Starting);
+    EXPECT_EQ(reopened, 0);
+    EXPECT_EQ(askWhileServing(name, kSettleMs), Answer::Done);
+    EXPECT_GE(reopened, 1);
+    server.setRunning();
+    const int before = reopened;
+    EXPECT_EQ(askWhileBusy(), Answer::Busy);
+    EXPECT_EQ(server.waitingRequests(), 0);
+    EXPECT_EQ(reopened, before);
+    EXPECT_EQ(askWhileServing(name, kSettleMs), Answer::Done);
+    EXPECT_GT(reopened, before);
+}
+
+// Connections that send nothing, part of a request, or a request they never read the answer
+// of, more of them than are held at once: a genuine later start is still handed over within a
+// few times the wait for a request, however long the idle ones stay.
+TEST_F(HandOverServing, IdleConnectionsHoldNoStartUp)
+{
+    server.setRunning();
+    std::vector<int> idle;
+    for (int i = 0; i < HandOverServer::kMaxClients + 8; ++i) {
+        idle.push_back(connectTo(name, i % 2 ? QByteArrayLiteral("ra") : QByteArray()));
+        ASSERT_GE(idle.back(), 0) << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(connectTo(name, QByteArrayLiteral("rapp\n")));
+        ASSERT_GE(idle.back(), 0) << i;
+    }
+    EXPECT_EQ(askWhileServing(name, 3 * HandOverServer::kRequestWaitMs), Answer::Done);
+    for (int fd : idle)
+        ::close(fd);
+}
+
+// With no descriptor left, accepting fails while a connection waits to be accepted: the
+// serving thread pauses instead of trying again at once (it would take a whole processor),
+// and serves the connection once descriptors are free again.
+TEST_F(HandOverServing, AFailedAcceptPausesAndTriesAgain)
+{
+    server.setRunning();
+    const long long before = servingThreadRunNs();
+    ASSERT_GE(before, 0);
+
+    // Every descriptor number below the limit taken, then a start connects.
+    const int start = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(start, 0);
+    const timeval answerWait{kSettleMs / 1000, 0};
+    ASSERT_EQ(::setsockopt(start, SOL_SOCKET, SO_RCVTIMEO, &answerWait, sizeof answerWait), 0);
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit lowered = original;
+    lowered.rlim_cur = rlim_t(start + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::fcntl(start, F_DUPFD_CLOEXEC, 0)) >= 0;)
+        fillers.push_back(fd);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const int connected = ::connect(start, reinterpret_cast<const sockaddr*>(&address), length);
+    QThread::msleep(2000);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    for (int fd : fillers)
+        ::close(fd);
+    const long long after = servingThreadRunNs();
+    ASSERT_EQ(connected, 0);
+    ASSERT_GE(after, 0);
+    // Trying again every few milliseconds takes well under a twentieth of the two seconds.
+    EXPECT_LT(after - before, 100'000'000LL);
+
+    // The start is served once a descriptor is free.
+    ASSERT_EQ(::send(start, "rapp\n", 5, MSG_NOSIGNAL), 5);
+    QByteArray said;
+    QEventLoop loop;
+    std::thread reader([&] {
+        char bytes[16];
+        const ssize_t n = ::recv(start, bytes, sizeof bytes, 0);
+        if (n > 0)
+            said = QByteArray(bytes, int(n));
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    reader.join();
+    ::close(start);
+    EXPECT_EQ(said, QByteArrayLiteral("done\n"));
+}

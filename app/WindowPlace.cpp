@@ -185,12 +185,14 @@ private:
     bool m_urgent = false;
 };
 
-// Whether the program or nothing has the keyboard.
+// Whether the program or nothing has the keyboard: as the X server says, else as the toolkit
+// says.
 bool keyboardFree()
 {
-    if (QGuiApplication::focusWindow())
-        return true;
-    return KeyboardHolder::current().kind == KeyboardHolder::Kind::Nobody;
+    const KeyboardHolder::Kind kind = KeyboardHolder::current().kind;
+    if (kind != KeyboardHolder::Kind::Unknown)
+        return kind != KeyboardHolder::Kind::OtherProgram;
+    return QGuiApplication::focusWindow() != nullptr;
 }
 
 } // namespace

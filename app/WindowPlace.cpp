@@ -121,7 +121,7 @@ private:
     }
 };
 
-// Whether the window system gives the window the keyboard (it is "input" of its hints).
+// Makes the window refuse the keyboard (the "input" of its hints false), or take it again.
 void refuseKeyboard(QWidget* w, bool refuse)
 {
     w->overrideWindowFlags(w->windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, refuse));

@@ -29,7 +29,7 @@ void showInFront(QWidget* w);
 // Readies w (not yet shown), a window the program opens by itself, not at the user's word:
 // while another program has the keyboard (or where that cannot be told and the program has
 // it not), w shows without taking it, modal or not, whatever the window manager does with new
-// windows; it asks for attention instead (the urgency hint) until it becomes active. The
+// windows; it asks for attention instead (the urgency hint) until the program has the keyboard. The
 // user gives it the keyboard as to any window. While the program has the keyboard, or
 // nothing has it, w shows as any window does.
 void openUnasked(QWidget* w);

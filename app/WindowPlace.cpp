@@ -1,5 +1,6 @@
 #include "app/WindowPlace.h"
 #include "platform/KeyboardHolder.h"
+#include "platform/UrgencyHint.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,6 +121,80 @@ private:
     }
 };
 
+// Makes the window refuse the keyboard (the "input" of its hints false), or take it again.
+void refuseKeyboard(QWidget* w, bool refuse)
+{
+    w->overrideWindowFlags(w->windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, refuse));
+    if (QWindow* handle = w->windowHandle())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+}
+
+// A window opened by the program itself while another program has the keyboard. It is mapped
+// refusing the keyboard: the window manager's focus for new windows and the toolkit's
+// activation of a modal window as it maps both pass it by. Once it is on the screen it takes
+// the keyboard again as any window does (when the user clicks it or turns to the program), and
+// carries the urgency hint until the X server says the program has the keyboard. (The toolkit
+// may count the window active although the keyboard stayed where it was, so neither its
+// activation nor the toolkit's own alert, which that activation ends, can tell.)
+class UnaskedWindow : public QObject
+{
+public:
+    explicit UnaskedWindow(QWidget* w) : QObject(w), m_window(w)
+    {
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->winId();
+        refuseKeyboard(w, true);
+        w->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWindow* handle = m_window->windowHandle();
+        if (watched != handle)
+            return false;
+        switch (event->type()) {
+        case QEvent::Expose:
+            if (!m_mapped && handle->isExposed()) {
+                // The activation asked for as it mapped has reached the window manager first.
+                m_mapped = true;
+                refuseKeyboard(m_window, false);
+                m_urgent = !keyboardHere();
+                UrgencyHint::set(handle, m_urgent);
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            if (m_urgent && keyboardHere()) {
+                m_urgent = false;
+                UrgencyHint::set(handle, false);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static bool keyboardHere() { return KeyboardHolder::current().kind == KeyboardHolder::Kind::Program; }
+
+    QWidget* m_window;
+    bool m_mapped = false;
+    bool m_urgent = false;
+};
+
+// Whether the program or nothing has the keyboard: as the X server says, else as the toolkit
+// says.
+bool keyboardFree()
+{
+    const KeyboardHolder::Kind kind = KeyboardHolder::current().kind;
+    if (kind != KeyboardHolder::Kind::Unknown)
+        return kind != KeyboardHolder::Kind::OtherProgram;
+    return QGuiApplication::focusWindow() != nullptr;
+}
+
 } // namespace
 
 QRect areaOf(const QRect& frame, const QList<QRect>& areas)
@@ -202,6 +277,12 @@ void showInFront(QWidget* w)
         handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
+}
+
+void openUnasked(QWidget* w)
+{
+    if (w && !w->isVisible() && !keyboardFree())
+        new UnaskedWindow(w);
 }
 
 void belongTo(QWidget* window, QWidget* owner)

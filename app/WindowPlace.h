@@ -26,6 +26,14 @@ void bringToFront(QWidget* w);
 // The same, but the keyboard stays where it is: w is not made the active window.
 void showInFront(QWidget* w);
 
+// Readies w (not yet shown), a window the program opens by itself, not at the user's word:
+// while another program has the keyboard (or where that cannot be told and the program has
+// it not), w shows without taking it, modal or not, whatever the window manager does with new
+// windows; it asks for attention instead (the urgency hint) until the program has the keyboard. The
+// user gives it the keyboard as to any window. While the program has the keyboard, or
+// nothing has it, w shows as any window does.
+void openUnasked(QWidget* w);
+
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager
 // keeps it in front of its owner, and it offers no minimise or maximise button, so it can never
 // vanish while it blocks the program. Without an owner it belongs to the program as a whole.

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QToolBar>
 
@@ -20,6 +21,19 @@ QIcon maskedIcon(QPixmap* picture, QPixmap* mask)
 }
 
 } // namespace
+
+QList<QKeySequence> HistoryToolbar::arrowKeys(Arrow arrow)
+{
+    QList<QKeySequence> keys;
+    const auto standard = arrow == Arrow::Back ? QKeySequence::Back : QKeySequence::Forward;
+    for (const QKeySequence& k : QKeySequence::keyBindings(standard)) {
+        const QKeyCombination first = k[0];
+        const bool modified = first.keyboardModifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+        if (modified || first.key() == Qt::Key_Back || first.key() == Qt::Key_Forward)
+            keys.append(k);
+    }
+    return keys;
+}
 
 HistoryToolbar::HistoryToolbar(QMainWindow* window)
     : QObject(window)
@@ -44,8 +58,10 @@ void HistoryToolbar::ToolbarDict_Open()
     };
     QAction* back = makeItem(QStringLiteral("RecentSx"), Locales::kMainWDBackRecent(), Catalogue::back_unavailable(), Catalogue::back_forwardmask());
     back->setEnabled(false);
+    back->setShortcuts(arrowKeys(Arrow::Back));
     QAction* forward = makeItem(QStringLiteral("RecentDx"), Locales::kMainWDForwardRecent(), Catalogue::forward_unavailable(), Catalogue::back_forwardmask());
     forward->setEnabled(false);
+    forward->setShortcuts(arrowKeys(Arrow::Forward));
     QAction* speak = makeItem(QStringLiteral("SpeakBTN"), Locales::kMainWDSpeakHELPTAG(), Catalogue::SpeakerPict(), Catalogue::SpeakerMask());
     // Speech output arrives with its own window; until then the item stays disabled.
     speak->setEnabled(false);
@@ -111,6 +127,7 @@ void HistoryToolbar::setArrowItem(Arrow arrow, bool available)
                              isBack ? Locales::kMainWDBackRecent() : Locales::kMainWDForwardRecent(), ToolbarDict);
     item->setObjectName(isBack ? QStringLiteral("RecentSx") : QStringLiteral("RecentDx"));
     item->setEnabled(available);
+    item->setShortcuts(arrowKeys(arrow));
 
     const QList<QAction*> items = ToolbarDict->actions();
     QAction* old = items.value(index);

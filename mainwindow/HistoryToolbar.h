@@ -2,6 +2,8 @@
 
 #include "dictionary/PageHistory.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 
 class QAction;
@@ -10,7 +12,8 @@ class QToolBar;
 
 // The lookup window's toolbar and the page history its Back/Forward items walk:
 // Back, Forward | Speak | Find Clipboard | Mini window, Iconize. The arrows follow the history
-// after every change.
+// after every change, and answer the platform's Back and Forward keys (Alt+Left and Alt+Right
+// on Linux).
 class HistoryToolbar : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,9 @@ public:
     QAction* toolbarItem(const QString& name) const;
     // Rebuilds the Back/Forward items where they disagree with the history.
     void updateArrows();
+    // The platform's standard keys of Back or Forward, but any key a text field takes for its
+    // own (one without Alt, Ctrl or Meta, such as Backspace where it means Back).
+    static QList<QKeySequence> arrowKeys(Arrow arrow);
     // Replaces an arrow item by its available or unavailable picture.
     void setArrowItem(Arrow arrow, bool available);
 

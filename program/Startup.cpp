@@ -171,7 +171,9 @@ void bindPreferencesWindow(App* app)
     s.updateChecks = app->updateChecks;
     s.updateCheckInProgress = &app->updateCheckInProgress;
     s.quit = app->quitControl();
-    s.showUpdate = &VersionCheckResultsWD::present;
+    s.showUpdate = [](const QString& url, const QString& title, const QString& text) {
+        VersionCheckResultsWD::present(url, title, text, true);
+    };
     s.speech = app->theSpeech;
     s.mainChannel = []() -> SpeechChannel* {
         MainWindow* w = MainWindow::existing();

@@ -39,6 +39,26 @@ inline bool showsFocus(QWidget* stop, QWidget* other)
     return focused != unfocused;
 }
 
+// Whether the stop's frame (the outer `ring` pixels of its edge) looks otherwise with the
+// keyboard (reached by Tab) than when `other` has it: a sign of the focus apart from a text
+// cursor.
+inline bool frameShowsFocus(QWidget* stop, QWidget* other, int ring = 2)
+{
+    stop->setFocus(Qt::TabFocusReason);
+    const QImage focused = stop->grab().toImage();
+    other->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = stop->grab().toImage();
+    if (focused.size() != unfocused.size())
+        return true;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const bool edge = x < ring || y < ring || x >= focused.width() - ring || y >= focused.height() - ring;
+            if (edge && focused.pixel(x, y) != unfocused.pixel(x, y))
+                return true;
+        }
+    return false;
+}
+
 // A widget as a failure message names it: its object name, else its caption, else its class.
 inline QString nameOf(const QWidget* w)
 {

@@ -41,28 +41,28 @@ void UpdateChecks::settle() const
         *m_context.inProgress = false;
 }
 
-void UpdateChecks::startChecker(VersionCheckClass* checker, bool reportErrors)
+void UpdateChecks::startChecker(VersionCheckClass* checker, bool asked)
 {
     if (m_stopped) {
         delete checker;
         return;
     }
     m_running.append(checker);
-    connect(checker, &VersionCheckClass::CallError, this, [this, checker, reportErrors](int code) {
+    connect(checker, &VersionCheckClass::CallError, this, [this, checker, asked](int code) {
         settle();
         finished(checker);
-        if (reportErrors) {
+        if (asked) {
             Alerts::beep();
             menuReport(code, m_context.productName);
         }
     });
-    connect(checker, &VersionCheckClass::CallUpdateAvailable, this, [this, checker] {
+    connect(checker, &VersionCheckClass::CallUpdateAvailable, this, [this, checker, asked] {
         // The flag stays set while the window is open, so no second check starts meanwhile.
         stampLastCheck();
         const QString url = checker->updateURL, title = checker->updateTitle, text = checker->updateText;
         finished(checker);
         if (m_context.showUpdate)
-            m_context.showUpdate(url, title, text);
+            m_context.showUpdate(url, title, text, asked);
         settle();
     });
     if (m_context.inProgress)

@@ -22,8 +22,9 @@ struct UpdateContext
     QString productVersion;
     QString productTag;
     // Shows the update window modally with the offer's address, title and text; returns when
-    // it has closed. Unset: the offer is not shown.
-    std::function<void(const QString& url, const QString& title, const QString& text)> showUpdate;
+    // it has closed. asked: the user asked for the check (false: the daily check's offer).
+    // Unset: the offer is not shown.
+    std::function<void(const QString& url, const QString& title, const QString& text, bool asked)> showUpdate;
 };
 
 // The update checks of the program: the one started from the menu, the daily one started
@@ -68,7 +69,8 @@ public:
     void stampLastCheck() const;
 
 private:
-    void startChecker(VersionCheckClass* checker, bool reportErrors);
+    // asked: the user started it (failures are reported, the offer's window takes the keyboard).
+    void startChecker(VersionCheckClass* checker, bool asked);
     // The checker's exchange has ended (its result is being handled).
     void finished(VersionCheckClass* checker);
 

@@ -11,6 +11,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -40,6 +41,8 @@ void IconizeWindow::iconize()
     w->raise();
     if (const auto& hide = WindowServices::get().hideMainWindow)
         hide();
+    // The keyboard comes with it from the main window, for Return and Space.
+    w->activateWindow();
 }
 
 IconizeWindow::IconizeWindow()
@@ -110,6 +113,18 @@ void IconizeWindow::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     Event_MouseDown();
+}
+
+void IconizeWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        Event_MouseDown();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void IconizeWindow::closeEvent(QCloseEvent* event)

@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // The mini window: the edition's application picture in a small window floating above all
-// others, standing in for the hidden main window. A click brings the program to the front,
-// shows the main window and closes the mini window. Its place is kept under ICONtop and
+// others, standing in for the hidden main window. A click, or Return or Space (it has the
+// keyboard once opened), brings the program to the front, shows the main window and closes
+// the mini window. Its place is kept under ICONtop and
 // ICONleft; without a stored top (0 or less) it stands at the bottom right of the main screen.
 class IconizeWindow : public QWidget, public SingleInstanceWindow<IconizeWindow>
 {
@@ -26,6 +27,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "suggestions/windows/SuggestionFields.h"
 
+#include "controls/FocusFrame.h"
 #include "controls/FocusMarkButton.h"
 
 #include "settings/NuvrikPrefs.h"
@@ -254,6 +255,7 @@ EntryControls addEntryControls(QWidget* parent, const SuggestionContext& context
     c.WordTranslate->setGeometry(20, at.translationTop, 576, 133);
     c.WordTranslate->setTabChangesFocus(true);
     c.WordTranslate->setProperty(DesignFit::kMinimumLines, 3);
+    FocusFrame::show(c.WordTranslate);
     addLabel(parent, "KeysLabel", Locales::kNewModifyEntryWDKeysLabel(), {20, at.keysLabelTop, 214, 20});
     QLabel* info = addLabel(parent, "InfokeysLabel", Locales::kNewModifyEntryWDKeysInfo(), {20, at.infoTop, 576, 44});
     info->setWordWrap(true);

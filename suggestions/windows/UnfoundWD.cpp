@@ -11,6 +11,7 @@
 #include "suggestions/windows/SuggestionWindows.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +55,7 @@ UnfoundWD::UnfoundWD(SuggestionWindows* windows)
     m_labelHeight = std::max(m_labelHeight, LabelShowWords->fontMetrics().height());
     m_strip = std::max(m_strip, std::max(m_buttonHeight, m_labelHeight) + 8);
     connect(ClearUnfoundedBTN, &QPushButton::clicked, this, &UnfoundWD::ClearUnfoundedBTN_Action);
+    ListBoxUnfoundWords->installEventFilter(this);
     connect(ListBoxUnfoundWords, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->row(item)); });
     SuggestionFields::bindFileClose(this);
@@ -133,6 +135,30 @@ void UnfoundWD::ListBoxUnfoundWords_CellClick(int row)
     w->WordtoTranslate->setText(word);
     w->WordTranslate->clear();
     w->Keys->clear();
+    // The keyboard follows the word, into the window that was open already as into a new one.
+    w->bringToFront();
+    w->WordtoTranslate->setFocus(Qt::OtherFocusReason);
+}
+
+bool UnfoundWD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBoxUnfoundWords && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool sends = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (!sends || !ListBoxUnfoundWords->currentItem())
+                break;
+            // The current word goes to the new-entry window, as a click on it sends it.
+            ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->currentRow());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UnfoundWD::resizeEvent(QResizeEvent* e)

@@ -6,8 +6,9 @@ class QListWidget;
 class QPushButton;
 class SuggestionWindows;
 
-// "Unfound Words": the stored words not found. A click on a word puts it into the new-entry
-// window; Clear List empties the stored list. Reached through SuggestionWindows::unfoundWindow().
+// "Unfound Words": the stored words not found. A click on a word, or Return or Space on the
+// current one, puts it into the new-entry window, the keyboard with it; Clear List empties the
+// stored list. Reached through SuggestionWindows::unfoundWindow().
 class UnfoundWD : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     QLabel* LabelShowWords = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # The built program on a virtual X screen under a window manager, beside another X program (an
 # xmessage box): a modal window that has just opened never takes the keyboard back from the
-# other program once the user clicked into it. One table:
+# other program once the user clicked into it, and a window that opens by itself never takes it
+# from the other program at all. One table:
 #  - Find, Preferences, About, Credits, the update window from the menu and the update window
-#    that the daily check opens by itself, each with a click into the other program 0.3 s and
-#    0.6 s after the window was asked for (or as soon as it has the keyboard, if that is later;
-#    for the daily check, after the window took the keyboard): the other program keeps it, and a
-#    Return typed reaches it, not the modal window (nor the update window's Download);
+#    that the daily check opens by itself while the user is in the main window, each with a
+#    click into the other program 0.3 s and 0.6 s after the window was asked for (or as soon as
+#    it has the keyboard, if that is later; for the daily check, after the window took the
+#    keyboard): the other program keeps it, and a Return typed reaches it, not the modal window
+#    (nor the update window's Download);
+#  - the update window that the daily check opens while the user types into the other program:
+#    the letters and a Return typed as it shows reach the other program, the window shows asking
+#    for attention (the urgency hint), and takes the keyboard once clicked;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
 #    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
 # A local server offers the update; Download would hand its address to a stand-in browser.
-# Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER ROWS, ROWS "menu" (every row but the daily
-# check's) or "daily:MS" (the daily check's row with a click at MS milliseconds: it waits for
-# the check's first tick, a minute after the start). Exits 77 (skipped) when an X tool is missing.
+# Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER ROWS, ROWS "menu" (the rows of windows
+# the user opens), "daily:MS" (the daily check's row with a click at MS milliseconds) or
+# "daily:typing" (the daily check's window opening as the user types); the daily rows wait for
+# the check's first tick, a minute after the start. Exits 77 (skipped) when an X tool is missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
@@ -125,16 +131,18 @@ menu_row() {
 }
 
 daily_row() {
-  local delay=$1 row="the update window from the daily check, a click into the other program at $1 ms" opened
+  local delay=$1 row="the update window from the daily check, the user in the main window, a click into the other program at $1 ms" opened
   # A first run: the timer's first tick finds a check due.
   fresh
   start
   find_main_window
   open_other
+  front "$main"
   before=$(windows)
-  # The window takes the keyboard as it opens: that moment is taken as its opening (the
-  # focus is asked for in one call, much quicker than a look at the program's windows).
-  for _ in $(seq 1 3000); do focused "$other" || break; sleep 0.05; done
+  # The window takes the keyboard from the main window as it opens: that moment is taken as its
+  # opening (the focus is asked for in one call, much quicker than a look at the program's
+  # windows).
+  for _ in $(seq 1 3000); do focused "$main" || break; sleep 0.05; done
   opened=$(now_ms)
   wait_for "$row: the window shown" new_window
   focused "$modal" || fail "$row: the keyboard went elsewhere as the window opened"
@@ -142,6 +150,49 @@ daily_row() {
   click_other
   other_kept_the_keyboard "$row"
   close_window "$modal"
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The window's hints mark it urgent (the flags of WM_HINTS hold 0x100).
+urgent() {
+  local flags
+  flags=$(xprop -id "$1" -f WM_HINTS 32c ' $0' WM_HINTS 2>/dev/null | awk '{print $2}')
+  [ -n "$flags" ] && (( flags & 0x100 ))
+}
+demands_attention() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
+
+typing_row() {
+  local row="the update window from the daily check, the user typing into the other program" typed=0
+  fresh
+  start
+  find_main_window
+  open_other
+  before=$(windows)
+  # Letters typed into the other program until the window shows, and a few after.
+  until new_window; do
+    xdotool type --delay 40 "abc"
+    typed=$((typed + 3))
+    focused "$other" || fail "$row: the keyboard left the other program"
+    [ "$typed" -lt 9000 ] || fail "$row: the window never showed"
+  done
+  for _ in 1 2 3 4 5; do
+    xdotool type --delay 40 "abc"
+    focused "$other" || fail "$row: the keyboard went to the window as it showed"
+  done
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  demands_attention "$modal" || fail "$row: the window manager was not asked for attention"
+  sleep 1
+  other_kept_the_keyboard "$row"
+  # The user turns to it: a click gives it the keyboard, and it asks no more.
+  place "$modal"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 40)) click 1
+  wait_for "$row: the clicked window has the keyboard" focused "$modal"
+  not_urgent() { ! urgent "$modal"; }
+  wait_for "$row: the window active asks for attention no more" not_urgent
+  xdotool key Escape
+  wait_for "$row: Escape closed the window" gone "$modal"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
   kill -TERM "$pid"
   ends_with_status_zero "$row"
 }
@@ -188,6 +239,7 @@ case $rows in
     kill -TERM "$pid"
     ends_with_status_zero "the end"
     ;;
+  daily:typing) typing_row ;;
   daily:*) daily_row "${rows#daily:}" ;;
   *) fail "unknown rows: $rows" ;;
 esac

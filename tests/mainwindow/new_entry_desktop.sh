@@ -4,7 +4,9 @@
 #  - the modify-entry window's Suggest New Entry (reached from the start-up page's "Suggest a
 #    correction" link), New Entry not open yet;
 #  - the same with New Entry open behind the main window (it comes back as it was);
-#  - a word clicked in Words Not Found (a stored word), New Entry closed.
+#  - a word clicked in Words Not Found (a stored word), New Entry closed;
+#  - the same, New Entry open (the keyboard follows the word from Words Not Found);
+#  - Return on the current word of Words Not Found, New Entry open.
 # Letters typed then go into the word field (read back through the clipboard), and Escape
 # closes New Entry with its example window.
 # Exits 77 (skipped) when the X tools are missing.
@@ -137,6 +139,17 @@ before=$(windows)
 xdotool mousemove $((X + 30)) $((Y + 8)) click 1   # its first word
 new_entry_shown
 types_into_the_word_field "$way" zq qwxzzq
+
+way="a word clicked in Words Not Found, New Entry open"
+front "$unfound"
+place "$unfound"
+xdotool mousemove $((X + 30)) $((Y + 8)) click 1
+types_into_the_word_field "$way" xy qwxzxy
+
+way="Return on the current word of Words Not Found, New Entry open"
+front "$unfound"
+xdotool key Return
+types_into_the_word_field "$way" yq qwxzyq
 escape_closes_new_entry "$way"
 
 front "$unfound"

@@ -143,6 +143,44 @@ TEST_F(KeyboardWindow, SearchFieldHasTheFocusAfterEveryLookup)
     }
 }
 
+// Back and Forward answer the platform's keys (Alt+Left and Alt+Right here) wherever the
+// keyboard is in the window; the keys the text fields take for their own leave the history.
+TEST_F(KeyboardWindow, BackAndForwardKeysWalkTheHistory)
+{
+    MainWindow* w = window();
+    struct Case
+    {
+        const char* name;
+        bool backFirst;        // Back from the toolbar before the key
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* page;      // the query of the page shown after the key
+    };
+    const QList<Case> cases = {
+        {"Alt+Left in the search field", false, field(), Qt::Key_Left, Qt::AltModifier, "red"},
+        {"Alt+Left in the result view", false, w->MainFLD, Qt::Key_Left, Qt::AltModifier, "red"},
+        {"Alt+Right in the search field", true, field(), Qt::Key_Right, Qt::AltModifier, "cat"},
+        {"Alt+Right in the result view", true, w->MainFLD, Qt::Key_Right, Qt::AltModifier, "cat"},
+        {"Alt+Right at the newest page", false, field(), Qt::Key_Right, Qt::AltModifier, "cat"},
+        {"Ctrl+Left in the search field", false, field(), Qt::Key_Left, Qt::ControlModifier, "cat"},
+        {"Left in the result view", false, w->MainFLD, Qt::Key_Left, Qt::NoModifier, "cat"},
+        {"Backspace in the search field", false, field(), Qt::Key_Backspace, Qt::NoModifier, "cat"},
+        {"Backspace in the result view", false, w->MainFLD, Qt::Key_Backspace, Qt::NoModifier, "cat"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(lookUp(QStringLiteral("red"))) << c.name;
+        ASSERT_TRUE(lookUp(QStringLiteral("cat"))) << c.name;
+        if (c.backFirst)
+            w->goBack();
+        c.target->setFocus();
+        QTest::keyClick(w->windowHandle(), c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        ASSERT_NE(w->history().current(), nullptr) << c.name;
+        EXPECT_EQ(w->history().current()->query, QString::fromLatin1(c.page)) << c.name;
+    }
+}
+
 // Find is the window's default button: Return pressed in any control of the window looks up
 // the search field's text, once.
 TEST_F(KeyboardWindow, ReturnAnywhereInTheWindowPressesFind)

@@ -478,6 +478,79 @@ INSTANTIATE_TEST_SUITE_P(
                       [](QWidget* w) { return QList<QWidget*>{static_cast<NewEntryWD*>(w)->PopupDictionary}; }}),
     CaseName());
 
+// The translation field of the entry windows shows in its frame that it has the keyboard.
+TEST_P(EntryWindowKeys, TheTranslationFieldsFrameShowsTheFocus)
+{
+    QWidget* w = GetParam().open(*windows);
+    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto& fields = dynamic_cast<const SuggestionFields::EntryControls&>(*w);
+    EXPECT_TRUE(TabStops::frameShowsFocus(fields.WordTranslate, fields.WordtoTranslate));
+}
+
+// In Words Not Found a click on a word, or Return, Enter or Space on the current one, puts the
+// word into New Entry and the keyboard into its word field, whether New Entry was open or not;
+// another key leaves both where they were.
+struct UnfoundSendCase
+{
+    const char* name;
+    bool entryOpen;      // New Entry open before
+    int key;             // 0: a click on the word
+    Qt::KeyboardModifiers modifiers;
+    bool sends;
+};
+
+class UnfoundSends : public SuggestionWindowsFixture, public ::testing::WithParamInterface<UnfoundSendCase>
+{
+};
+
+TEST_P(UnfoundSends, TheWordAndTheKeyboardGoToNewEntry)
+{
+    const UnfoundSendCase& c = GetParam();
+    unfound->arr = {QStringLiteral("kaki"), QStringLiteral("nashi")};
+    if (c.entryOpen) {
+        windows->newEntryWindow()->WordtoTranslate->setText(QStringLiteral("ringo"));
+        settle();
+    }
+    UnfoundWD* list = windows->unfoundWindow();
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    list->ListBoxUnfoundWords->setFocus();
+    list->ListBoxUnfoundWords->setCurrentRow(1);
+    if (c.key == 0) {
+        const QRect item = list->ListBoxUnfoundWords->visualItemRect(list->ListBoxUnfoundWords->item(1));
+        QTest::mouseClick(list->ListBoxUnfoundWords->viewport(), Qt::LeftButton, {}, item.center());
+    } else {
+        QTest::keyClick(list->ListBoxUnfoundWords, Qt::Key(c.key), c.modifiers);
+    }
+    settle();
+    NewEntryWD* entry = windows->openNewEntryWindow();
+    if (!c.sends) {
+        EXPECT_EQ(QApplication::activeWindow(), list);
+        EXPECT_EQ(entry ? entry->WordtoTranslate->text() : QString(), c.entryOpen ? QStringLiteral("ringo") : QString());
+        return;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
+    EXPECT_EQ(QApplication::activeWindow(), entry);
+    ASSERT_EQ(QApplication::focusWidget(), entry->WordtoTranslate);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zq"));
+    EXPECT_EQ(entry->WordtoTranslate->text(), QStringLiteral("nashizq"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfoundSends,
+    ::testing::Values(UnfoundSendCase{"click_new_entry_closed", false, 0, {}, true},
+                      UnfoundSendCase{"click_new_entry_open", true, 0, {}, true},
+                      UnfoundSendCase{"return_new_entry_closed", false, Qt::Key_Return, {}, true},
+                      UnfoundSendCase{"return_new_entry_open", true, Qt::Key_Return, {}, true},
+                      UnfoundSendCase{"keypad_enter_new_entry_open", true, Qt::Key_Enter, Qt::KeypadModifier, true},
+                      UnfoundSendCase{"space_new_entry_closed", false, Qt::Key_Space, {}, true},
+                      UnfoundSendCase{"space_new_entry_open", true, Qt::Key_Space, {}, true},
+                      UnfoundSendCase{"letter_new_entry_open", true, Qt::Key_K, {}, false},
+                      UnfoundSendCase{"ctrl_return_new_entry_closed", false, Qt::Key_Return, Qt::ControlModifier, false}),
+    CaseName());
+
 TEST_F(SuggestionWindowsTest, ExampleWindowVisibilityFlag)
 {
     NewEntryWD* w = windows->newEntryWindow();

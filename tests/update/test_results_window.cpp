@@ -1,4 +1,5 @@
 #include "platform/RecordingBrowser.h"
+#include "tests/TabStops.h"
 #include "update/UpdateNotice.h"
 #include "update/window/VersionCheckResultsWD.h"
 #include <QCoreApplication>
@@ -144,6 +145,18 @@ TEST_F(ResultsWindowButtons, KeysAndOtherButtons)
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(browser.urls.size(), 1);
     }
+}
+
+// The text box is a Tab stop whose frame shows that it has the keyboard (it is read-only: no
+// text cursor shows it).
+TEST_F(ResultsWindowButtons, TheTextBoxsFrameShowsTheFocus)
+{
+    VersionCheckResultsWD w(QStringLiteral("https://x.test/d"), QStringLiteral("t"), QStringLiteral("x"));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(TabStops::cycle(w.VersChecResWDokBTN).contains(w.UpdateTEXT));
+    EXPECT_TRUE(TabStops::frameShowsFocus(w.UpdateTEXT, w.VersChecResWDokBTN));
 }
 
 TEST_F(ResultsWindowButtons, DisableCheckingRunsTheOpenerAndCloses)

@@ -61,8 +61,8 @@ protected:
         ctx.productName = QStringLiteral("Japanese-English Dictionary");
         ctx.productVersion = QStringLiteral("902");
         ctx.productTag = QStringLiteral("jedictionary");
-        ctx.showUpdate = [this](const QString& url, const QString& title, const QString& text) {
-            shown.append({url, title, text});
+        ctx.showUpdate = [this](const QString& url, const QString& title, const QString& text, bool asked) {
+            shown.append({url, title, text, asked ? QStringLiteral("asked") : QStringLiteral("by itself")});
             flagWhileShown = inProgress;
         };
         return ctx;
@@ -165,7 +165,8 @@ TEST_F(UpdateChecksTest, BackgroundOfferShowsTheWindowWithTheFlagSet)
     EXPECT_EQ(http.calls[0].request.host, QStringLiteral("www.publisher.test"));
     http.finishLast(completed("903"));
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], (QStringList{QStringLiteral("https://x.test/d"), QStringLiteral("T"), QStringLiteral("I")}));
+    EXPECT_EQ(shown[0], (QStringList{QStringLiteral("https://x.test/d"), QStringLiteral("T"), QStringLiteral("I"),
+                                     QStringLiteral("by itself")}));
     EXPECT_TRUE(flagWhileShown);
     EXPECT_FALSE(inProgress);
     EXPECT_EQ(lastStampAge(), 0);
@@ -210,7 +211,8 @@ TEST_F(UpdateChecksTest, MenuOutcomes)
         EXPECT_EQ(alerts.beeps, c.beep ? 1 : 0) << c.name;
         if (!c.heading) {
             EXPECT_TRUE(alerts.alerts.isEmpty()) << c.name;
-            EXPECT_EQ(shown.size(), 1) << c.name;
+            ASSERT_EQ(shown.size(), 1) << c.name;
+            EXPECT_EQ(shown[0].value(3), QStringLiteral("asked")) << c.name;
             continue;
         }
         ASSERT_EQ(alerts.alerts.size(), 1) << c.name;

@@ -1,4 +1,5 @@
 #include "WindowsTestUtil.h"
+#include "tests/CaseName.h"
 
 #include "app/Catalogue.h"
 #include "settings/NuvrikPrefs.h"
@@ -10,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +119,42 @@ TEST_F(MiniWindow, ClickShowsTheMainWindowAndTheNextOpenComesBackToTheSamePlace)
     ASSERT_NE(IconizeWindow::existing(), nullptr);
     EXPECT_EQ(IconizeWindow::existing()->pos(), QPoint(333, 222));
 }
+
+// The mini window has the keyboard once opened from the main window: Return, Enter and Space
+// bring the main window back as a click does; other keys leave it.
+struct MiniKeyCase
+{
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool bringsBack;
+};
+
+class MiniWindowKeys : public MiniWindow, public ::testing::WithParamInterface<MiniKeyCase>
+{
+};
+
+TEST_P(MiniWindowKeys, ReturnAndSpaceBringTheMainWindowBack)
+{
+    const MiniKeyCase& c = GetParam();
+    IconizeWindow::iconize();
+    QPointer<IconizeWindow> mini = IconizeWindow::existing();
+    ASSERT_TRUE(mini);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mini));
+    QTest::keyClick(mini->windowHandle(), Qt::Key(c.key), c.modifiers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shows, c.bringsBack ? 1 : 0);
+    EXPECT_EQ(main.isVisible(), c.bringsBack);
+    EXPECT_EQ(mini.isNull(), c.bringsBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MiniWindowKeys,
+                         ::testing::Values(MiniKeyCase{"return", Qt::Key_Return, {}, true},
+                                           MiniKeyCase{"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                                           MiniKeyCase{"space", Qt::Key_Space, {}, true},
+                                           MiniKeyCase{"letter", Qt::Key_A, {}, false},
+                                           MiniKeyCase{"ctrl_return", Qt::Key_Return, Qt::ControlModifier, false}),
+                         CaseName());
 
 TEST_F(MiniWindow, StoredTopOfZeroGoesBottomRightEvenWithALeft)
 {

@@ -1,6 +1,7 @@
 #include "update/window/VersionCheckResultsWD.h"
 #include "app/Catalogue.h"
 #include "app/WindowPlace.h"
+#include "controls/FocusFrame.h"
 #include "platform/Browser.h"
 #include "settings/Locales.h"
 #include "update/UpdateNotice.h"
@@ -119,6 +120,7 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
     UpdateTEXT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     UpdateTEXT->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     UpdateTEXT->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    FocusFrame::show(UpdateTEXT);
 
     Canvas1 = new QLabel(this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
@@ -158,9 +160,11 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
     }
 }
 
-void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text)
+void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text, bool asked)
 {
     VersionCheckResultsWD window(url, title, text);
+    if (!asked)
+        WindowPlace::openUnasked(&window);
     window.exec();
 }
 

@@ -18,8 +18,10 @@ public:
     // Builds and fills the window; present() or exec() shows it.
     VersionCheckResultsWD(const QString& url, const QString& title, const QString& text, QWidget* parent = nullptr);
 
-    // Builds a window and shows it modally; returns when it has closed.
-    static void present(const QString& url, const QString& title, const QString& text);
+    // Builds a window and shows it modally; returns when it has closed. Not asked for (the
+    // daily check's offer), it leaves the keyboard with another program that has it, and asks
+    // for attention instead.
+    static void present(const QString& url, const QString& title, const QString& text, bool asked = true);
 
     // What Disable Checking runs besides closing the window: open the preferences window on
     // its Update pane. Unset (the default) it only closes. Returns the previous opener.

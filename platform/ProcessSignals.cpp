@@ -337,7 +337,6 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, int actLimitMs, QObjec
         if (endedOne != ended + endedCount && held.previous.sa_handler == onQuitSignal)
             held.previous = endedOne->previous;
         g_held[g_heldCount++] = held;
-        m_signals.append(number);
     }
     try {
         g_keeper = new LimitKeeper(actLimitMs);

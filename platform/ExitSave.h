@@ -2,19 +2,22 @@
 
 #include <functional>
 
-// What a run keeps, saved also when the process is ended by an exit() that is not the program's
-// own: Qt's X11 plugin calls exit(1) from inside its event handling when the connection to the
-// display breaks (the X server killed or crashed, a session ended without a session manager).
+// An end of the process by an exit() that is not the program's own: Qt's X11 plugin calls
+// exit(1) from inside its event handling when the connection to the display breaks (the X
+// server killed or crashed, a session ended without a session manager). Such an exit saves what
+// a quit saves, then ends the process at once with the status exit() was given: no static
+// destructor and no library's clean-up runs under the threads still at work (a lookup, the
+// index check, the hand-over, the time limits).
 namespace ExitSave {
 
-// From now on an exit() of the process first runs save (once), unless disarm() came before.
-// The save must not touch the display; its writes are the end's writes
-// (QuitSignals::endWritesBegin). The handler is registered with atexit on the first call; a
-// later call replaces save.
-void arm(std::function<void()> save);
-// The program's own end has saved the run: an exit() runs nothing more.
+// From now on an exit() first runs save (once; nothing while it is empty), then ends the process
+// at once, unless disarm() came before. The save must not touch the display; its writes are the
+// end's writes (QuitSignals::endWritesBegin). Arm on the thread that runs the event loop: an
+// exit() there comes before every exit handler registered so far. A later call replaces save.
+void arm(std::function<void()> save = {});
+// The program's own end: an exit() runs as usual.
 void disarm();
-// Whether an exit() would save now.
+// Whether an exit() would end the process at once now.
 bool isArmed();
 
 } // namespace ExitSave

@@ -5,32 +5,52 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <climits>
 #include <ctime>
-#include <map>
 #include <mutex>
+#include <iterator>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
 // The pipe's ends; the writing end is used by the handler, so it is a plain global.
 int g_readEnd = -1;
 volatile sig_atomic_t g_writeEnd = -1;
+// The time-limit thread's wake-up (the writing end; -1 without that thread).
+volatile sig_atomic_t g_wakeEnd = -1;
 // Shared with the handler, which may run on any thread: lock-free atomics.
 std::atomic<bool> g_endAtNext{false};
 std::atomic<long long> g_letPassUntilNs{0};   // CLOCK_MONOTONIC
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<long long>::is_always_lock_free);
-// The signals the instance holds, with their earlier handling.
-std::map<int, struct sigaction> g_previous;
+// The requests written to the pipe, and read from it by the instance's thread (acted on); the
+// number of the latest.
+std::atomic<unsigned> g_requested{0};
+std::atomic<unsigned> g_actedOn{0};
+std::atomic<int> g_lastRequest{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<long long>::is_always_lock_free
+              && std::atomic<unsigned>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+// The signals held, with their earlier handling. Plain data, which no exit() destroys: the
+// handler and the time-limit thread read it until the process has ended.
+struct Held
+{
+    int number;
+    struct sigaction previous;
+};
+Held g_held[8];
+int g_heldCount = 0;
 // The end's let-pass time, and whether its writes have begun (on the instance's thread).
 long long g_limitNs = 0;
 bool g_writesBegun = false;
+
+extern "C" void onQuitSignal(int number);
 
 long long monotonicNs()
 {
@@ -48,15 +68,37 @@ bool handleWith(int number, void (*handler)(int), struct sigaction* previous = n
     return ::sigaction(number, &action, previous) == 0;   // async-signal-safe
 }
 
-// The signal's default action: the end of the process (on return from a handler, where the
-// signal is blocked until then).
+sigset_t heldSet()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int i = 0; i < g_heldCount; ++i)
+        sigaddset(&held, g_held[i].number);
+    return held;
+}
+
+// The signal's default action: the end of the process (in a handler, on its return, where the
+// signal is blocked until then; elsewhere at once, on a thread that does not block it).
 void endWith(int number)
 {
     handleWith(number, SIG_DFL);
     ::raise(number);
 }
 
-extern "C" void onQuitSignal(int number)
+void wakeKeeper()
+{
+    const int fd = g_wakeEnd;
+    if (fd >= 0) {
+        const char byte = 0;
+        // A full pipe already holds a wake-up.
+        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    }
+}
+
+// A signal taken, by the handler on whichever thread the system chose or by the time-limit
+// thread: async-signal-safe. Before the end it asks for the quit; from the end on it is let
+// pass within the limit, and ends the process after it.
+void take(int number)
 {
     if (g_endAtNext) {
         if (monotonicNs() >= g_letPassUntilNs)
@@ -66,35 +108,57 @@ extern "C" void onQuitSignal(int number)
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
     const int fd = g_writeEnd;
-    if (fd >= 0) {
-        // A full pipe already holds a request: nothing is lost by dropping this byte.
-        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    // A full pipe already holds a request: nothing is lost by dropping this byte.
+    if (fd >= 0 && ::write(fd, &byte, 1) == 1) {
+        g_lastRequest = number;
+        ++g_requested;
+        wakeKeeper();
     }
     errno = saved;
 }
 
-// Ends the let-pass time on time, whatever the other threads do: then the held signals take
-// their default action. A handled signal does not end a thread's wait in the kernel for a write
-// that never returns (it waits to be handled until the write is over, and one that comes
-// meanwhile stops later ones of its number from being delivered); a signal whose action is the
-// end of the process ends that wait too. So the signals let pass and still waiting are dropped,
-// and this thread, which waits with the signals unblocked, takes the next one when every other
-// thread is stuck.
+extern "C" void onQuitSignal(int number)
+{
+    take(number);
+}
+
+// Keeps the time limits whatever the other threads do: a request the instance's thread has not
+// read within its limit, and the end's let-pass time. A handled signal does not end a thread's
+// wait in the kernel for a write that never returns: the system may give it to that thread,
+// where it waits to be handled until the write is over (and stops later ones of its number from
+// being delivered); a signal whose action is the end of the process ends that wait too. So this
+// thread takes the signals that wait (through a signalfd, which wakes it when one arrives), and
+// when a request goes unread for its limit, or the let-pass time is over, the signal takes its
+// default action.
 class LimitKeeper
 {
 public:
-    LimitKeeper()
-        : m_thread([this] { run(); })
+    explicit LimitKeeper(int actLimitMs)
+        : m_actLimitNs(static_cast<long long>(actLimitMs) * 1000000LL)
     {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::system_error(errno, std::generic_category());
+        m_wakeRead = fds[0];
+        m_wakeWrite = fds[1];
+        const sigset_t held = heldSet();
+        m_waiting = ::signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);   // none: the handler alone
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (...) {
+            closeAll();
+            throw;
+        }
+        g_wakeEnd = m_wakeWrite;
     }
     ~LimitKeeper()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
+        g_wakeEnd = -1;
+        m_stop = true;
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::write(m_wakeWrite, &byte, 1);
         m_thread.join();
+        closeAll();
     }
     LimitKeeper(const LimitKeeper&) = delete;
     LimitKeeper& operator=(const LimitKeeper&) = delete;
@@ -106,38 +170,93 @@ public:
         const std::lock_guard lock(m_mutex);
         g_letPassUntilNs = untilNs;
         if (m_defaulted) {
-            for (const auto& held : g_previous)
-                handleWith(held.first, onQuitSignal);
+            for (int i = 0; i < g_heldCount; ++i)
+                handleWith(g_held[i].number, onQuitSignal);
             m_defaulted = false;
         }
-        m_changed.notify_all();
+        wakeKeeper();
     }
 
+    void wake() { wakeKeeper(); }
+
 private:
+    void closeAll()
+    {
+        ::close(m_wakeRead);
+        ::close(m_wakeWrite);
+        if (m_waiting >= 0)
+            ::close(m_waiting);
+    }
+
     void run()
     {
-        using Clock = std::chrono::steady_clock;   // CLOCK_MONOTONIC
-        std::unique_lock lock(m_mutex);
+        // The oldest request not acted on: the count it completes and when it came; the time of
+        // the latest one, for those after it.
+        bool watching = false;
+        unsigned watched = 0;
+        long long watchedSince = 0, latestNs = monotonicNs();
+        unsigned seen = g_requested;
         while (!m_stop) {
-            const Clock::time_point until{std::chrono::nanoseconds(g_letPassUntilNs.load())};
-            if (m_defaulted)
-                m_changed.wait(lock);
-            else if (Clock::now() < until)
-                m_changed.wait_until(lock, until);
-            else
-                takeDefaultActions();
+            takeWaitingSignals();
+            drainWakeUps();
+            const long long now = monotonicNs();
+            const unsigned requested = g_requested;
+            if (requested != seen) {
+                seen = requested;
+                latestNs = now;
+            }
+            const auto unread = [](unsigned upTo) { return static_cast<int>(upTo - g_actedOn) > 0; };
+            if (g_endAtNext) {
+                watching = false;   // the end has come: its let-pass time counts
+            } else {
+                if (watching && !unread(watched))
+                    watching = false;
+                if (!watching && unread(requested)) {
+                    watching = true;
+                    watched = requested;
+                    watchedSince = latestNs;
+                }
+                if (watching && now >= watchedSince + m_actLimitNs)
+                    endWith(g_lastRequest);
+            }
+            long long deadline = watching ? watchedSince + m_actLimitNs : LLONG_MAX;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (g_endAtNext && !m_defaulted) {
+                    if (now >= g_letPassUntilNs)
+                        takeDefaultActions();
+                    else
+                        deadline = std::min(deadline, g_letPassUntilNs.load());
+                }
+            }
+            pollfd fds[] = {{m_wakeRead, POLLIN, 0}, {m_waiting, POLLIN, 0}};   // -1: not watched
+            const long long leftMs = deadline == LLONG_MAX ? -1 : (deadline - now) / 1000000 + 1;
+            ::poll(fds, 2, static_cast<int>(std::min(leftMs, 3600000LL)));
+        }
+    }
+
+    void takeWaitingSignals()
+    {
+        if (m_waiting < 0)
+            return;
+        signalfd_siginfo info {};
+        while (::read(m_waiting, &info, sizeof info) == ssize_t(sizeof info))
+            take(static_cast<int>(info.ssi_signo));
+    }
+
+    void drainWakeUps()
+    {
+        char bytes[64];
+        while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {
         }
     }
 
     void takeDefaultActions()
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const auto& h : g_previous)
-            sigaddset(&held, h.first);
+        const sigset_t held = heldSet();
         ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
-        for (const auto& h : g_previous)
-            handleWith(h.first, SIG_DFL);
+        for (int i = 0; i < g_heldCount; ++i)
+            handleWith(g_held[i].number, SIG_DFL);
         const timespec now {};
         while (::sigtimedwait(&held, nullptr, &now) > 0) {
         }
@@ -145,15 +264,19 @@ private:
         m_defaulted = true;
     }
 
+    const long long m_actLimitNs;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    int m_waiting = -1;   // the signalfd
+    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stop = false;
     bool m_defaulted = false;
-    std::thread m_thread;   // last: it runs on the members above
+    std::thread m_thread;
 };
 
-// While the end has come; never destroyed by the process's exit (an end through exit() may
-// still be writing). Without it (no thread could be made) the handler alone keeps the limit.
+// While an instance holds the signals; never destroyed by the process's exit (an end through
+// exit() may still be writing). Without it (no thread could be made) the handler alone keeps
+// the end's limit.
 LimitKeeper* g_keeper = nullptr;
 
 void letPassUntil(long long untilNs)
@@ -179,7 +302,7 @@ QList<int> QuitSignals::defaultSignals()
     return {SIGTERM, SIGHUP, SIGINT};
 }
 
-QuitSignals::QuitSignals(const QList<int>& signalNumbers, QObject* parent)
+QuitSignals::QuitSignals(const QList<int>& signalNumbers, int actLimitMs, QObject* parent)
     : QObject(parent)
 {
     if (g_readEnd >= 0)
@@ -189,22 +312,35 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, QObject* parent)
         return;
     g_readEnd = fds[0];
     g_writeEnd = fds[1];
+    g_endAtNext = false;
+    g_writesBegun = false;
+    g_requested = 0;
+    g_actedOn = 0;
     m_notifier = new QSocketNotifier(qintptr(g_readEnd), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPending);
 
+    // An earlier instance whose end came left its handler in place; its earlier handling counts.
+    Held ended[std::size(g_held)];
+    const int endedCount = std::exchange(g_heldCount, 0);
+    std::copy(g_held, g_held + endedCount, ended);
     m_active = true;
     for (int number : signalNumbers) {
-        // A signal ignored when the program started stays ignored (nohup, a background job).
+        const Held* endedOne = std::find_if(ended, ended + endedCount, [&](const Held& h) { return h.number == number; });
         struct sigaction current {};
         if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction previous {};
-        if (!handleWith(number, onQuitSignal, &previous)) {
+            continue;   // a signal ignored when the program started stays ignored (nohup, a background job)
+        Held held{number, {}};
+        if (g_heldCount == int(std::size(g_held)) || !handleWith(number, onQuitSignal, &held.previous)) {
             m_active = false;
             continue;
         }
-        g_previous[number] = previous;
-        m_signals.append(number);
+        if (endedOne != ended + endedCount && held.previous.sa_handler == onQuitSignal)
+            held.previous = endedOne->previous;
+        g_held[g_heldCount++] = held;
+    }
+    try {
+        g_keeper = new LimitKeeper(actLimitMs);
+    } catch (const std::system_error&) {
     }
 }
 
@@ -215,10 +351,8 @@ void QuitSignals::endAtNext(int limitMs)
     g_limitNs = static_cast<long long>(limitMs) * 1000000LL;
     g_letPassUntilNs = monotonicNs() + g_limitNs;
     g_endAtNext = true;
-    try {
-        g_keeper = new LimitKeeper;
-    } catch (const std::system_error&) {
-    }
+    if (g_keeper)
+        g_keeper->wake();
 }
 
 void QuitSignals::endWritesBegin()
@@ -236,12 +370,13 @@ QuitSignals::~QuitSignals()
         return;   // another instance held the signals
     delete g_keeper;
     g_keeper = nullptr;
-    g_endAtNext = false;
-    g_writesBegun = false;
-    for (int number : std::as_const(m_signals)) {
-        ::sigaction(number, &g_previous[number], nullptr);
-        g_previous.erase(number);
+    if (!g_endAtNext) {
+        for (int i = 0; i < g_heldCount; ++i)
+            ::sigaction(g_held[i].number, &g_held[i].previous, nullptr);
+        g_heldCount = 0;
     }
+    // Once the end has come the handler stays until the process has ended: a signal is still
+    // let pass within the limit, and ends the process after it.
     delete m_notifier;
     const int writeEnd = g_writeEnd;
     g_writeEnd = -1;
@@ -256,8 +391,10 @@ void QuitSignals::readPending()
     ssize_t n;
     int last = 0;
     while ((n = ::read(g_readEnd, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0)
+        if (n > 0) {
+            g_actedOn += static_cast<unsigned>(n);
             last = bytes[n - 1];
+        }
     }
     if (last != 0)
         emit requested(last);

@@ -15,9 +15,11 @@ void ignoreFileSizeLimit();
 
 // Turns the termination signals (a logout, kill, a shut-down, the terminal going, Ctrl+C) into
 // requested() on the thread that made the object: the handler only writes the signal's number
-// to a pipe, whose reading end that thread's event loop watches. A signal that was ignored
-// when the object was made stays ignored (started with nohup or as a background job). One
-// instance at a time.
+// to a pipe, whose reading end that thread's event loop watches. Before the end, a signal that
+// thread has not read within actLimitMs, whatever it is doing (a write that never returns), takes its default
+// action: the process ends, the files it was replacing whole (a write goes to a new file beside
+// the old one, which the next start removes). A signal that was ignored when the object was made
+// stays ignored (started with nohup or as a background job). One instance at a time.
 class QuitSignals : public QObject
 {
     Q_OBJECT
@@ -25,8 +27,14 @@ public:
     // SIGTERM, SIGHUP and SIGINT.
     static QList<int> defaultSignals();
 
-    explicit QuitSignals(const QList<int>& signalNumbers = defaultSignals(), QObject* parent = nullptr);
-    // Gives the signals back their earlier handling.
+    // How long a signal may wait for the thread to read it.
+    static constexpr int kActLimitMs = 5000;
+
+    explicit QuitSignals(const QList<int>& signalNumbers = defaultSignals(), int actLimitMs = kActLimitMs,
+                         QObject* parent = nullptr);
+    // Gives the signals back their earlier handling. Once the end has come (endAtNext) they
+    // keep the end's handling until the process has ended: let pass within the limit, the end
+    // of the process after it.
     ~QuitSignals() override;
 
     // How long the end's writes (the start-up page, the window's place, the preferences: a
@@ -55,7 +63,6 @@ signals:
 private:
     void readPending();
 
-    QList<int> m_signals;
     QSocketNotifier* m_notifier = nullptr;
     bool m_active = false;
 };

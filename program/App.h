@@ -69,7 +69,8 @@ public:
     // Asked before the loop runs, the run ends as soon as start-up is over.
     QuitControl* quitControl() const { return m_quit; }
     // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; a further one
-    // while the quit waits (a suggestion being sent) forces it. Once its end has come, the
+    // while the quit waits (a suggestion being sent) forces it; one that the event loop does not
+    // take up within QuitSignals::kActLimitMs (a write that never returns) ends the process. Once its end has come, the
     // signals within QuitSignals::kEndWritesLimitMs of the beginning of the end's writes
     // (closeWindowsForQuit; until they begin, of the end) are let pass so that they finish, and
     // any other ends the process at once.

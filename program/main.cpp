@@ -23,6 +23,9 @@ int main(int argc, char** argv)
         app->showStartRefused(instance.refusal());
         return 1;
     }
+    // An exit() that is not the program's own (Qt's X11 plugin calls exit(1) when the display
+    // connection breaks) ends the process at once, under the threads still at work.
+    ExitSave::arm();
     // Later starts bring the window back; once a quit is under way (it may wait for a send),
     // they are told so, wait for this run's end and start then.
     app->serveLaterStarts(&instance);
@@ -34,8 +37,7 @@ int main(int argc, char** argv)
 
     int rc = 0;
     if (app->Event_Open()) {
-        // An end that is not the program's own saves what a quit saves: Qt's X11 plugin ends
-        // the process with exit(1) when the display connection breaks.
+        // From start-up's end on, such an end first saves what a quit saves.
         ExitSave::arm([&app, &instance] {
             instance.setEnding();
             app->saveRunWithoutDisplay();

@@ -3,7 +3,10 @@
 # session manager, an X server that crashed): after the window was moved, the kind of match and
 # a dictionary chosen and a word looked up, the test's own X server is killed. The program ends,
 # and its files hold what a quit saves: the page of that word, the window's place and size, the
-# kind of match and the chosen dictionary.
+# kind of match and the chosen dictionary. Then the X server goes at many moments, from the
+# window's first showing (the index still loading and the file's pages being checked) to a
+# lookup under way: every time the program ends of itself with status 1, never by a signal (a
+# crash: the process's clean-up under threads still at work).
 # Usage: display_lost_desktop.sh PROGRAM CLIPBOARD_TOOL PREFS_VALUES_TOOL.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
@@ -13,16 +16,34 @@ if [ "${1:-}" != --inside ]; then
   exit $?
 fi
 
-exe=$2; clipboard=$3; values=$4; work=$5; pid=; main=
+exe=$2; clipboard=$3; values=$4; work=$5; pid=; main=; server=
 word=sunshine
-# A display of this test's own, on a free number, that it can take away (the one it runs on is
-# its wrapper's to end).
-Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-server=$!
-on_fail() { kill "$server" 2>/dev/null; }
-wait_for "X server up" test -s "$work/display"
-export DISPLAY=:$(head -1 "$work/display")
+# A display of this test's own, on a free number, that it can take away (xvfb-run's own would
+# fail its clean-up): its server into $server. The next one starts meanwhile.
+spare=
+start_spare() {
+  rm -f "$work/display.next"
+  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$work/display.next" >/dev/null 2>&1 &
+  spare=$!
+}
+own_display() {
+  [ -n "$spare" ] || start_spare
+  server=$spare
+  wait_for "X server up" test -s "$work/display.next"
+  export DISPLAY=:$(head -1 "$work/display.next")
+  start_spare
+}
+on_fail() { kill "$server" "$spare" 2>/dev/null; }
+# Kills the X server; the program ends of itself, its status into $rc.
+lose_display() {
+  kill -KILL "$server"
+  wait "$server" 2>/dev/null
+  wait_for "program ended with its display ($1)" ended
+  wait "$pid"; rc=$?; pid=
+  grep -q "X11 connection broke" "$work/app.log" || fail "the program ended otherwise, status $rc ($1)"
+}
 
+own_display
 fresh
 start
 find_main_window
@@ -32,17 +53,12 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 width=$WIDTH; height=$HEIGHT
 # From the search field: Shift+Tab reaches the kind of match, then the dictionary chooser; End
 # picks the last row of each (the last kind, the last dictionary). Tab twice goes back.
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
 xdotool windowfocus --sync "$main" 2>/dev/null
-wait_for "main window focused" focused
+wait_for "main window focused" focused "$main"
 xdotool key shift+Tab End shift+Tab End Tab Tab
 look_up "$word"
 
-kill -KILL "$server"
-wait "$server" 2>/dev/null
-wait_for "program ended with its display" ended
-wait "$pid"; rc=$?; pid=
-grep -q "X11 connection broke" "$work/app.log" || fail "the program ended otherwise (status $rc)"
+lose_display "after a lookup"
 page=$(page_file)
 [ -n "$page" ] && grep -aq "$word" "$page" || fail "the page of \"$word\" not saved"
 saved=$("$values" "$(prefs_file)" WINleft WINtop WINwidth WINheight WINkindOfSearch selectedDictionaries)
@@ -54,3 +70,49 @@ WINkindOfSearch=3"
 [ "$(printf '%s\n' "$saved" | head -5)" = "$expected" ] || fail "the window's place or kind of match not saved: $saved"
 printf '%s\n' "$saved" | grep -q '^selectedDictionaries=[0-9][0-9]*$' || fail "the chosen dictionary not saved: $saved"
 echo "ok: after the display went (status $rc) the page, the place, the kind of match and the dictionary were saved"
+
+# The program ends with its own status, never by a signal (128 + its number) nor a sanitizer's
+# report.
+own_status() {
+  [ "$rc" = 1 ] || fail "the program ended with status $rc ($1)"
+  ! grep -q Sanitizer "$work/app.log" || fail "a sanitizer's report ($1)"
+}
+before=$work/before
+rm -rf "$before"; cp -a "$work/run" "$before"
+tries=0
+# The search field (which has the keyboard when the window opens) holds its start text, selected.
+field_ready() {
+  xdotool key ctrl+a ctrl+c
+  [ -n "$(timeout 10 "$clipboard" 2>/dev/null)" ]
+}
+# The window just shown: seconds after it appears.
+for after in 0 0 0.2 0.4 0.7 1 1.5 2; do
+  case_name="the display gone $after s after the window appeared"
+  rm -rf "$work/run"; cp -a "$before" "$work/run"
+  own_display
+  start
+  wait_for "main window shown ($case_name)" find_window
+  sleep "$after"
+  lose_display "$case_name"
+  own_status "$case_name"; echo "ok: $case_name"
+  tries=$((tries + 1))
+done
+# A lookup under way: a "contain" search (the slowest kind) of a common letter, the display gone
+# just after Return, then some milliseconds later.
+for after in 0 0.02 0.05 0.1; do
+  case_name="the display gone $after s into a lookup"
+  rm -rf "$work/run"; cp -a "$before" "$work/run"
+  own_display
+  start
+  find_main_window
+  xdotool windowfocus --sync "$main" 2>/dev/null
+  wait_for "main window focused ($case_name)" focused "$main"
+  wait_for "search field ready ($case_name)" field_ready
+  xdotool type --delay 0 e; xdotool key Return
+  sleep "$after"
+  lose_display "$case_name"
+  own_status "$case_name"; echo "ok: $case_name"
+  tries=$((tries + 1))
+done
+kill "$spare"
+echo "ok: $tries more times the display went and the program ended with its own status"

@@ -4,7 +4,8 @@
 # milliseconds apart, as closing the terminal (SIGHUP twice) or Ctrl+C twice sends them, while
 # the quit writes what it keeps. Every time the program ends with status 0, the saved page holds
 # the word, the preference file the window's place and the kind of match, and no new file is
-# left beside the old ones.
+# left beside the old ones. On a fast disk the second Ctrl+C 100 ms after the first comes as the
+# process takes its last steps, once the writes are over: it is dropped as well.
 # Usage: end_writes_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
@@ -44,5 +45,20 @@ for run in HUP:0 INT:50 HUP:150 INT:400; do
     [ -z "$left" ] || fail "new files left beside the old ones ($case_name): $left"
     passed=$((passed + 1))
   }
+done
+
+program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=0
+             ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+fresh
+for try in 1 2 3 4 5 6; do
+  case_name="SIGINT twice, 100 ms apart, a fast disk, try $try"
+  start
+  find_main_window
+  look_up "$word"
+  kill -INT "$pid"
+  sleep 0.1
+  kill -INT "$pid" 2>/dev/null
+  ends_with_status_zero "$case_name"
+  passed=$((passed + 1))
 done
 echo "$passed passed, 0 failed"

@@ -5,7 +5,8 @@
 # limit of the writes' beginning is let pass; one that comes after it ends the program, killed
 # by that signal. The preference file and the saved page are still those of the run before,
 # byte for byte; the new file of the write cut short is left beside them, and the next start
-# removes it.
+# removes it. The same with a write outside the quit that never returns (the first start's, the
+# one at Preferences' OK): a signal that the program cannot act on ends it within its limit.
 # Usage: hung_write_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
@@ -22,6 +23,36 @@ program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_HANG_FILE="$hang"
              ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 limit_s=5   # QuitSignals::kEndWritesLimitMs
 leftovers() { find "$DICT_PREFS_DIR" "$DICT_SUPPORT_DIR" -name '*.safefile-*'; }
+# The program ended by the signal ($1) with a new file of the write cut short left behind; the
+# next start removes it.
+ended_by_and_next_start_clears() {
+  local sig=$1 case_name=$2 rc left
+  wait "$pid"; rc=$?; pid=
+  [ "$rc" = $((128 + $(kill -l "$sig"))) ] || fail "program ended with status $rc ($case_name)"
+  [ -n "$(leftovers)" ] || fail "no new file left by the write cut short ($case_name)"
+  rm -f "$hang"
+  start
+  find_main_window
+  kill -TERM "$pid"
+  ends_with_status_zero "the next start ($case_name)"
+  left=$(leftovers)
+  [ -z "$left" ] || fail "the next start left new files of cut writes ($case_name): $left"
+}
+# A signal the program cannot act on, its write hung outside the quit, ends it within the limit
+# (bounded by wait_for's 30 s: without the limit the program runs on until SIGKILL).
+signal_ends_a_hung_write() {
+  local sig=$1 case_name=$2
+  wait_for "the write hung ($case_name)" grep -q hung "$hang"
+  kill -"$sig" "$pid"
+  wait_for "program ended by the signal ($case_name)" ended
+}
+
+# The first start's write hangs.
+fresh
+: >"$hang"
+start
+signal_ends_a_hung_write TERM "SIGTERM, the first start's write hung"
+ended_by_and_next_start_clears TERM "SIGTERM, the first start's write hung"
 
 # A run before: a page and preferences of its own.
 fresh
@@ -58,19 +89,27 @@ for run in TERM:- TERM:TERM HUP:HUP INT:TERM; do
     ended && fail "the program ended within the limit ($case_name)"
     kill -"$sig" "$pid"
     wait_for "program ended by the signal after the limit ($case_name)" ended
-    wait "$pid"; rc=$?; pid=
-    [ "$rc" = $((128 + $(kill -l "$sig"))) ] || fail "program ended with status $rc ($case_name)"
     same_as_before || fail "the preference file or the saved page changed ($case_name)"
-    [ -n "$(leftovers)" ] || fail "no new file left by the write cut short ($case_name)"
-    # The next start removes it.
-    rm -f "$hang"
-    start
-    find_main_window
-    kill -TERM "$pid"
-    ends_with_status_zero "the next start ($case_name)"
-    left=$(leftovers)
-    [ -z "$left" ] || fail "the next start left new files of cut writes ($case_name): $left"
+    ended_by_and_next_start_clears "$sig" "$case_name"
     passed=$((passed + 1))
   }
+done
+
+# The write at Preferences' OK hangs.
+for sig in HUP INT; do
+  case_name="SIG$sig, the write at Preferences' OK hung"
+  rm -rf "$work/run"; cp -a "$before" "$work/run"; rm -f "$hang"
+  start
+  find_main_window
+  xdotool windowfocus --sync "$main" 2>/dev/null
+  wait_for "main window focused ($case_name)" focused "$main"
+  xdotool key ctrl+comma
+  wait_for "Preferences shown ($case_name)" find_window "$main"
+  : >"$hang"
+  xdotool key Return
+  signal_ends_a_hung_write "$sig" "$case_name"
+  same_as_before || fail "the preference file or the saved page changed ($case_name)"
+  ended_by_and_next_start_clears "$sig" "$case_name"
+  passed=$((passed + 1))
 done
 echo "$passed passed, 0 failed"

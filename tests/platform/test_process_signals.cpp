@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -216,12 +217,14 @@ public:
 
 // Once the program's end has come, a termination signal is let pass within the limit of the
 // beginning of the end's writes (or, before they begin, of the end's coming), so that they
-// finish; any other ends the process at once, even in the middle of a write: the old file then
-// stays whole, and the write's new file beside it is removed as a leftover. Each case runs in a
-// child that reports how far it came.
+// finish, also once the instance has gone (the process's last steps); any other ends the
+// process at once, even in the middle of a write: the old file then stays whole, and the
+// write's new file beside it is removed as a leftover. Each case runs in a child that reports
+// how far it came.
 TEST(QuitSignals, AtTheEndASignalLetsTheWritesFinishWithinTheLimit)
 {
-    enum class Step { WithinTheLimit, WithinTheLimitOfTheWrites, BeforeTheWritesAfterTheLimit, InTheMiddleOfAWrite };
+    enum class Step { WithinTheLimit, WithinTheLimitOfTheWrites, AfterTheInstanceWent, BeforeTheWritesAfterTheLimit,
+                      InTheMiddleOfAWrite };
     const struct
     {
         const char* name;
@@ -236,6 +239,8 @@ TEST(QuitSignals, AtTheEndASignalLetsTheWritesFinishWithinTheLimit)
         {"SIGTERM within the limit", SIGTERM, Step::WithinTheLimit, "ab", "page", false},
         {"SIGTERM within the limit of the writes, long after the end came", SIGTERM, Step::WithinTheLimitOfTheWrites,
          "ab", "page", false},
+        {"SIGINT within the limit, the instance gone", SIGINT, Step::AfterTheInstanceWent, "ab", "page", false},
+        {"SIGHUP within the limit, the instance gone", SIGHUP, Step::AfterTheInstanceWent, "ab", "page", false},
         {"SIGTERM after the limit, before the writes", SIGTERM, Step::BeforeTheWritesAfterTheLimit, "", "old", false},
         {"SIGHUP after the limit, in the middle of a write", SIGHUP, Step::InTheMiddleOfAWrite, "a", "old", true},
         {"SIGINT after the limit, in the middle of a write", SIGINT, Step::InTheMiddleOfAWrite, "a", "old", true},
@@ -248,13 +253,17 @@ TEST(QuitSignals, AtTheEndASignalLetsTheWritesFinishWithinTheLimit)
         ASSERT_TRUE(SafeFile::writeFile(path, "old"));
         Child child([&](const std::function<void(char)>& mark) {
             std::signal(c.number, SIG_DFL);
-            QuitSignals watcher;
-            if (!watcher.isActive())
+            std::optional<QuitSignals> watcher;
+            watcher.emplace();
+            if (!watcher->isActive())
                 ::_exit(10);
             switch (c.step) {
             case Step::WithinTheLimit:
+            case Step::AfterTheInstanceWent:
                 QuitSignals::endAtNext(600000);
                 QuitSignals::endWritesBegin();
+                if (c.step == Step::AfterTheInstanceWent)
+                    watcher.reset();
                 break;
             case Step::WithinTheLimitOfTheWrites:
                 QuitSignals::endAtNext(kShortLimitMs);
@@ -366,5 +375,66 @@ TEST(QuitSignals, AfterTheLimitASignalEndsAWriteThatNeverReturns)
         EXPECT_TRUE(waitUntil([&] { return !catches(child.pid(), c.number); }));
         ::kill(child.pid(), c.number);
         EXPECT_TRUE(endedBy(child.end(), c.number));
+    }
+}
+
+// A signal the instance's thread does not read within its limit takes its default action,
+// whatever that thread does: it waits in the kernel for a write that never returns (where the
+// signal may wait to be handled on it), or it runs without reading. The process ends, killed by
+// the signal. One that it reads is the quit's: the process goes on past the limit.
+TEST(QuitSignals, ASignalNotReadWithinTheLimitEndsTheProcess)
+{
+    enum class Thread { WaitsInTheKernel, NeverReads, Reads };
+    const struct
+    {
+        const char* name;
+        int number;
+        Thread thread;
+    } cases[] = {
+        {"SIGTERM, the thread waiting in the kernel", SIGTERM, Thread::WaitsInTheKernel},
+        {"SIGHUP, the thread waiting in the kernel", SIGHUP, Thread::WaitsInTheKernel},
+        {"SIGINT, the thread running without reading", SIGINT, Thread::NeverReads},
+        {"SIGTERM, the thread reading it", SIGTERM, Thread::Reads},
+    };
+    constexpr int kShortLimitMs = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Child child([&](const std::function<void(char)>& mark) {
+            std::signal(c.number, SIG_DFL);
+            QuitSignals watcher(QuitSignals::defaultSignals(), kShortLimitMs);
+            if (!watcher.isActive())
+                ::_exit(10);
+            switch (c.thread) {
+            case Thread::WaitsInTheKernel:
+                mark('a');
+                KernelWait::untilTheProcessEnds();
+            case Thread::NeverReads:
+                mark('a');
+                for (;;)
+                    ::pause();
+            case Thread::Reads: {
+                QEventLoop loop;
+                QObject::connect(&watcher, &QuitSignals::requested, &loop, &QEventLoop::quit);
+                mark('a');
+                loop.exec();
+                mark('r');
+                // Past the limit, the request read: nothing more happens.
+                ::usleep(3 * kShortLimitMs * 1000);
+                return;
+            }
+            }
+        });
+        ASSERT_GT(child.pid(), 0);
+        ASSERT_EQ(child.nextMark(), 'a');
+        if (c.thread == Thread::WaitsInTheKernel)
+            ASSERT_TRUE(waitUntil([&] { return stateOf(child.pid()) == 'D'; })) << stateOf(child.pid());
+        ::kill(child.pid(), c.number);
+        const int status = child.end();
+        if (c.thread == Thread::Reads) {
+            EXPECT_EQ(child.reported(), "ar");
+            EXPECT_TRUE(endedOfItself(status)) << status;
+        } else {
+            EXPECT_TRUE(endedBy(status, c.number)) << status;
+        }
     }
 }

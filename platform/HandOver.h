@@ -56,6 +56,8 @@ public:
     // it a moment longer than its lock, so the name is tried for up to a second).
     bool listen(const QByteArray& name, QString* error = nullptr);
     bool isListening() const { return m_listenFd >= 0; }
+    // Whether the last listen failed because another socket holds the name.
+    bool nameTaken() const { return m_nameTaken; }
 
     // From now on every request, a waiting one too, is answered "ending". Any thread.
     void setEnding();
@@ -73,6 +75,7 @@ private:
     void handle(quint64 id);
 
     int m_listenFd = -1;
+    bool m_nameTaken = false;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::thread m_thread;

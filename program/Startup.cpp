@@ -85,7 +85,7 @@ QString key(const char* k)
 QString ensureFolder(const QString& parent, const QString& name)
 {
     const QString path = QDir(parent).filePath(name);
-    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+    if (Folders::makeFolder(path))
         return path;
     Alerts::messageBox(QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(path)),
                        QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());

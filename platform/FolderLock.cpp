@@ -95,7 +95,10 @@ FolderLock::Result FolderLock::tryTake()
         result = Result::Obstructed;
     } else {
         constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-        int fd = ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | kFlags, S_IRUSR | S_IWUSR);
+        int fd = present ? -1 : ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, S_IRUSR | S_IWUSR);
+        const bool made = fd >= 0;
+        if (fd < 0)
+            fd = ::openat(folderFd, name.constData(), O_RDWR | kFlags);
         if (fd < 0 && present)
             fd = ::openat(folderFd, name.constData(), O_RDONLY | kFlags);
         if (fd < 0 && present) {
@@ -108,6 +111,8 @@ FolderLock::Result FolderLock::tryTake()
             result = take(fd);
             if (result == Result::Taken)
                 fd = -1;
+            else if (result == Result::NoLocks && made)
+                ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
         }
         if (fd >= 0)
             ::close(fd);

@@ -11,7 +11,8 @@
 // itself, opened read-only and held until the object goes. It follows the folder's identity
 // whatever path reaches it, works on a read-only mount, and goes with the process however the
 // process ends. Where the folder's file system locks no folder (some network file systems),
-// an empty file ".lock" in the folder is locked instead; it is never written.
+// an empty file ".lock" in the folder is locked instead; it is never written, and a new one
+// that takes no lock either (a file system without locks) is removed again.
 class FolderLock
 {
 public:

@@ -45,10 +45,10 @@ SingleInstance::SingleInstance(const QString& preferenceFolder, QObject* parent)
     : QObject(parent)
     , m_folder(realFolder(preferenceFolder))
     , m_lock(m_folder)
+    , m_identity(m_lock.identity())
 {
-    const QByteArray identity = m_lock.identity();
-    if (!identity.isEmpty())
-        m_name = QByteArrayLiteral("nuvrik-dictionary/") + identity;
+    if (!m_identity.isEmpty())
+        m_name = QByteArrayLiteral("nuvrik-dictionary/") + m_identity;
 }
 
 SingleInstance::~SingleInstance()

@@ -62,6 +62,8 @@ public:
     bool isListening() const;
     // The socket's name in the abstract namespace (empty when the folder cannot be found).
     QByteArray serverName() const { return m_name; }
+    // The identity of the folder the lock is for (FolderLock::identity()) when the object was made.
+    QByteArray folderIdentity() const { return m_identity; }
 
     // The quit has begun: later starts are told so, and wait for this program's end. Safe at
     // any point of the end, from the owner's thread or an exit handler.
@@ -82,6 +84,7 @@ private:
 
     QString m_folder;
     FolderLock m_lock;
+    QByteArray m_identity;
     QByteArray m_name;
     QString m_refusal;
     HandOverServer* m_server = nullptr;

@@ -61,6 +61,18 @@ struct Start
     }
 };
 
+// In a child about to run a program: every signal as a new process has it (none blocked, none
+// ignored), whatever this process set.
+void defaultSignals()
+{
+    for (int number = 1; number < NSIG; ++number)
+        if (number != SIGKILL && number != SIGSTOP)
+            ::signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // How the environment of a start differs from the usual one: "NAME=value" sets, "-NAME" clears.
 using EnvChanges = std::vector<std::string>;
 
@@ -136,11 +148,7 @@ protected:
         if (s->pid == 0) {
             ::dup2(logFd, 1);
             ::dup2(logFd, 2);
-            for (int number : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ})
-                ::signal(number, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            defaultSignals();
             if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(126);
             ::execve(exe, argv, envp.data());
@@ -179,6 +187,15 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Whether the start's window has opened (its lookup thread is there).
+    static bool windowComesUp(Start& s)
+    {
+        const QDeadlineTimer deadline(kSettleMs);
+        while (!hasThread(s, "lookup") && s.alive() && !deadline.hasExpired())
+            QThread::msleep(20);
+        return hasThread(s, "lookup");
     }
 
     static ::testing::AssertionResult comesUp(Start& s)
@@ -271,9 +288,12 @@ public:
         auto b = std::make_unique<Background>();
         b->m_pid = ::fork();
         if (b->m_pid == 0) {
+            ::setpgid(0, 0);   // ended with what it starts
+            defaultSignals();
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
+        ::setpgid(b->m_pid, b->m_pid);
         if (b->m_pid <= 0)
             return nullptr;
         return b;
@@ -289,6 +309,7 @@ public:
         b->m_pid = ::fork();
         if (b->m_pid == 0) {
             ::close(ready[0]);
+            ::setpgid(0, 0);
             if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || !hold())
                 ::_exit(1);
             [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
@@ -306,6 +327,7 @@ public:
     ~Background() override
     {
         if (m_pid > 0) {
+            ::kill(-m_pid, SIGKILL);
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
@@ -661,28 +683,30 @@ TEST_F(OneProgram, AFolderReplacedUnderTheProgramTakesNoneOfItsWrites)
         QDir().mkpath(prefsDir());
         QDir().mkpath(supportDir());
         prepareFolders();
+        // Each program's start-up (its folder made, its store read) is done once its window
+        // is there.
         Start& first = start(QStringLiteral("the first start"));
-        ASSERT_TRUE(comesUp(first));
+        ASSERT_TRUE(windowComesUp(first));
+        const QDeadlineTimer written(kSettleMs);
+        while (!QFileInfo::exists(prefsFile()) && !written.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(QFileInfo::exists(prefsFile())) << "the first program's preference file";
         ASSERT_TRUE(deleted ? QDir(editionPrefsDir()).removeRecursively() : QDir().rename(editionPrefsDir(), aside));
         Start& second = start(QStringLiteral("a start on the new folder"));
-        ASSERT_TRUE(comesUp(second));
-        // Its start-up writes are done once its window is there.
-        const QDeadlineTimer deadline(kSettleMs);
-        while (!hasThread(second, "lookup") && second.alive() && !deadline.hasExpired())
-            QThread::msleep(20);
+        ASSERT_TRUE(windowComesUp(second));
         auto identity = [this] {
             struct stat st{};
             return ::stat(QFile::encodeName(prefsFile()).constData(), &st) == 0 ? std::to_string(st.st_ino) : std::string("none");
         };
+        // The new folder's program ends first, its file written; the first one's quit then
+        // leaves that file as it is.
+        EXPECT_TRUE(first.alive());
+        EXPECT_TRUE(endsWithStatusZero(second, SIGTERM));
         const std::string before = identity();
-        ::kill(first.pid, SIGTERM);
-        waitForEnds({&first}, 1);
-        EXPECT_EQ(first.status, 0);
+        EXPECT_TRUE(endsWithStatusZero(first, SIGTERM));
         EXPECT_EQ(identity(), before) << "the first program wrote into the new folder";
         EXPECT_TRUE(first.output().contains("was moved, replaced or deleted while the program ran"))
             << first.output().toStdString();
-        EXPECT_TRUE(second.alive());
-        EXPECT_TRUE(endsWithStatusZero(second, SIGTERM));
         endAll();
     }
 }

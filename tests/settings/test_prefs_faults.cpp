@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,6 +417,10 @@ TEST_F(PrefsFaults, AFolderReplacedWhileOpenTakesNoWrite)
             ASSERT_TRUE(p.writeToFile()) << p.lastError().toStdString();
             const QByteArray written = readAllBytes(file);
             p.setValue(QStringLiteral("LastPanel"), qint32(4));
+            // The program's lock keeps the folder open, so a deleted folder's number is not
+            // given to a new one meanwhile.
+            const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
             if (change == Change::Deleted)
                 ASSERT_TRUE(QDir(folder).removeRecursively());
             else
@@ -429,6 +434,7 @@ TEST_F(PrefsFaults, AFolderReplacedWhileOpenTakesNoWrite)
                                          .arg(folder));
             if (change != Change::Deleted)
                 EXPECT_EQ(readAllBytes(aside + QStringLiteral("/Preferences_02")), written);
+            ::close(held);
         }   // nor at the store's end
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList());

@@ -491,9 +491,10 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              QDir().mkpath(editionPrefsDir());
              for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
                  ::chmod(QFile::encodeName(f).constData(), 0755);
+             // (It waits for the lock: the check below takes it a moment.)
              standing.push_back(Background::command({QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
-                                                     QStringLiteral("--"), QStringLiteral("flock"), QStringLiteral("-n"),
-                                                     editionPrefsDir(), QStringLiteral("sleep"), QStringLiteral("600")}));
+                                                     QStringLiteral("--"), QStringLiteral("flock"), editionPrefsDir(),
+                                                     QStringLiteral("sleep"), QStringLiteral("600")}));
              EXPECT_TRUE(standing.back() && untilLockHeld(editionPrefsDir())) << "nobody's lock";
              return true;
          }},
@@ -524,8 +525,8 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              QFile lock(retired + QStringLiteral("/lock"));
              EXPECT_TRUE(lock.open(QIODevice::WriteOnly));
              lock.close();
-             standing.push_back(Background::command({QStringLiteral("flock"), QStringLiteral("-n"), lock.fileName(),
-                                                     QStringLiteral("sleep"), QStringLiteral("600")}));
+             standing.push_back(Background::command({QStringLiteral("flock"), lock.fileName(), QStringLiteral("sleep"),
+                                                     QStringLiteral("600")}));
              EXPECT_TRUE(standing.back() && untilLockHeld(lock.fileName())) << "the earlier version's lock";
              return true;
          },

@@ -101,7 +101,7 @@ FolderLock::Result FolderLock::tryTake()
             fd = ::openat(folderFd, name.constData(), O_RDWR | kFlags);
         if (fd < 0 && present)
             fd = ::openat(folderFd, name.constData(), O_RDONLY | kFlags);
-        if (fd < 0 && present) {
+        if (fd < 0 && present && errno != ENOENT) {   // (one that has just gone is no obstruction)
             m_obstruction = QStringLiteral("\"%1\" cannot be opened: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
             result = Result::Obstructed;
         } else if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -77,6 +77,7 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
     std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
     QElapsedTimer ending;                            // since the holder first said it is ending
     bool saidOthersLock = false;
+    bool waitedForNewHolder = false;
     for (;;) {
         // A program of an earlier version holds the folder as long as it holds its lock.
         if (FolderLock::retiredLockHeld(m_folder, retiredFolderName())) {
@@ -186,6 +187,12 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
                 if (listened == Listen::Failed)
                     return refuse((othersLock ? lockedByOthers : cannotBeLocked())
                                   + QStringLiteral(", and its name cannot stand for the lock: ") + error);
+                // Another start took the name while this one tried it (for up to a second): it
+                // is starting, and has the whole wait to answer, once.
+                if (!waitedForNewHolder) {
+                    deadline = QDeadlineTimer(waitMs);
+                    waitedForNewHolder = true;
+                }
             }
             QThread::msleep(kRetryMs);
             break;

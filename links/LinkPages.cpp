@@ -1,5 +1,6 @@
 #include "links/LinkPages.h"
 
+#include "platform/Folders.h"
 #include "platform/MacRoman.h"
 #include "platform/SafeFile.h"
 
@@ -75,11 +76,11 @@ bool LinkPages::ensureTree(QString* error) const
     const QString links = support.filePath(QString::fromLatin1(kLinksFolder));
     if (QFileInfo::exists(links) || QFileInfo(links).isSymLink())
         return true;
-    if (!support.mkdir(QString::fromLatin1(kLinksFolder)))
+    if (!Folders::makeFolder(links))
         return fail(QStringLiteral("cannot make %1").arg(links));
     const QDir linksDir(links);
     for (const QString& language : languageFolders())
-        if (!linksDir.mkdir(language))
+        if (!Folders::makeFolder(linksDir.filePath(language)))
             return fail(QStringLiteral("cannot make %1").arg(linksDir.filePath(language)));
     for (const BuiltIn& page : builtInPages(m_edition)) {
         const QByteArray bytes = MacRoman::encode(m_pages ? m_pages(page.id) : QString()) + '\n';

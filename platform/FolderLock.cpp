@@ -4,9 +4,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -23,9 +25,17 @@ int lockNow(int fd)
     return rc;
 }
 
-FolderLock::Result outcome(int code)
+QString kindOf(mode_t mode)
 {
-    return code == EWOULDBLOCK ? FolderLock::Result::HeldElsewhere : FolderLock::Result::NoLocks;
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a device");
 }
 
 } // namespace
@@ -51,48 +61,104 @@ QString FolderLock::fallbackName()
     return QStringLiteral(".lock");
 }
 
+void FolderLock::release()
+{
+    if (m_heldFd >= 0)
+        ::close(m_heldFd);
+    m_heldFd = -1;
+}
+
 FolderLock::Result FolderLock::tryTake()
 {
     if (m_heldFd >= 0)
         return Result::Taken;
+    m_obstruction.clear();
     const int folderFd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return Result::NoLocks;
-    if (lockNow(folderFd) == 0) {
-        m_heldFd = folderFd;
-        return Result::Taken;
-    }
-    const int code = errno;
-    if (code == EWOULDBLOCK) {
-        ::close(folderFd);
-        return Result::HeldElsewhere;
+    const Result folder = take(folderFd);
+    if (folder != Result::NoLocks) {
+        if (folder != Result::Taken)
+            ::close(folderFd);
+        return folder;
     }
     // A file system that locks no folder (a network file system emulates the lock with a
     // write lock, which a folder opened read-only cannot take): a file in it. Only a regular
     // file is opened, never through a link, never so that it could block; nothing is written.
+    const QString lockPath = m_folder + u'/' + fallbackName();
     const QByteArray name = QFile::encodeName(fallbackName());
     Result result = Result::NoLocks;
     struct stat st{};
     const bool present = ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!present || S_ISREG(st.st_mode)) {
+    if (present && !S_ISREG(st.st_mode)) {
+        m_obstruction = QStringLiteral("\"%1\" is %2, not a file to lock").arg(lockPath, kindOf(st.st_mode));
+        result = Result::Obstructed;
+    } else {
         constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-        int fd = ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | kFlags, S_IRUSR | S_IWUSR);
+        int fd = present ? -1 : ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, S_IRUSR | S_IWUSR);
+        const bool made = fd >= 0;
+        if (fd < 0)
+            fd = ::openat(folderFd, name.constData(), O_RDWR | kFlags);
         if (fd < 0 && present)
             fd = ::openat(folderFd, name.constData(), O_RDONLY | kFlags);
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            if (lockNow(fd) == 0) {
-                m_heldFd = fd;
+        if (fd < 0 && present && errno != ENOENT) {   // (one that has just gone is no obstruction)
+            m_obstruction = QStringLiteral("\"%1\" cannot be opened: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+            result = Result::Obstructed;
+        } else if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            m_obstruction = QStringLiteral("\"%1\" is %2, not a file to lock").arg(lockPath, kindOf(st.st_mode));
+            result = Result::Obstructed;
+        } else if (fd >= 0) {
+            result = take(fd);
+            if (result == Result::Taken)
                 fd = -1;
-                result = Result::Taken;
-            } else {
-                result = outcome(errno);
-            }
+            else if (result == Result::NoLocks && made)
+                ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
         }
         if (fd >= 0)
             ::close(fd);
     }
     ::close(folderFd);
     return result;
+}
+
+FolderLock::Result FolderLock::take(int fd)
+{
+    if (lockNow(fd) == 0) {
+        m_heldFd = fd;
+        return Result::Taken;
+    }
+    if (errno != EWOULDBLOCK)
+        return Result::NoLocks;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0) {
+        m_heldDevice = st.st_dev;
+        m_heldInode = st.st_ino;
+    }
+    return Result::HeldElsewhere;
+}
+
+std::optional<FolderLock::Holder> FolderLock::holder() const
+{
+    // Each line: "<n>: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> <start> <end>", a
+    // waiting lock with "->" after the number.
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray held = QByteArray::number(::major(m_heldDevice), 16).rightJustified(2, '0') + ':'
+                          + QByteArray::number(::minor(m_heldDevice), 16).rightJustified(2, '0') + ':'
+                          + QByteArray::number(quint64(m_heldInode));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) == "->" || fields.at(1) != "FLOCK" || fields.at(5) != held)
+            continue;
+        bool ok = false;
+        const pid_t pid = pid_t(fields.at(4).toLong(&ok));
+        struct stat st{};
+        if (!ok || pid <= 0 || ::stat(QByteArray("/proc/" + fields.at(4)).constData(), &st) != 0)
+            return std::nullopt;
+        return Holder{pid, st.st_uid};
+    }
+    return std::nullopt;
 }
 
 bool FolderLock::folderTakesFiles() const
@@ -103,10 +169,10 @@ bool FolderLock::folderTakesFiles() const
         && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-QByteArray FolderLock::identity() const
+QByteArray FolderLock::identityOf(const QString& folder)
 {
     struct stat st{};
-    if (::stat(QFile::encodeName(m_folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return QByteArray();
     return QByteArray::number(quint64(st.st_dev), 16) + '-' + QByteArray::number(quint64(st.st_ino), 16);
 }
@@ -151,4 +217,19 @@ void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& n
         ::close(lockFd);
     }
     ::rmdir(encoded.constData());
+}
+
+bool FolderLock::retiredLockHeld(const QString& folder, const QString& name)
+{
+    const QString path = folder + u'/' + name;
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    const QByteArray lock = QFile::encodeName(path + QStringLiteral("/lock"));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockNow(fd) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);   // drops the lock when it was taken
+    return held;
 }

@@ -4,12 +4,15 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <sys/types.h>
 
 // A lock on a folder that leaves nothing on disk: an advisory lock (flock) on the folder
 // itself, opened read-only and held until the object goes. It follows the folder's identity
 // whatever path reaches it, works on a read-only mount, and goes with the process however the
 // process ends. Where the folder's file system locks no folder (some network file systems),
-// an empty file ".lock" in the folder is locked instead; it is never written.
+// an empty file ".lock" in the folder is locked instead; it is never written, and a new one
+// that takes no lock either (a file system without locks) is removed again.
 class FolderLock
 {
 public:
@@ -22,12 +25,27 @@ public:
     enum class Result {
         Taken,          // held by this object
         HeldElsewhere,  // another open of the folder (another program) holds it
-        NoLocks         // nothing here can be locked: a missing or unreadable folder, a file
+        NoLocks,        // nothing here can be locked: a missing or unreadable folder, a file
                         // system without locks where no lock file can be made or locked
+        Obstructed      // the folder takes no lock, and what stands at the lock file's name
+                        // is no file to lock (obstruction() says what)
     };
     // Takes the lock without waiting; Taken again once held.
     Result tryTake();
     bool isHeld() const { return m_heldFd >= 0; }
+    // Lets the lock go.
+    void release();
+    // After Obstructed: what stands in the way, naming the lock file.
+    QString obstruction() const { return m_obstruction; }
+
+    // The process that holds the lock (after HeldElsewhere), as the system lists it: none when
+    // it cannot be found (gone, or in another process namespace).
+    struct Holder
+    {
+        pid_t pid = 0;
+        uid_t uid = 0;
+    };
+    std::optional<Holder> holder() const;
 
     // Whether the folder takes new files (a folder that cannot, or a missing one, keeps nothing
     // a program could save there).
@@ -35,7 +53,8 @@ public:
 
     // A name for the folder's identity (its device and inode): the same for every path that
     // reaches the folder; empty when the folder cannot be found.
-    QByteArray identity() const;
+    QByteArray identity() const { return identityOf(m_folder); }
+    static QByteArray identityOf(const QString& folder);
 
     // The fallback lock file's name in the folder.
     static QString fallbackName();
@@ -44,12 +63,22 @@ public:
     // subfolder `name`, only when it is a folder of this user's that holds nothing but a lock
     // file no program holds and a socket (by those names). Anything else stays.
     static void removeRetiredLockFolder(const QString& folder, const QString& name);
+    // Whether a program of such a version holds that lock: the subfolder `name` is a folder of
+    // this user's whose regular file "lock" is locked.
+    static bool retiredLockHeld(const QString& folder, const QString& name);
 
     // For tests: stands in for flock(2) (a file system without locks, say); an empty function
     // restores the system's call.
     static void setLockCallForTests(std::function<int(int fd, int operation)> call);
 
 private:
+    // Locks fd, kept as the lock once taken.
+    Result take(int fd);
+
     QString m_folder;
     int m_heldFd = -1;
+    // What was found held: its device and inode.
+    dev_t m_heldDevice = 0;
+    ino_t m_heldInode = 0;
+    QString m_obstruction;
 };

@@ -13,4 +13,9 @@ public:
     // The program's resources folder: "resources" beside the executable's folder, else the
     // build tree's resources folder.
     static QString resourcesFolder();
+
+    // Makes the folder at path with every missing folder above it, each readable, writable
+    // and searchable by the user alone (0700), as the base-directory rules ask; folders that
+    // are there already stay as they are. Whether the folder is there now.
+    static bool makeFolder(const QString& path);
 };

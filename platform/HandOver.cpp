@@ -182,6 +182,7 @@ bool HandOverServer::listen(const QByteArray& name, QString* error)
     if (rc != 0 || ::listen(fd, 64) != 0) {
         const int code = errno;
         ::close(fd);
+        m_nameTaken = code == EADDRINUSE;
         return fail(code == EADDRINUSE ? QStringLiteral("another program holds the name \"@%1\"").arg(QString::fromUtf8(name))
                                        : QString::fromLocal8Bit(std::strerror(code)));
     }

@@ -72,6 +72,8 @@ public:
     // it a moment longer than its lock, so the name is tried for up to a second).
     bool listen(const QByteArray& name, QString* error = nullptr);
     bool isListening() const { return m_listenFd >= 0; }
+    // Whether the last listen failed because another socket holds the name.
+    bool nameTaken() const { return m_nameTaken; }
 
     // The program's start-up is over, its event loop runs: from now on a request the owner's
     // thread does not get to in time is answered "busy", no longer "starting". Any thread.
@@ -98,6 +100,7 @@ private:
     void handle(quint64 id);
 
     int m_listenFd = -1;
+    bool m_nameTaken = false;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::thread m_thread;

@@ -111,6 +111,9 @@ private:
 
     QuitControl* m_quit = nullptr;
     bool m_inEventLoop = false;
+    // The identity of the preference folder the program locked (empty without a lock check):
+    // the start goes on only in that folder.
+    QByteArray m_lockedFolder;
 };
 
 // The application object, or nullptr when no App exists (yet).

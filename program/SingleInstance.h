@@ -19,12 +19,17 @@ class HandOverServer;
 //
 // The lock decides who runs. A start that finds it held asks the holder: "done" hands the
 // start over; "starting" (the holder's thread busy with its start-up) makes it wait for the
-// start-up, up to a minute, and ask again; "ending" makes it wait, as long as the holder keeps
-// saying so, and then take the lock (of several starts waiting, one runs, and the others are
-// handed over to it); "busy" makes it ask again within its wait. A start ends with its reason
-// only when the holder is another user's program, or neither answers nor ends within the
-// wait. Where nothing can be locked, a start runs when the folder takes no file (two programs
-// that can save nothing cannot overwrite each other), and otherwise ends.
+// start-up, up to a minute, and ask again; "busy" makes it ask again within its wait; "ending"
+// makes it wait, as long as the holder keeps saying so up to a limit, and then take the lock (of
+// several starts waiting, one runs, and the others are handed over to it). Where the folder
+// takes no lock (a file system without locks), or a process of another user holds it, the name
+// is the lock: binding it is atomic, so the start that binds it runs and the others ask it. A
+// program that holds the lock runs even when the name is taken, and says so. A program of an
+// earlier version holds the folder while it holds its lock file in the retired folder: a start
+// waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
+// its reason only when another user's program holds the folder or the name of a program of the
+// user's, when the holder neither answers nor ends within the wait, or when what stands at the
+// lock file's name takes no lock.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -32,6 +37,8 @@ public:
     // How long a later start waits for the running program's answer (it may be busy a moment,
     // or starting), counted again from each answer that it is ending.
     static constexpr int kHandOverMs = 10000;
+    // How long a later start waits for a program that keeps saying it is ending.
+    static constexpr int kEndingLimitMs = 60000;
     // The private folder earlier versions of the program kept their lock in; removed where it
     // is the program's own.
     static QString retiredFolderName();
@@ -43,12 +50,13 @@ public:
     enum class Claim {
         Alone,       // this start runs (the lock taken, or nothing to lock and nothing to save)
         HandedOver,  // the running program showed its window: this start ends
-        Refused      // another user's program holds the folder, no answer in time, or a folder
-                     // that cannot be locked but takes files: this start ends; refusal() says why
+        Refused      // see above: this start ends; refusal() says why
     };
     // The start-up check: takes the lock and listens, or else asks the program holding the
     // lock to re-open, waiting up to waitMs for its answer (from each "ending" answer anew).
-    Claim claim(int waitMs = kHandOverMs);
+    // A holder that keeps saying it is ending for endingLimitMs ends the wait: the start is
+    // refused.
+    Claim claim(int waitMs = kHandOverMs, int endingLimitMs = kEndingLimitMs);
     // Why the last claim was refused.
     QString refusal() const { return m_refusal; }
 
@@ -56,6 +64,8 @@ public:
     bool isListening() const;
     // The socket's name in the abstract namespace (empty when the folder cannot be found).
     QByteArray serverName() const { return m_name; }
+    // The identity of the folder the lock is for (FolderLock::identity()) when the object was made.
+    QByteArray folderIdentity() const { return m_identity; }
 
     // The program's start-up is over (its event loop runs): until then a later start that this
     // program's thread does not get to in time is told it is starting, and waits. Any thread.
@@ -73,11 +83,15 @@ signals:
     void reopenRequested();
 
 private:
-    void listen();
+    enum class Listen { Listening, NameTaken, Failed };
+    // Listens under the folder's name; the reason in error when it cannot.
+    Listen listen(QString* error);
     Claim refuse(const QString& reason);
+    QString cannotBeLocked() const;
 
     QString m_folder;
     FolderLock m_lock;
+    QByteArray m_identity;
     QByteArray m_name;
     QString m_refusal;
     HandOverServer* m_server = nullptr;

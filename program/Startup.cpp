@@ -20,6 +20,7 @@
 #include "platform/RepeatingTimer.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
+#include "platform/FolderLock.h"
 #include "platform/Folders.h"
 #include "platform/Localizer.h"
 #include "platform/ProcessSignals.h"
@@ -85,7 +86,7 @@ QString key(const char* k)
 QString ensureFolder(const QString& parent, const QString& name)
 {
     const QString path = QDir(parent).filePath(name);
-    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+    if (Folders::makeFolder(path))
         return path;
     Alerts::messageBox(QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(path)),
                        QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
@@ -277,6 +278,13 @@ bool App::Event_Open()
     EIFolder = ensureFolder(makerPrefs, dictFolder);
     if (EIFolder.isEmpty())
         return false;
+    // The folder locked at start-up, not one that took its place since (the lock stays there).
+    if (!m_lockedFolder.isEmpty() && FolderLock::identityOf(EIFolder) != m_lockedFolder) {
+        showMessageBox(QStringLiteral("The preference folder \"%1\" was moved, replaced or deleted while the program "
+                                      "started.").arg(QDir::toNativeSeparators(EIFolder)),
+                       QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+        return false;
+    }
     EIFolder2 = ensureFolder(makerSupport, dictFolder);
     if (EIFolder2.isEmpty())
         return false;

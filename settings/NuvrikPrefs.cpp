@@ -401,6 +401,12 @@ bool NuvrikPrefs::canSave()
 
 bool NuvrikPrefs::composeLocked(QByteArray* composed)
 {
+    const QString folder = QFileInfo(m_file).path();
+    if (!m_folder.isEmpty() && FolderLock::identityOf(folder) != m_folder) {
+        m_lastError = QStringLiteral("the preference folder \"%1\" was moved, replaced or deleted while the program ran; "
+                                     "nothing is written").arg(folder);
+        return false;
+    }
     if (m_readResult == PrefsReadResult::Damaged) {
         m_lastError = QStringLiteral("the preference file was damaged; nothing is written");
         return false;

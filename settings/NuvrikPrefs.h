@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/FolderLock.h"
 #include "platform/SafeFile.h"
 #include "settings/PrefValue.h"
 #include "settings/PrefsError.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QString>
 #include <map>
@@ -62,8 +64,9 @@ public:
     NuvrikPrefs& operator=(const NuvrikPrefs&) = delete;
 
     // Rewrites this store's section (moved to the end), keeps other sections byte for byte,
-    // drops empty ones; atomic replace. Returns false (see lastError()) on failure, and always
-    // for a store whose file was damaged.
+    // drops empty ones; atomic replace. Returns false (see lastError()) on failure, always for
+    // a store whose file was damaged, and once the folder at the file's folder's path is no
+    // longer the one it was when the store was made (moved, replaced or deleted).
     // A symbolic link in the file's place is written through only to a sound preference file;
     // any other link is itself replaced (likewise the backup's). A replaced file stays writable
     // by its owner.
@@ -173,6 +176,9 @@ private:
 
     QString m_version;
     QString m_file;
+    // The identity of the file's folder when the store was made: a write goes only into that
+    // folder, never into one that took its place since (the program's lock stays on the first).
+    QByteArray m_folder = FolderLock::identityOf(QFileInfo(m_file).path());
     std::map<QString, PrefValue> m_read;
     bool m_changed = false;
     bool m_imported = false;

@@ -19,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+#include <cstring>
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +61,18 @@ struct Start
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
+
+// In a child about to run a program: every signal as a new process has it (none blocked, none
+// ignored), whatever this process set.
+void defaultSignals()
+{
+    for (int number = 1; number < NSIG; ++number)
+        if (number != SIGKILL && number != SIGSTOP)
+            ::signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 // How the environment of a start differs from the usual one: "NAME=value" sets, "-NAME" clears.
 using EnvChanges = std::vector<std::string>;
@@ -133,11 +149,7 @@ protected:
         if (s->pid == 0) {
             ::dup2(logFd, 1);
             ::dup2(logFd, 2);
-            for (int number : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ})
-                ::signal(number, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            defaultSignals();
             if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(126);
             ::execve(exe, argv, envp.data());
@@ -150,7 +162,7 @@ protected:
 
     // Whether the program runs with its start-up over: a later start of the program's user is
     // handed over to it (its event loop runs the re-open; while it starts it says so).
-    bool isUp(Start& s, As as) const
+    bool isUp(Start& s, As as = As::Me) const
     {
         if (!s.alive())
             return false;
@@ -164,6 +176,27 @@ protected:
         int status = 0;
         return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
                && s.alive();
+    }
+
+    // Whether a thread of that name runs in the start's process.
+    static bool hasThread(Start& s, const QByteArray& name)
+    {
+        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(s.pid), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            QFile comm(tasks.next() + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the start's window has opened (its lookup thread is there).
+    static bool windowComesUp(Start& s)
+    {
+        const QDeadlineTimer deadline(kSettleMs);
+        while (!hasThread(s, "lookup") && s.alive() && !deadline.hasExpired())
+            QThread::msleep(20);
+        return hasThread(s, "lookup");
     }
 
     ::testing::AssertionResult comesUp(Start& s, As as = As::Me) const
@@ -232,8 +265,99 @@ bool run(const QString& program, const QStringList& arguments)
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// What a row puts in place for its life: a mount, a process.
+class Standing
+{
+public:
+    virtual ~Standing() = default;
+};
+
+// A process for the life of the object (one that holds a lock or a name), killed at its end.
+class Background : public Standing
+{
+public:
+    // The command (argv[0] found on the path).
+    static std::unique_ptr<Background> command(const QStringList& command)
+    {
+        std::vector<QByteArray> args;
+        for (const QString& a : command)
+            args.push_back(QFile::encodeName(a));
+        std::vector<char*> argv;
+        for (QByteArray& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        auto b = std::make_unique<Background>();
+        b->m_pid = ::fork();
+        if (b->m_pid == 0) {
+            ::setpgid(0, 0);   // ended with what it starts
+            defaultSignals();
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::setpgid(b->m_pid, b->m_pid);
+        if (b->m_pid <= 0)
+            return nullptr;
+        return b;
+    }
+    // A child of the user nobody that runs hold (system calls only: true once it holds what
+    // it is to hold), then waits for its end; none when hold fails.
+    static std::unique_ptr<Background> asNobody(const std::function<bool()>& hold)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return nullptr;
+        auto b = std::make_unique<Background>();
+        b->m_pid = ::fork();
+        if (b->m_pid == 0) {
+            ::close(ready[0]);
+            ::setpgid(0, 0);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || !hold())
+                ::_exit(1);
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool held = b->m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!held)
+            return nullptr;
+        return b;
+    }
+    ~Background() override
+    {
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGKILL);
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Whether a process holds the lock on path (flock(1) cannot take it).
+bool lockHeld(const QString& path)
+{
+    return !run(QStringLiteral("flock"), {QStringLiteral("-n"), path, QStringLiteral("true")});
+}
+
+// Waits until the lock on path is held.
+bool untilLockHeld(const QString& path)
+{
+    const QDeadlineTimer deadline(kSettleMs);
+    while (!lockHeld(path))
+        if (deadline.hasExpired())
+            return false;
+        else
+            QThread::msleep(20);
+    return true;
+}
+
 // A file system mounted over a folder for the life of the object.
-class Mount
+class Mount : public Standing
 {
 public:
     // The folder made read-only where it is (a read-only bind mount).
@@ -258,7 +382,7 @@ public:
         return m;
     }
     explicit Mount(const QString& folder) : m_folder(folder) {}
-    ~Mount()
+    ~Mount() override
     {
         if (m_mounted)
             run(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
@@ -301,8 +425,13 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         const char* reason = "";  // on the terminal of each refused start
         // Prepares the folder (after the first run of a "used before" folder): false skips the
         // row where this machine cannot make the state.
-        std::function<bool(std::vector<std::unique_ptr<Mount>>&)> prepare = {};
+        std::function<bool(std::vector<std::unique_ptr<Standing>>&)> prepare = {};
         EnvChanges firstEnv = {};
+        // Once the later starts have begun: what the row does meanwhile (ends what it put in
+        // place, say).
+        std::function<void(std::vector<Start*>&, std::vector<std::unique_ptr<Standing>>&)> meanwhile = {};
+        bool reachable = true;       // the program that runs is handed a start of its user over
+        bool preparedStays = true;   // what the row made of a lock is there at the end
     };
     const QString link = tmp.filePath(QStringLiteral("prefs-link"));
     const QString otherRuntime = tmp.filePath(QStringLiteral("runtime-2"));
@@ -314,6 +443,10 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
     std::vector<Later> slowStarts;
     for (int i = 1; i <= 10; ++i)
         slowStarts.push_back({"a start on a slow disk", slowDisk});
+    const std::string preloaded = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+    const EnvChanges noLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=none", preloaded};
+    const EnvChanges noFolderLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=files", preloaded};
+    const QString retired = editionPrefsDir() + u'/' + SingleInstance::retiredFolderName();
     const Row rows[] = {
         {"no program", First::None, As::Me, {{"a start", {}}}, 1},
         {"a live program", First::Runs, As::Me, {{"a later start", {}}}},
@@ -327,7 +460,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
          {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1, 0, "", {}, slowDisk},
         {"ten starts at once on a slow disk, none running", First::None, As::Me, slowStarts, 1},
         {"a read-only folder used before", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
-         [this](std::vector<std::unique_ptr<Mount>>& mounts) {
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
              // A run leaves its preference file; an earlier version left its lock folder too.
              Start& earlier = start(QStringLiteral("an earlier run"));
              const bool ran = comesUp(earlier) && endsWithStatusZero(earlier, SIGTERM);
@@ -336,19 +469,19 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              QFile lock(editionPrefsDir() + QStringLiteral("/.running/lock"));
              EXPECT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write("/gone/socket\n") > 0);
              lock.close();
-             mounts.push_back(Mount::readOnly(prefsDir()));
-             return mounts.back() != nullptr;
+             standing.push_back(Mount::readOnly(prefsDir()));
+             return standing.back() != nullptr;
          }},
         {"a read-only folder never used", First::Runs, As::Me,
          {{"a later start with another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.toStdString()}}}, 0, 0, "",
-         [this](std::vector<std::unique_ptr<Mount>>& mounts) {
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
              QDir().mkpath(editionPrefsDir());
-             mounts.push_back(Mount::readOnly(prefsDir()));
-             return mounts.back() != nullptr;
+             standing.push_back(Mount::readOnly(prefsDir()));
+             return standing.back() != nullptr;
          }},
         {"another user's live program", First::Runs, As::Nobody, {{"this user's start", {}}}, 0, 1,
          "is in use by a program of another user (nobody)",
-         [this](std::vector<std::unique_ptr<Mount>>&) {
+         [this](std::vector<std::unique_ptr<Standing>>&) {
              if (::geteuid() != 0)
                  return false;
              // Everything the program of nobody's uses is open to it; the database is read.
@@ -358,10 +491,76 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
              return true;
          }},
+        {"another user's lock on an old folder open to everyone", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
+             if (::geteuid() != 0)
+                 return false;
+             QDir().mkpath(editionPrefsDir());
+             for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
+                 ::chmod(QFile::encodeName(f).constData(), 0755);
+             // (It waits for the lock: the check below takes it a moment.)
+             standing.push_back(Background::command({QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
+                                                     QStringLiteral("--"), QStringLiteral("flock"), editionPrefsDir(),
+                                                     QStringLiteral("sleep"), QStringLiteral("600")}));
+             EXPECT_TRUE(standing.back() && untilLockHeld(editionPrefsDir())) << "nobody's lock";
+             return true;
+         }},
+        {"another user's program holding the name of this user's", First::Runs, As::Me, {{"a later start", {}}}, 0, 1,
+         "is in use by a program of yours that later starts cannot reach: a program of another user (nobody) holds its name",
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
+             if (::geteuid() != 0)
+                 return false;
+             const QByteArray name = SingleInstance(editionPrefsDir()).serverName();
+             standing.push_back(Background::asNobody([name] {
+                 sockaddr_un address{};
+                 address.sun_family = AF_UNIX;
+                 std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                 return fd >= 0 && !name.isEmpty()
+                     && ::bind(fd, reinterpret_cast<sockaddr*>(&address),
+                               socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()))) == 0
+                     && ::listen(fd, 8) == 0;
+             }));
+             EXPECT_TRUE(standing.back()) << "nobody's program";
+             return true;
+         },
+         {}, {}, false},
+        {"an earlier version still running", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
+         [&retired](std::vector<std::unique_ptr<Standing>>& standing) {
+             QDir().mkpath(retired);
+             QFile::setPermissions(retired, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             QFile lock(retired + QStringLiteral("/lock"));
+             EXPECT_TRUE(lock.open(QIODevice::WriteOnly));
+             lock.close();
+             standing.push_back(Background::command({QStringLiteral("flock"), lock.fileName(), QStringLiteral("sleep"),
+                                                     QStringLiteral("600")}));
+             EXPECT_TRUE(standing.back() && untilLockHeld(lock.fileName())) << "the earlier version's lock";
+             return true;
+         },
+         {},
+         // The start waits for the earlier version's end (it says so), then runs.
+         [this](std::vector<Start*>& later, std::vector<std::unique_ptr<Standing>>& standing) {
+             Start& s = *later.front();
+             const QByteArray waits = "An earlier version of the program holds the preference folder; this start waits for its end.";
+             const QDeadlineTimer deadline(kSettleMs);
+             while (!s.output().contains(waits) && !isUp(s) && s.alive() && !deadline.hasExpired())
+                 QThread::msleep(20);
+             EXPECT_FALSE(isUp(s)) << "it runs beside the earlier version";
+             EXPECT_TRUE(s.output().contains(waits)) << s.output().toStdString();
+             standing.clear();   // the earlier version's end
+         },
+         true, false},
+        {"a file system without locks", First::Runs, As::Me, {{"start 1", noLocks}, {"start 2", noLocks}}, 0, 0, "", {},
+         noLocks},
+        {"a FIFO at the lock file's name, where folders take no lock", First::None, As::Me, {{"a start", noFolderLocks}}, 0,
+         1, "/.lock\" is a FIFO, not a file to lock", [this](std::vector<std::unique_ptr<Standing>>&) {
+             QDir().mkpath(editionPrefsDir());
+             return ::mkfifo(QFile::encodeName(editionPrefsDir() + QStringLiteral("/.lock")).constData(), 0600) == 0;
+         }},
         {"a full disk", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
-         [this](std::vector<std::unique_ptr<Mount>>& mounts) {
-             mounts.push_back(Mount::small(prefsDir()));
-             if (!mounts.back())
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
+             standing.push_back(Mount::small(prefsDir()));
+             if (!standing.back())
                  return false;
              QDir().mkpath(editionPrefsDir());
              fill(prefsDir());
@@ -384,8 +583,8 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         ASSERT_TRUE(QFile::link(prefsDir(), link));
         prepareFolders();
         const QStringList onDiskBefore = lockEntries({otherRuntime, missing});
-        std::vector<std::unique_ptr<Mount>> mounts;
-        if (r.prepare && !r.prepare(mounts)) {
+        std::vector<std::unique_ptr<Standing>> standing;
+        if (r.prepare && !r.prepare(standing)) {
             std::printf("[ SKIPPED  ] %s: this machine cannot make the state\n", r.state);
             continue;
         }
@@ -408,6 +607,8 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         std::vector<Start*> later;
         for (const Later& l : r.later)
             later.push_back(&start(QString::fromLatin1(l.what), l.env, l.as));
+        if (r.meanwhile)
+            r.meanwhile(later, standing);
 
         // Every later start that is not to run ends (the first, ending, too).
         const int laterEnd = int(later.size()) - r.laterRuns;
@@ -448,27 +649,77 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
             EXPECT_EQ(first->status, 0) << "the quitting program";
         if (r.first == First::Runs)
             running.push_back(first);
-        // One program runs, and it serves a later start of its user.
-        if (running.size() != 1u) {
+        // One program runs (none where every start ends), and it serves a later start of its
+        // user.
+        const size_t runners = (r.first == First::Runs ? 1u : 0u) + size_t(r.laterRuns);
+        if (running.size() != runners) {
             ADD_FAILURE() << running.size() << " programs run on the folder";
             endAll();
             continue;
         }
         for (auto& s : starts)
-            if (s.get() != running.front())
-                EXPECT_FALSE(s->alive()) << s->what.toStdString() << " runs beside it";
-        const As runnerAs = running.front() == first ? r.firstAs : As::Me;
-        Start& probe = start(QStringLiteral("a probe"), {}, runnerAs);
-        waitForEnds({&probe}, 1);
-        EXPECT_EQ(probe.status, 0) << "the probe: " << probe.output().toStdString();
-        EXPECT_TRUE(running.front()->alive());
-        EXPECT_TRUE(endsWithStatusZero(*running.front(), SIGTERM));
+            if (running.empty() || s.get() != running.front())
+                EXPECT_FALSE(s->alive()) << s->what.toStdString() << " runs";
+        if (!running.empty()) {
+            const As runnerAs = running.front() == first ? r.firstAs : As::Me;
+            if (r.reachable) {
+                Start& probe = start(QStringLiteral("a probe"), {}, runnerAs);
+                waitForEnds({&probe}, 1);
+                EXPECT_EQ(probe.status, 0) << "the probe: " << probe.output().toStdString();
+            }
+            EXPECT_TRUE(running.front()->alive());
+            EXPECT_TRUE(endsWithStatusZero(*running.front(), SIGTERM));
+        }
 
         // Nothing of the lock is left: what stood before (an earlier version's folder on a
         // read-only disk) stays as it was.
-        mounts.clear();
+        standing.clear();
         const QStringList left = lockEntries({otherRuntime, missing});
-        EXPECT_EQ(left.join(u'\n').toStdString(), (r.prepare ? onDiskPrepared : onDiskBefore).join(u'\n').toStdString());
+        EXPECT_EQ(left.join(u'\n').toStdString(),
+                  (r.prepare && r.preparedStays ? onDiskPrepared : onDiskBefore).join(u'\n').toStdString());
         starts.clear();
+    }
+}
+
+// The preference folder moved away, or deleted, while the program runs, and a start makes a
+// new one: that start runs on the new folder (the first program's lock stays on its own), and
+// the first program's quit writes nothing into the new folder; it says why on its terminal.
+TEST_F(OneProgram, AFolderReplacedUnderTheProgramTakesNoneOfItsWrites)
+{
+    buildDatabase();
+    quitApp();
+    const QString aside = tmp.filePath(QStringLiteral("prefs-aside"));
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "moved away");
+        for (const QString& f : {prefsDir(), supportDir(), home(), runtime(), temporary(), aside})
+            QDir(f).removeRecursively();
+        QDir().mkpath(prefsDir());
+        QDir().mkpath(supportDir());
+        prepareFolders();
+        // Each program's start-up (its folder made, its store read) is done once its window
+        // is there.
+        Start& first = start(QStringLiteral("the first start"));
+        ASSERT_TRUE(windowComesUp(first));
+        const QDeadlineTimer written(kSettleMs);
+        while (!QFileInfo::exists(prefsFile()) && !written.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(QFileInfo::exists(prefsFile())) << "the first program's preference file";
+        ASSERT_TRUE(deleted ? QDir(editionPrefsDir()).removeRecursively() : QDir().rename(editionPrefsDir(), aside));
+        Start& second = start(QStringLiteral("a start on the new folder"));
+        ASSERT_TRUE(windowComesUp(second));
+        auto identity = [this] {
+            struct stat st{};
+            return ::stat(QFile::encodeName(prefsFile()).constData(), &st) == 0 ? std::to_string(st.st_ino) : std::string("none");
+        };
+        // The new folder's program ends first, its file written; the first one's quit then
+        // leaves that file as it is.
+        EXPECT_TRUE(first.alive());
+        EXPECT_TRUE(endsWithStatusZero(second, SIGTERM));
+        const std::string before = identity();
+        EXPECT_TRUE(endsWithStatusZero(first, SIGTERM));
+        EXPECT_EQ(identity(), before) << "the first program wrote into the new folder";
+        EXPECT_TRUE(first.output().contains("was moved, replaced or deleted while the program ran"))
+            << first.output().toStdString();
+        endAll();
     }
 }

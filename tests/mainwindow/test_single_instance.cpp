@@ -174,6 +174,109 @@ socklen_t abstractAddress(const QByteArray& name, sockaddr_un* address)
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
 }
 
+// Stands in for flock(2) for the object's life: a file system that locks nothing, say.
+class LockCallGuard
+{
+public:
+    explicit LockCallGuard(std::function<int(int fd, int operation)> call) { FolderLock::setLockCallForTests(std::move(call)); }
+    ~LockCallGuard() { FolderLock::setLockCallForTests({}); }
+};
+
+// Every flock fails as on a network file system without a lock service.
+int noLocks(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+// A process of the user nobody on a folder (system calls only), until end(): it holds the
+// folder's lock, or the folder's hand-over name, or both; it accepts every connection to the
+// name and keeps what each brings until the other side hangs up.
+class NobodyHolds
+{
+public:
+    struct Received
+    {
+        int connections = 0;
+        int bytes = 0;
+    };
+
+    NobodyHolds(const QString& folder, bool lock, bool name)
+    {
+        const QByteArray path = QFile::encodeName(folder);
+        const QByteArray serverName = SingleInstance(folder).serverName();
+        int up[2];     // the child: ready, then what it received
+        int down[2];   // closed by end(): the child ends
+        if (::pipe(up) != 0 || ::pipe(down) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(100);
+            const int folderFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+            if (lock && (folderFd < 0 || ::flock(folderFd, LOCK_EX | LOCK_NB) != 0))
+                ::_exit(1);
+            int server = -1;
+            if (name) {
+                server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                const socklen_t length = abstractAddress(serverName, &address);
+                if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(server, 8) != 0)
+                    ::_exit(2);
+            }
+            if (::write(up[1], "r", 1) != 1)
+                ::_exit(3);
+            Received received;
+            for (;;) {
+                pollfd fds[2] = {{down[0], POLLIN, 0}, {server, POLLIN, 0}};
+                if (::poll(fds, server >= 0 ? 2 : 1, -1) < 0 || fds[0].revents)
+                    break;
+                const int client = ::accept(server, nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                ++received.connections;
+                char bytes[64];
+                pollfd c{client, POLLIN, 0};
+                ssize_t n;
+                while (::poll(&c, 1, 5000) == 1 && (n = ::read(client, bytes, sizeof bytes)) > 0)
+                    received.bytes += int(n);
+                ::close(client);
+            }
+            ::_exit(::write(up[1], &received, sizeof received) == sizeof received ? 0 : 4);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        m_up = up[0];
+        m_down = down[1];
+        char byte = 0;
+        m_ready = m_pid > 0 && ::read(m_up, &byte, 1) == 1;
+    }
+    ~NobodyHolds() { end(); }
+    bool ready() const { return m_ready; }
+    // Ends the process: what it received.
+    Received end()
+    {
+        Received received;
+        if (m_pid <= 0)
+            return received;
+        ::close(m_down);
+        if (::read(m_up, &received, sizeof received) != sizeof received)
+            received = {-1, -1};
+        ::close(m_up);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        return received;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_up = -1;
+    int m_down = -1;
+    bool m_ready = false;
+};
+
 // A child process of the user nobody running body (system calls only); its exit status.
 int asNobody(const std::function<int()>& body, const std::function<void()>& whileItRuns = {})
 {
@@ -321,7 +424,7 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
     } rows[] = {
         {"lock and socket", Shape::LockAndSocket, true},
         {"lock alone", Shape::LockOnly, true},
-        {"a lock a program still holds", Shape::HeldLock, false},
+        {"a lock a program still holds (removed once it has gone)", Shape::HeldLock, true},
         {"another entry beside them", Shape::OtherEntry, false},
         {"a link at the lock", Shape::LinkAtLock, false},
         {"a hard link to a file of the user's at the lock", Shape::HardLinkAtLock, true},
@@ -387,6 +490,19 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
         const QStringList inside = entriesOf(retired);
 
         SingleInstance start(prefs);
+        if (r.shape == Shape::HeldLock) {
+            // A program of an earlier version holds the folder: the start waits for its end, and
+            // ends with the reason when it does not come; nothing is touched meanwhile.
+            EXPECT_EQ(start.claim(300), Claim::Refused);
+            EXPECT_EQ(start.refusal(), QStringLiteral("The preference folder \"%1\" is in use by an earlier version of the program "
+                                                      "(it holds \"%2\")")
+                                           .arg(QFileInfo(prefs).canonicalFilePath(), QFileInfo(lock).canonicalFilePath()));
+            EXPECT_FALSE(start.isLocked());
+            EXPECT_FALSE(start.isListening());
+            EXPECT_EQ(entriesOf(retired), inside);
+            ::close(heldFd);   // its end
+            heldFd = -1;
+        }
         EXPECT_EQ(start.claim(1000), Claim::Alone) << start.refusal().toStdString();
         start.setRunning();
         EXPECT_TRUE(start.isListening());
@@ -411,13 +527,18 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
 // however long that is past its wait for an answer; the program answers while its own thread
 // is busy writing. A start whose request waited for the program's thread when the quit began
 // is told so too. Once it has gone, one of the waiting starts runs and the others are handed
-// over to it.
+// over to it. The same where the folder takes no lock (the name is the lock).
 TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
 {
     constexpr int kStarts = 3;
     constexpr int kWaitMs = 300;
+    for (const bool locks : {true, false})
     for (const bool busyWriting : {false, true}) {
         SCOPED_TRACE(busyWriting ? "its thread busy writing" : "its event loop running");
+        SCOPED_TRACE(locks ? "the folder locked" : "a folder that takes no lock");
+        std::optional<LockCallGuard> noLocksHere;
+        if (!locks)
+            noLocksHere.emplace(noLocks);
         QTemporaryDir prefs;
         auto ending = std::make_unique<SingleInstance>(prefs.path());
         ASSERT_EQ(ending->claim(200), Claim::Alone);
@@ -547,32 +668,38 @@ TEST_F(SecondStart, BringsTheWindowBackWhateverTheRunningProgramIsDoing)
 }
 
 // Where the folder's file system locks no folder, an empty lock file in it is locked instead
-// (never written). Where nothing can be locked at all, a start runs when the folder takes no
-// file (nothing it could save), and otherwise ends with its reason, unless a program of the
-// user's answers there and takes it over.
+// (never written); what stands at its name and takes no lock ends every start, and is named.
+// Where nothing can be locked at all, the name is the lock: the start that takes it runs, and
+// later starts are handed over to it. Where the folder cannot be found, a start runs: nothing
+// can be saved there.
 TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
 {
     enum class Locks { FilesOnly, None };
     enum class Folder { TakesFiles, ReadOnly, IsAFile };
+    enum class AtLockName { Nothing, Fifo, Link, Folder };
     const struct Row
     {
         const char* name;
         Locks locks;
         Folder folder;
+        AtLockName atLockName;
         Claim first;
+        const char* standing = "";   // what stands at the lock file's name, as the refusal says
     } rows[] = {
-        {"no folder locks: the lock file", Locks::FilesOnly, Folder::TakesFiles, Claim::Alone},
-        {"no locks, a folder that takes files", Locks::None, Folder::TakesFiles, Claim::Refused},
-        {"no locks, a read-only folder", Locks::None, Folder::ReadOnly, Claim::Alone},
-        {"no locks, a file in the folder's place", Locks::None, Folder::IsAFile, Claim::Alone},
+        {"no folder locks: the lock file", Locks::FilesOnly, Folder::TakesFiles, AtLockName::Nothing, Claim::Alone},
+        {"no folder locks, a FIFO at the lock file's name", Locks::FilesOnly, Folder::TakesFiles, AtLockName::Fifo,
+         Claim::Refused, "a FIFO"},
+        {"no folder locks, a link at the lock file's name", Locks::FilesOnly, Folder::TakesFiles, AtLockName::Link,
+         Claim::Refused, "a symbolic link"},
+        {"no folder locks, a folder at the lock file's name", Locks::FilesOnly, Folder::TakesFiles, AtLockName::Folder,
+         Claim::Refused, "a folder"},
+        {"no locks, a folder that takes files", Locks::None, Folder::TakesFiles, AtLockName::Nothing, Claim::Alone},
+        {"no locks, a read-only folder", Locks::None, Folder::ReadOnly, AtLockName::Nothing, Claim::Alone},
+        {"no locks, a file in the folder's place", Locks::None, Folder::IsAFile, AtLockName::Nothing, Claim::Alone},
     };
-    struct LockCallGuard
-    {
-        ~LockCallGuard() { FolderLock::setLockCallForTests({}); }
-    } restore;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        FolderLock::setLockCallForTests([locks = r.locks](int fd, int operation) {
+        const LockCallGuard lockCall([locks = r.locks](int fd, int operation) {
             struct stat st{};
             if (locks == Locks::None || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
                 errno = locks == Locks::None ? ENOLCK : EBADF;
@@ -585,11 +712,27 @@ TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
         QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ReadGroup | QFile::ExeGroup
                                               | QFile::ReadOther | QFile::ExeOther);
         QString prefs = base.filePath(QStringLiteral("prefs"));
+        const QString outside = base.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(writeBytes(outside, "someone else's file"));
         if (r.folder == Folder::IsAFile) {
             ASSERT_TRUE(writeBytes(prefs, "x"));
             prefs += QStringLiteral("/edition");
         } else {
             ASSERT_TRUE(QDir().mkpath(prefs));
+        }
+        const QString lockFile = prefs + u'/' + FolderLock::fallbackName();
+        switch (r.atLockName) {
+        case AtLockName::Nothing:
+            break;
+        case AtLockName::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
+            break;
+        case AtLockName::Link:
+            ASSERT_TRUE(QFile::link(outside, lockFile));
+            break;
+        case AtLockName::Folder:
+            ASSERT_TRUE(QDir().mkpath(lockFile));
+            break;
         }
         std::optional<ReadOnlyFolder> readOnly;
         if (r.folder == Folder::ReadOnly) {
@@ -599,22 +742,41 @@ TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
         auto first = std::make_unique<SingleInstance>(prefs);
         EXPECT_EQ(first->claim(200), r.first) << first->refusal().toStdString();
         first->setRunning();
-        if (r.first == Claim::Refused)
-            EXPECT_EQ(first->refusal(), QStringLiteral("The preference folder \"%1\" cannot be locked")
-                                            .arg(QFileInfo(prefs).canonicalFilePath()));
-        if (r.locks == Locks::FilesOnly) {
+        const QString real = QFileInfo(prefs).canonicalFilePath();
+        if (r.first == Claim::Refused) {
+            EXPECT_EQ(first->refusal(), QStringLiteral("The preference folder \"%1\" cannot be locked: \"%1/%2\" is %3, not a file to lock")
+                                            .arg(real, FolderLock::fallbackName(), QLatin1String(r.standing)));
+            EXPECT_FALSE(first->isListening());
+        }
+        if (r.locks == Locks::FilesOnly && r.atLockName == AtLockName::Nothing) {
             EXPECT_EQ(entriesOf(prefs), QStringList{FolderLock::fallbackName()});
-            EXPECT_EQ(QFileInfo(prefs + u'/' + FolderLock::fallbackName()).size(), 0);
+            EXPECT_EQ(QFileInfo(lockFile).size(), 0);
         }
         if (r.first == Claim::Alone && r.folder != Folder::IsAFile)
             EXPECT_TRUE(aLaterStartIsHandedOver(*first, prefs)) << "a later start";
         first.reset();
         readOnly.reset();
-        if (r.locks == Locks::FilesOnly)
+        if (r.first == Claim::Alone && r.folder != Folder::IsAFile)
             EXPECT_EQ(SingleInstance(prefs).claim(200), Claim::Alone) << "once the first has gone";
         if (r.folder == Folder::IsAFile)
             EXPECT_EQ(fileBytes(base.filePath(QStringLiteral("prefs"))), QByteArray("x"));
+        EXPECT_EQ(fileBytes(outside), QByteArray("someone else's file"));
     }
+}
+
+// A program that keeps saying it is ending (its writes never finish) ends a later start's wait
+// with that reason once the limit has passed.
+TEST_F(SecondStart, AnEndThatNeverFinishesEndsTheWaitWithItsReason)
+{
+    QTemporaryDir prefs;
+    SingleInstance ending(prefs.path());
+    ASSERT_EQ(ending.claim(200), Claim::Alone);
+    ending.setEnding();
+    SingleInstance later(prefs.path());
+    EXPECT_EQ(later.claim(300, 1000), Claim::Refused);
+    EXPECT_EQ(later.refusal(), QStringLiteral("The running program has been ending for 1 s; its writes do not finish"));
+    EXPECT_GE(ending.timesToldEnding(), 2);
+    EXPECT_FALSE(later.isLocked());
 }
 
 // A running program that is busy (it handles no event meanwhile) keeps serving: a later start
@@ -636,13 +798,75 @@ TEST_F(SecondStart, ABusyProgramKeepsServingLaterStarts)
     EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path(), true));
 }
 
-// Another user's program on the folder: a start of this user's ends and says so; it never
-// takes the folder over nor runs beside it. The running program never answers another user's
-// start, nor brings its window back for it.
+// Another user's process on the folder (an old folder open to everyone): its lock, the name of
+// this user's program, or both. The lock decides who runs, and where another user's process
+// holds it the name is the lock; a start of this user's never runs beside its program, and ends
+// only when it cannot reach it, with that reason. Another user's program is never asked: it
+// is connected to (and left at once) but sent nothing. The running program never answers
+// another user's start, nor brings its window back for it.
 TEST_F(SecondStart, AnotherUsersProgramIsNeitherAskedNorAnswered)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a program of another user";
+    const struct Row
+    {
+        const char* what;
+        bool lock;             // nobody holds the folder's lock
+        bool holdsName;        // nobody's program holds the hand-over name
+        Claim first;           // this user's first start
+        const char* said;      // on its terminal
+        Claim later;           // a later start of this user's while the first runs
+        const char* refusal;   // its reason (%1 the folder)
+    } rows[] = {
+        {"its lock", true, false, Claim::Alone,
+         "The preference folder is locked by a process of another user (nobody, process ", Claim::HandedOver, ""},
+        {"the name", false, true, Claim::Alone,
+         "Later starts cannot reach this program: a program of another user (nobody) holds the name", Claim::Refused,
+         "The preference folder \"%1\" is in use by a program of yours that later starts cannot reach: a program of "
+         "another user (nobody) holds its name"},
+        {"both", true, true, Claim::Refused, "", Claim::Refused,
+         "The preference folder \"%1\" is in use by a program of another user (nobody)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        const QString prefs = base.filePath(QStringLiteral("prefs"));
+        ASSERT_TRUE(QDir().mkpath(prefs));
+        for (const QString& folder : {base.path(), prefs})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString real = QFileInfo(prefs).canonicalFilePath();
+        NobodyHolds nobody(prefs, r.lock, r.holdsName);
+        ASSERT_TRUE(nobody.ready());
+
+        ::testing::internal::CaptureStderr();
+        SingleInstance first(prefs);
+        const Claim claim = first.claim(2000);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(claim, r.first) << first.refusal().toStdString();
+        EXPECT_NE(said.find(r.said), std::string::npos) << said;
+        if (claim == Claim::Alone)
+            EXPECT_EQ(first.isListening(), !r.holdsName);
+        else
+            EXPECT_EQ(first.refusal(), QString::fromUtf8(r.refusal).arg(real));
+        QString refusal;
+        const Claim later = whileRunning([&] {
+            SingleInstance start(prefs);
+            const Claim c = start.claim(2000);
+            refusal = start.refusal();
+            return c;
+        });
+        EXPECT_EQ(later, r.later);
+        if (r.later == Claim::Refused)
+            EXPECT_EQ(refusal, QString::fromUtf8(r.refusal).arg(real));
+        const NobodyHolds::Received received = nobody.end();
+        EXPECT_EQ(received.bytes, 0) << "nobody's program was asked";
+        if (r.holdsName)
+            EXPECT_GT(received.connections, 0) << "nobody's program was never reached";
+        // Once nobody's lock has gone, a start that takes the lock still finds the program.
+        if (r.lock && claim == Claim::Alone)
+            EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs));
+    }
+
     QTemporaryDir base;
     const QString prefs = base.filePath(QStringLiteral("prefs"));
     ASSERT_TRUE(QDir().mkpath(prefs));
@@ -650,47 +874,6 @@ TEST_F(SecondStart, AnotherUsersProgramIsNeitherAskedNorAnswered)
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     const QByteArray name = SingleInstance(prefs).serverName();
     ASSERT_FALSE(name.isEmpty());
-    const QByteArray folderPath = QFile::encodeName(prefs);
-
-    // nobody's program holds the folder and listens (only system calls in the child); this
-    // user's start is refused with the reason, and the program goes on.
-    int up[2];     // the child tells it is ready
-    int down[2];   // closed by the test: the child ends
-    ASSERT_EQ(::pipe(up), 0);
-    ASSERT_EQ(::pipe(down), 0);
-    Claim claim = Claim::Alone;
-    QString refusal;
-    const int status = asNobody(
-        [&] {
-            ::close(up[0]);
-            ::close(down[1]);
-            const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY);
-            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            const socklen_t length = abstractAddress(name, &address);
-            if (folder < 0 || ::flock(folder, LOCK_EX | LOCK_NB) != 0 || server < 0
-                || ::bind(server, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(server, 8) != 0)
-                return 1;
-            [[maybe_unused]] const ssize_t n = ::write(up[1], "r", 1);
-            char byte;
-            while (::read(down[0], &byte, 1) > 0) {}
-            return 0;
-        },
-        [&] {
-            ::close(up[1]);
-            ::close(down[0]);
-            char byte = 0;
-            const bool childReady = ::read(up[0], &byte, 1) == 1;
-            SingleInstance start(prefs);
-            claim = childReady ? start.claim(2000) : Claim::Alone;
-            refusal = start.refusal();
-            ::close(up[0]);
-            ::close(down[1]);
-        });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(claim, Claim::Refused);
-    EXPECT_EQ(refusal, QStringLiteral("The preference folder \"%1\" is in use by a program of another user (nobody)")
-                           .arg(QFileInfo(prefs).canonicalFilePath()));
 
     // This user's program runs; a start of nobody's that asks it gets no answer at all.
     SingleInstance running(prefs);

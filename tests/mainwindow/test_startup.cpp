@@ -6,6 +6,7 @@
 #include "settings/PrefsIntArray.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "windows/EISplashScreenWD.h"
 #include "settings/PrefStringArray.h"
 #include <limits>
+#include <sys/stat.h>
 
 using Startup = StartupFixture;
 
@@ -28,6 +30,34 @@ TEST_F(Startup, MissingDatabaseQuitsWithItsMessageAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(prefsDir() + QStringLiteral("/Nuvrik")));
     EXPECT_FALSE(QFileInfo::exists(supportDir() + QStringLiteral("/Nuvrik")));
     EXPECT_FALSE(QFileInfo::exists(dbPath()));   // never created
+}
+
+// The folders the start makes, and the folders the program makes in them, are the user's
+// alone; a folder that was there keeps its permissions.
+TEST_F(Startup, TheFoldersItMakesAreTheUsersAlone)
+{
+    buildDatabase();
+    ASSERT_TRUE(QFile::setPermissions(prefsDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(open());
+    quitApp();
+    QStringList made;
+    for (const QString& root : {prefsDir(), supportDir()}) {
+        QDirIterator folders(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (folders.hasNext()) {
+            const QString folder = folders.next();
+            made << folder;
+            struct stat st{};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << folder.toStdString();
+        }
+    }
+    EXPECT_TRUE(made.contains(editionPrefsDir())) << made.join(u' ').toStdString();
+    EXPECT_TRUE(made.contains(QFileInfo(savedPageFile()).path()))
+        << made.join(u' ').toStdString();
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(prefsDir()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 TEST_F(Startup, UnreadableDatabaseIsFatalNotAnEmptyDictionary)

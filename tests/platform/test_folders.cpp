@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 TEST(Folders, EnvironmentOverridesEachFolder)
@@ -53,4 +54,29 @@ TEST(Folders, DefaultsWithoutOverride)
     // The test program lives in <build>/tests/platform, so "../resources" is <build>/tests/resources
     // (absent): the build tree's resources folder is the fallback.
     EXPECT_EQ(Folders::resourcesFolder(), QDir::cleanPath(QStringLiteral(DICT_BUILD_DIR "/resources")));
+}
+
+// Every folder made on the way is the user's alone; one that was there keeps its permissions,
+// and a file in the way is no folder.
+TEST(Folders, MadeFoldersAreTheUsersAlone)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString there = root.filePath(QStringLiteral("there"));
+    ASSERT_TRUE(QDir().mkdir(there));
+    ASSERT_EQ(::chmod(QFile::encodeName(there).constData(), 0755), 0);
+    auto mode = [](const QString& path) {
+        struct stat st{};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const QString deep = there + QStringLiteral("/a/b");
+    EXPECT_TRUE(Folders::makeFolder(deep));
+    EXPECT_EQ(mode(there + QStringLiteral("/a")), 0700u);
+    EXPECT_EQ(mode(deep), 0700u);
+    EXPECT_EQ(mode(there), 0755u);
+    EXPECT_TRUE(Folders::makeFolder(deep));   // there already
+    QFile file(root.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(Folders::makeFolder(file.fileName() + QStringLiteral("/x")));
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,4 +395,48 @@ TEST_F(PrefsFaults, TrialWriteTellsWhetherTheSettingsCanBeSaved)
         EXPECT_FALSE(readOnly.lastError().isEmpty());
     }
     EXPECT_EQ(readAllBytes(path()), soundFile(2));
+}
+
+// The folder moved away, replaced by another or deleted while the store is open: nothing is
+// written, neither into what is now at the path nor where the folder went, and the reason
+// says why.
+TEST_F(PrefsFaults, AFolderReplacedWhileOpenTakesNoWrite)
+{
+    enum class Change { Moved, Replaced, Deleted };
+    for (const Change change : {Change::Moved, Change::Replaced, Change::Deleted}) {
+        SCOPED_TRACE(int(change));
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("prefs"));
+        const QString file = folder + QStringLiteral("/Preferences_02");
+        const QString aside = base.filePath(QStringLiteral("aside"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeAllBytes(file, soundFile(2)));
+        {
+            NuvrikPrefs p(file, kVersion);
+            p.setValue(QStringLiteral("LastPanel"), qint32(3));
+            ASSERT_TRUE(p.writeToFile()) << p.lastError().toStdString();
+            const QByteArray written = readAllBytes(file);
+            p.setValue(QStringLiteral("LastPanel"), qint32(4));
+            // The program's lock keeps the folder open, so a deleted folder's number is not
+            // given to a new one meanwhile.
+            const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            if (change == Change::Deleted)
+                ASSERT_TRUE(QDir(folder).removeRecursively());
+            else
+                ASSERT_TRUE(QDir().rename(folder, aside));
+            if (change != Change::Moved)
+                ASSERT_TRUE(QDir().mkpath(folder));   // a new, empty folder at the path
+            EXPECT_FALSE(p.canSave());
+            EXPECT_FALSE(p.writeToFile());
+            EXPECT_EQ(p.lastError(), QStringLiteral("the preference folder \"%1\" was moved, replaced or deleted while the "
+                                                    "program ran; nothing is written")
+                                         .arg(folder));
+            if (change != Change::Deleted)
+                EXPECT_EQ(readAllBytes(aside + QStringLiteral("/Preferences_02")), written);
+            ::close(held);
+        }   // nor at the store's end
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }

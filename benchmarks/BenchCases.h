@@ -12,10 +12,11 @@ namespace bench {
 
 // English words, kana, kanji; one- and two-character queries of both scripts; "the" is in more
 // than 20,000 entries; words whose pattern starts with an accent group; single frequent letters
-// and a short common word; İ, whose lower case (i and a combining dot) holds an i alone.
+// and a short common word; İ, whose lower case (i and a combining dot) holds an i alone; two
+// common words with a space between them, found in many rows.
 inline const char* const kQueries[] = {"dog", "water", "computer", "いぬ", "たべる", "犬", "水", "日", "外科",
                                        "みず", "a", "e", "to", "ß", "the", "apple", "aero-", "asunder",
-                                       "exaggeration", "s", "t", "sun", "İ"};
+                                       "exaggeration", "s", "t", "sun", "İ", "of the", "to be"};
 
 struct Kind {
     const char* name;

@@ -4,6 +4,7 @@
 // plain statement ("plain"), which answers before the index is ready and is the reference. The
 // counts and pages are compared; a difference is reported and makes the exit status 1.
 //   bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only] [--scan-only] [--kernel=NAME]
+//                [--query=TEXT]...
 // --memory: only the resident memory after that path's warm-up (fast: page check and index;
 // plain: every page of the file read into the cache), then exit.
 // --fast-only: time only the in-memory scan (its counts and pages still compared with the plain
@@ -12,6 +13,7 @@
 // thread's processor time, which a loaded machine disturbs less), then apart the fetch of the
 // page's rows and the page's composition; nothing is compared.
 // --kernel: the scan kernel (plain, SSE2, AVX2; the fastest the processor has by default).
+// --query: only the cases of these queries (each of them given once, in UTF-8), as for a profile.
 // A database four times the bundled size: `cmake --build build --target database_4x`, then
 // --db=build/benchmarks/database_4x.vdb.
 #include "dictionary/EIdb.h"
@@ -45,6 +47,12 @@ const char* const kPathNames[] = {"fast", "plain"};
 
 Database* g_db = nullptr;
 ScanIndex* g_index = nullptr;
+QList<QByteArray> g_only;   // --query: the queries to run (all when empty)
+
+bool runs(const char* query)
+{
+    return g_only.isEmpty() || g_only.contains(QByteArray(query));
+}
 
 struct Result {
     qint64 total = 0;
@@ -101,6 +109,7 @@ void timeScans(int rounds)
     for (const Kind& k : kKinds)
         for (const Filter& f : kFilters)
             for (const char* text : kQueries) {
+                if (!runs(text)) continue;
                 const QString q = QString::fromUtf8(text);
                 std::vector<double> times[Columns];
                 qint64 total = -1;
@@ -175,9 +184,10 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--fast-only") == 0) fastOnly = true;
         else if (std::strcmp(argv[i], "--scan-only") == 0) scanOnly = true;
         else if (std::strncmp(argv[i], "--kernel=", 9) == 0) kernelName = QString::fromLatin1(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--query=", 8) == 0) g_only.append(QByteArray(argv[i] + 8));
         else {
             std::fprintf(stderr, "usage: bench_lookup [--db=<file>] [--rounds=N] [--memory=fast|plain] [--fast-only]"
-                                 " [--scan-only] [--kernel=plain|SSE2|AVX2]\n");
+                                 " [--scan-only] [--kernel=plain|SSE2|AVX2] [--query=TEXT]...\n");
             return 2;
         }
     }
@@ -287,6 +297,7 @@ int main(int argc, char** argv)
     for (const Kind& k : kKinds)
         for (const Filter& f : kFilters)
             for (const char* text : kQueries) {
+                if (!runs(text)) continue;
                 const QString q = QString::fromUtf8(text);
                 double med[PathCount] = {};
                 Result results[PathCount];

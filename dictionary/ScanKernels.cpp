@@ -1,6 +1,7 @@
 #include "dictionary/ScanKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -101,25 +102,76 @@ bool passes(const Filter& f, const char* at)
     return true;
 }
 
+// The set bits of x. Without the processor's own instruction, __builtin_popcount is a call into
+// the compiler's library, which a kernel's loop would make once per block, its vector
+// registers saved and restored around each call.
+inline int bitCount(std::uint32_t x)
+{
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+    return __builtin_popcount(x);
+#else
+    x -= (x >> 1) & 0x55555555u;
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    return int((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+#endif
+}
+
+// Eight bytes of text at at as a word, eight bytes side by side in one register (byte k of the
+// text in bits 8k to 8k + 7).
+inline std::uint64_t eightBytes(const char* at)
+{
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// The top bit of each byte of w that is 0, and no other bit (no carry passes between bytes).
+inline std::uint64_t zeroBytes(std::uint64_t w)
+{
+    return ~(((w & kLow7) + kLow7) | w) & ~kLow7;
+}
+
+// The top bits of the eight bytes of w as the bits 0 to 7.
+inline std::uint32_t topBits(std::uint64_t w)
+{
+    return std::uint32_t(((w >> 7) * 0x0102040810204080ull) >> 56);
+}
+
 // The candidate starts among the 32 at p, as bits (bit k: p + k), by the filter of N byte sets
 // (filter.count); one of these reads the bytes p + offset to p + offset + 31 of each set. N is
 // fixed per instance, so that the sets' loop is unrolled: a block then costs a few instructions,
-// with no loop or index work between its loads and compares.
+// with no loop or index work between its loads and compares. The plain kernel compares eight
+// bytes at a time in a 64-bit word, without a branch per byte.
 template <int N>
 struct ScalarMask
 {
     const Filter& f;
-    explicit ScalarMask(const Filter& filter) : f(filter) {}
+    std::uint64_t repeated[N][7];   // each byte of each set, eight times over
+    explicit ScalarMask(const Filter& filter) : f(filter)
+    {
+        for (int k = 0; k < N; ++k)
+            for (int b = 0; b < f.sets[k].count; ++b)
+                repeated[k][b] = kEachByte * static_cast<unsigned char>(f.sets[k].bytes[b]);
+    }
     std::uint32_t operator()(const char* text, std::size_t p) const
     {
         std::uint32_t mask = 0;
-        for (int b = 0; b < 32; ++b) {
-            bool in = true;
+        for (int w = 0; w < 4; ++w) {
+            std::uint64_t all = ~std::uint64_t(0);
 #pragma GCC unroll 8
-            for (int k = 0; k < N; ++k)
-                in = in && inSet(static_cast<unsigned char>(text[p + std::size_t(b) + std::size_t(f.sets[k].offset)]),
-                                 f.sets[k].bytes, f.sets[k].count);
-            mask |= std::uint32_t(in) << b;
+            for (int k = 0; k < N; ++k) {
+                const std::uint64_t v = eightBytes(text + p + std::size_t(8 * w + f.sets[k].offset));
+                std::uint64_t hit = zeroBytes(v ^ repeated[k][0]);
+                for (int b = 1; b < f.sets[k].count; ++b)
+                    hit |= zeroBytes(v ^ repeated[k][b]);
+                all &= hit;
+            }
+            mask |= topBits(all) << (8 * w);
         }
         return mask;
     }
@@ -127,11 +179,12 @@ struct ScalarMask
     static std::uint32_t nuls(const char* text, std::size_t p)
     {
         std::uint32_t mask = 0;
-        for (int k = 0; k < 32; ++k)
-            if (text[p + std::size_t(k)] == '\0')
-                mask |= 1u << k;
+        for (int w = 0; w < 4; ++w)
+            mask |= topBits(zeroBytes(eightBytes(text + p + std::size_t(8 * w)))) << (8 * w);
         return mask;
     }
+    // The rows whose ends (NUL bytes) are the bits.
+    static int rows(std::uint32_t bits) { return bitCount(bits); }
 };
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -178,6 +231,7 @@ struct Avx2Mask
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + p));
         return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
     }
+    __attribute__((target("avx2"))) static int rows(std::uint32_t bits) { return __builtin_popcount(bits); }
 };
 #endif
 
@@ -213,6 +267,7 @@ struct Sse2Mask
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 16)), zero)));
         return low | (high << 16);
     }
+    static int rows(std::uint32_t bits) { return bitCount(bits); }
 };
 #endif
 
@@ -247,7 +302,7 @@ inline qint64 countFrom(const RangeScan& r, const Filter& filter, std::size_t p)
     for (; p + 31 <= r.blockEnd; p += 32) {
         const std::uint32_t nul = Mask::nuls(r.text, p);
         const std::uint64_t sum = std::uint64_t(std::uint32_t(~nul)) + mask(r.text, p) + carry;
-        count += __builtin_popcount(std::uint32_t(sum) & nul);
+        count += Mask::rows(std::uint32_t(sum) & nul);
         carry = sum >> 32;
     }
     const std::size_t endNul = r.starts[r.end] - 1;

@@ -164,18 +164,24 @@ protected:
     // handed over to it (its event loop runs the re-open; while it starts it says so).
     bool isUp(Start& s, As as = As::Me) const
     {
-        if (!s.alive())
+        // The folder is the start's to make (the user's alone): until it is there, nothing runs.
+        if (!s.alive() || !QFileInfo(editionPrefsDir()).isDir())
             return false;
         const QByteArray name = SingleInstance(editionPrefsDir()).serverName();
         const pid_t child = ::fork();
         if (child == 0) {
             if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(2);
-            ::_exit(HandOver::ask(name, 5000).answer == HandOver::Answer::Done ? 0 : 1);
+            const HandOver::Answer answer = HandOver::ask(name, 5000).answer;
+            ::_exit(answer == HandOver::Answer::Done ? 0 : answer == HandOver::Answer::OtherUser ? 3 : 1);
         }
         int status = 0;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
-               && s.alive();
+        if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return false;
+        // Where a program of another user holds the name, no start reaches it: its window tells.
+        if (WEXITSTATUS(status) == 3)
+            return hasThread(s, "lookup") && s.alive();
+        return WEXITSTATUS(status) == 0 && s.alive();
     }
 
     // Whether a thread of that name runs in the start's process.

@@ -172,16 +172,11 @@ protected:
         if (child == 0) {
             if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(2);
-            const HandOver::Answer answer = HandOver::ask(name, 5000).answer;
-            ::_exit(answer == HandOver::Answer::Done ? 0 : answer == HandOver::Answer::OtherUser ? 3 : 1);
+            ::_exit(HandOver::ask(name, 5000).answer == HandOver::Answer::Done ? 0 : 1);
         }
         int status = 0;
-        if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return false;
-        // Where a program of another user holds the name, no start reaches it: its window tells.
-        if (WEXITSTATUS(status) == 3)
-            return hasThread(s, "lookup") && s.alive();
-        return WEXITSTATUS(status) == 0 && s.alive();
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
+               && s.alive();
     }
 
     // Whether a thread of that name runs in the start's process.
@@ -599,7 +594,10 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         Start* first = nullptr;
         if (r.first != First::None) {
             first = &start(QStringLiteral("the first start"), r.firstEnv, r.firstAs);
-            const ::testing::AssertionResult up = comesUp(*first, r.firstAs);
+            // A program no start can reach (another user holds its name) is up once its window is.
+            const ::testing::AssertionResult up = r.reachable ? comesUp(*first, r.firstAs)
+                                                  : windowComesUp(*first) ? ::testing::AssertionSuccess()
+                                                                          : ::testing::AssertionFailure() << "its window never came up";
             if (!up) {
                 ADD_FAILURE() << up.message();
                 endAll();

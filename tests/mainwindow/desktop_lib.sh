@@ -6,7 +6,8 @@
 # The X server takes the first display number free at its start and says which (-displayfd):
 # tests started at once never race for a number, as they would when each first looked for a
 # free one and then started a server on it. Only the server started here is ended, by its
-# process id.
+# process id. It never resets (by default an X server resets when its last client goes, as
+# between two runs of the program, and a client connecting meanwhile is refused).
 run_on_virtual_screen() {
   local dir=$1 cookie server number rc; shift
   rm -f "$dir/display"; mkfifo "$dir/display" || return 1
@@ -15,7 +16,7 @@ run_on_virtual_screen() {
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   : >"$dir/xauth"
   xauth -q -f "$dir/xauth" add :0 . "$cookie" || return 1
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -auth "$dir/xauth" 3>"$dir/display" \
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset -auth "$dir/xauth" 3>"$dir/display" \
        >"$dir/xserver.log" 2>&1 &
   server=$!
   # The number comes once the server accepts connections; nothing if it could not start.

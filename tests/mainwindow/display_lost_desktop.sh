@@ -23,7 +23,7 @@ word=sunshine
 spare=
 start_spare() {
   rm -f "$work/display.next"
-  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$work/display.next" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp -noreset 5>"$work/display.next" >/dev/null 2>&1 &
   spare=$!
 }
 own_display() {

@@ -30,6 +30,9 @@ run_on_virtual_screen() {
   DISPLAY=:$number XAUTHORITY=$dir/xauth "$@"
   rc=$?
   if kill "$server" 2>/dev/null; then
+    # Its clients gone with it; a server that does not end on the request is killed.
+    for _ in $(seq 1 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$server" 2>/dev/null
     wait "$server" 2>/dev/null
   else
     # Gone before its time: how it ended explains what failed on it.
@@ -41,23 +44,42 @@ run_on_virtual_screen() {
 
 # Runs the script again on a virtual screen as `SCRIPT --inside ARGS... WORK`, WORK a scratch
 # folder removed afterwards; its status, or 77 (skipped) when an X tool is missing.
+# The run has DESKTOP_TEST_LIMIT_S seconds (default 270, below the test runner's own limit):
+# then it and everything it started are ended, and it fails. The runner's limit alone would
+# end this shell only, and a command of the run that never returns would keep the runner
+# waiting for the end of the output it shares.
 on_virtual_screen() {
-  local script=$1 t work rc; shift
-  for t in Xvfb xauth xdotool xprop; do
+  local script=$1 t work rc limit=${DESKTOP_TEST_LIMIT_S:-270}; shift
+  for t in Xvfb xauth xdotool xprop timeout; do
     command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; return 77; }
   done
   work=$(mktemp -d)
   unset QT_QPA_PLATFORM
   mkdir "$work/screen"
-  run_on_virtual_screen "$work/screen" bash "$script" --inside "$@" "$work"
+  # timeout ends the whole process group it makes: the run's shell and every command of it.
+  run_on_virtual_screen "$work/screen" timeout --kill-after=5 "$limit" bash "$script" --inside "$@" "$work"
   rc=$?
+  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+    echo "FAIL: the run did not end within its $limit s"
+    tail -20 "$work/app.log" 2>/dev/null
+    rc=1
+  fi
   rm -rf "$work"
   return $rc
 }
 
+# Ended by the run's time limit: the program, in a process group of its own, goes too.
+on_time_limit() {
+  echo "FAIL: the run's time is over, in: $BASH_COMMAND (line ${BASH_LINENO[0]})"
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  exit 124
+}
+[ "${1:-}" = --inside ] && trap on_time_limit TERM
+
 fail() {
   echo "FAIL: $*"
   echo "windows: $(for w in $(windows); do printf '%s(%s, %s) ' "$w" "$(xdotool getwindowname "$w")" "$(kind "$w")"; done)"
+  [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && { wait "$pid"; echo "the program has ended (status $?)"; }
   declare -F on_fail >/dev/null && on_fail
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   tail -20 "$work/app.log" 2>/dev/null
@@ -125,7 +147,7 @@ ends_with_status_zero() {
 # view's margin, Select All and Copy put the page on the clipboard, read back with $clipboard.
 look_up() {
   local word=$1
-  xdotool windowfocus --sync "$main" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
   wait_for "main window focused" focused "$main"
   # Start-up is over once the search field holds its start text (a first run's "apple"); what
   # is typed before may be replaced by it.

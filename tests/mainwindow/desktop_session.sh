@@ -29,7 +29,7 @@ withdrawn() { [ -z "$(state)" ] || is Withdrawn; }
 has_mini() { windows | grep -qvx "$wid"; }
 no_mini() { ! has_mini; }
 # In front, and its keys go to the program (they come after the focus, which it then has).
-front() { xdotool windowactivate --sync "$wid" >/dev/null 2>&1; wait_for "main window focused" focused "$wid"; }
+front() { timeout 10 xdotool windowactivate --sync "$wid" >/dev/null 2>&1; wait_for "main window focused" focused "$wid"; }
 
 openbox >/dev/null 2>&1 & wm=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }

@@ -48,12 +48,12 @@ fresh
 start
 find_main_window
 # Without a window manager the window's place is the one it is given.
-xdotool windowmove --sync "$main" 123 77 || fail "window not moved"
+timeout 10 xdotool windowmove --sync "$main" 123 77 || fail "window not moved"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 width=$WIDTH; height=$HEIGHT
 # From the search field: Shift+Tab reaches the kind of match, then the dictionary chooser; End
 # picks the last row of each (the last kind, the last dictionary). Tab twice goes back.
-xdotool windowfocus --sync "$main" 2>/dev/null
+timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
 wait_for "main window focused" focused "$main"
 xdotool key shift+Tab End shift+Tab End Tab Tab
 look_up "$word"
@@ -105,7 +105,7 @@ for after in 0 0.02 0.05 0.1; do
   own_display
   start
   find_main_window
-  xdotool windowfocus --sync "$main" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
   wait_for "main window focused ($case_name)" focused "$main"
   wait_for "search field ready ($case_name)" field_ready
   xdotool type --delay 0 e; xdotool key Return

@@ -101,7 +101,7 @@ for sig in HUP INT; do
   rm -rf "$work/run"; cp -a "$before" "$work/run"; rm -f "$hang"
   start
   find_main_window
-  xdotool windowfocus --sync "$main" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
   wait_for "main window focused ($case_name)" focused "$main"
   xdotool key ctrl+comma
   wait_for "Preferences shown ($case_name)" find_window "$main"

@@ -71,7 +71,7 @@ new_window() {
 }
 shown() { windows | grep -qx "$1"; }
 gone() { ! shown "$1"; }
-front() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
+front() { timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
 # Closed as the window manager's close button does.
 close_window() { front "$1"; xdotool key alt+F4; wait_for "window $1 closed" gone "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -163,18 +163,19 @@ urgent() {
 demands_attention() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
 
 typing_row() {
-  local row="the update window from the daily check, the user typing into the other program" typed=0
+  local row="the update window from the daily check, the user typing into the other program" until
   fresh
   start
+  # The check is due a minute after the start.
+  until=$(($(now_ms) + 150000))
   find_main_window
   open_other
   before=$(windows)
   # Letters typed into the other program until the window shows, and a few after.
   until new_window; do
     xdotool type --delay 40 "abc"
-    typed=$((typed + 3))
     focused "$other" || fail "$row: the keyboard left the other program"
-    [ "$typed" -lt 9000 ] || fail "$row: the window never showed"
+    [ "$(now_ms)" -lt "$until" ] || fail "$row: the window never showed"
   done
   for _ in 1 2 3 4 5; do
     xdotool type --delay 40 "abc"

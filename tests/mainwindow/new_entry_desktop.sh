@@ -48,7 +48,7 @@ example_window() {
 no_example_window() { ! example_window; }
 shown() { windows | grep -qx "$1"; }
 gone() { ! shown "$1"; }
-front() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
+front() { timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
 # A click at the window's left edge, so far above its bottom edge (a button of the bottom row).
 click_bottom_left() { place "$1"; xdotool mousemove $((X + 40)) $((Y + HEIGHT - $2)) click 1; }
 
@@ -56,7 +56,7 @@ click_bottom_left() { place "$1"; xdotool mousemove $((X + 40)) $((Y + HEIGHT - 
 # first of the page's green dictionary labels.
 link_shown() {
   place "$main"
-  read -r top bottom left right < <("$bands" 0 180 0 "$X" "$Y" "$WIDTH" "$HEIGHT" | sed -n 2p)
+  read -r top bottom left right < <(timeout 10 "$bands" 0 180 0 "$X" "$Y" "$WIDTH" "$HEIGHT" | sed -n 2p)
   [ -n "${right:-}" ]
 }
 open_modify_entry() {

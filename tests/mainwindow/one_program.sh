@@ -76,7 +76,7 @@ handed_over "another runtime folder" XDG_RUNTIME_DIR="$work/run/rt2"
 handed_over "no runtime folder" -u XDG_RUNTIME_DIR TMPDIR="$work/run/rt2"
 handed_over "a linked preference folder" DICT_PREFS_DIR="$work/run/prefs-link"
 # Help opens the browser.
-xdotool windowfocus --sync "$main" 2>/dev/null
+timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
 xdotool key F10 Left Down Return
 wait_for "the browser opened" test -s "$work/opener-fds"
 kill -TERM "$pid"
@@ -110,7 +110,7 @@ wait_for "message box shown" find_window
 name=$(xdotool getwindowname "$found")
 [ "$name" = "Japanese-English Dictionary" ] || fail "message box titled \"$name\""
 grep -q "The running program did not answer" "$work/app.log" || fail "no reason on the terminal"
-xdotool windowfocus --sync "$found" 2>/dev/null; xdotool key Return
+timeout 10 xdotool windowfocus --sync "$found" 2>/dev/null; xdotool key Return
 wait_for "refused start ended" ended
 wait "$pid"; rc=$?; pid=
 [ "$rc" = 1 ] || fail "the refused start ended with status $rc"

@@ -47,7 +47,7 @@ done
 # 2. The last window of another kind closed, and 3. Ctrl+Q in a modal window.
 open_about() {
   # F10 opens the first menu; Left wraps round to Help, whose last item is About.
-  xdotool windowactivate --sync "$main" >/dev/null 2>&1
+  timeout 10 xdotool windowactivate --sync "$main" >/dev/null 2>&1
   wait_for "main window active" active_is "$main"
   xdotool key F10 Left Up Return
   wait_for "About shown" find_window "$main"
@@ -61,7 +61,7 @@ for round in 1 2 3; do
     if [ $way = last_window ]; then
       # Iconize hides the main window behind the mini window; the window manager's close of
       # the mini window (Alt+F4) then leaves nothing on the screen.
-      xdotool windowactivate --sync "$main" >/dev/null 2>&1
+      timeout 10 xdotool windowactivate --sync "$main" >/dev/null 2>&1
       wait_for "main window active" active_is "$main"
       xdotool key ctrl+alt+m
       hidden() { ! windows | grep -qx "$main"; }
@@ -69,12 +69,12 @@ for round in 1 2 3; do
       wait_for "mini window shown" find_window "$main"
       mini=$found
       kill -0 "$pid" 2>/dev/null || fail "the program ended with the mini window shown"
-      xdotool windowactivate --sync "$mini" >/dev/null 2>&1
+      timeout 10 xdotool windowactivate --sync "$mini" >/dev/null 2>&1
       wait_for "mini window active" active_is "$mini"
       xdotool key alt+F4
     else
       open_about
-      xdotool windowactivate --sync "$about" >/dev/null 2>&1
+      timeout 10 xdotool windowactivate --sync "$about" >/dev/null 2>&1
       wait_for "About active" active_is "$about"
       xdotool key ctrl+q
     fi

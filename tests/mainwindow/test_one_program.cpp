@@ -2,6 +2,7 @@
 // that folder can be in: every start runs, is handed over to the running program (status 0) or
 // ends with its reason (status 1); never do two programs run on the folder, and nothing of the
 // lock is left on disk once they have gone.
+#include "tests/EndsWithTheTest.h"
 #include "StartupFixture.h"
 
 #include "platform/HandOver.h"
@@ -25,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +147,7 @@ protected:
         const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         char exe[] = DICT_APP_EXE;
         char* argv[] = {exe, nullptr};
+        const pid_t test = ::getpid();
         s->pid = ::fork();
         if (s->pid == 0) {
             ::dup2(logFd, 1);
@@ -152,6 +155,7 @@ protected:
             defaultSignals();
             if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(126);
+            EndsWithTheTest::arm(test);
             ::execve(exe, argv, envp.data());
             ::_exit(127);
         }
@@ -228,8 +232,39 @@ protected:
         }
     }
 
+    // Whether the start's thread waits for events (not in a write).
+    static bool waitsForEvents(Start& s)
+    {
+        QFile call(QStringLiteral("/proc/%1/syscall").arg(s.pid));
+        if (!call.open(QIODevice::ReadOnly))
+            return true;   // not to be seen here
+        bool ok = false;
+        const long number = call.readAll().split(' ').value(0).trimmed().toLong(&ok);
+#ifdef SYS_poll
+        if (ok && number == SYS_poll)
+            return true;
+#endif
+        return ok && number == SYS_ppoll;
+    }
+    // Waits (within the settle time) until the start's start-up is over, as when a user ends
+    // the program: its window open and its thread waiting for events 100 ms on end, or waiting
+    // 3 s on end (a message box of start-up). A start answers later starts from a loop of
+    // start-up (the splash's) already, before a first run's writes, which on a slow disk take
+    // longer than a signal may wait to be read. A start that never settles is signalled all
+    // the same.
+    static void settles(Start& s)
+    {
+        const QDeadlineTimer deadline(kSettleMs);
+        for (int seen = 0; s.alive() && !deadline.hasExpired(); QThread::msleep(20)) {
+            seen = waitsForEvents(s) ? seen + 1 : 0;
+            if ((seen >= 5 && hasThread(s, "lookup")) || seen >= 150)
+                return;
+        }
+    }
+
     static ::testing::AssertionResult endsWithStatusZero(Start& s, int signalNumber)
     {
+        settles(s);
         ::kill(s.pid, signalNumber);
         waitForEnds({&s}, 1);
         if (!s.ended)
@@ -288,10 +323,12 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         auto b = std::make_unique<Background>();
+        const pid_t test = ::getpid();
         b->m_pid = ::fork();
         if (b->m_pid == 0) {
             ::setpgid(0, 0);   // ended with what it starts
             defaultSignals();
+            EndsWithTheTest::arm(test);
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
@@ -308,11 +345,15 @@ public:
         if (::pipe(ready) != 0)
             return nullptr;
         auto b = std::make_unique<Background>();
+        const pid_t test = ::getpid();
         b->m_pid = ::fork();
         if (b->m_pid == 0) {
             ::close(ready[0]);
             ::setpgid(0, 0);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || !hold())
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(1);
+            EndsWithTheTest::arm(test);
+            if (!hold())
                 ::_exit(1);
             [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
             for (;;)
@@ -606,8 +647,10 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
         }
         if (r.first == First::Killed)
             ::kill(first->pid, SIGKILL);
-        if (r.first == First::Quitting)
+        if (r.first == First::Quitting) {
+            settles(*first);
             ::kill(first->pid, SIGTERM);
+        }
         std::vector<Start*> later;
         for (const Later& l : r.later)
             later.push_back(&start(QString::fromLatin1(l.what), l.env, l.as));

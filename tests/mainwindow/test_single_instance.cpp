@@ -4,6 +4,7 @@
 #include "platform/FolderLock.h"
 #include "platform/HandOver.h"
 #include "program/SingleInstance.h"
+#include "tests/EndsWithTheTest.h"
 #include "tests/Settle.h"
 #include "tests/platform/ReadOnlyFolder.h"
 #include "windows/IconizeWindow.h"
@@ -209,12 +210,14 @@ public:
         int down[2];   // closed by end(): the child ends
         if (::pipe(up) != 0 || ::pipe(down) != 0)
             return;
+        const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(up[0]);
             ::close(down[1]);
             if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 ::_exit(100);
+            EndsWithTheTest::arm(test);
             const int folderFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
             if (lock && (folderFd < 0 || ::flock(folderFd, LOCK_EX | LOCK_NB) != 0))
                 ::_exit(1);

@@ -1,6 +1,7 @@
 #include "platform/ProcessSignals.h"
 
 #include "platform/SafeFile.h"
+#include "tests/EndsWithTheTest.h"
 #include "tests/KernelWait.h"
 
 #include <QDir>
@@ -130,9 +131,11 @@ public:
         int marks[2];
         if (::pipe(marks) != 0)
             return;
+        const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(marks[0]);
+            EndsWithTheTest::arm(test);
             body([fd = marks[1]](char m) { [[maybe_unused]] const ssize_t n = ::write(fd, &m, 1); });
             ::_exit(0);
         }

@@ -70,7 +70,7 @@ on_virtual_screen() {
 
 # Ended by the run's time limit: the program, in a process group of its own, goes too.
 on_time_limit() {
-  echo "FAIL: the run's time is over, in: $BASH_COMMAND (line ${BASH_LINENO[0]})"
+  echo "FAIL: the run's time is over, in: $BASH_COMMAND (functions ${FUNCNAME[*]:1}, lines ${BASH_LINENO[*]})"
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   exit 124
 }

@@ -562,7 +562,7 @@ TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
             while (!toldOften() && !deadline.hasExpired())
                 QThread::msleep(10);
         } else {
-            QTest::qWaitFor(toldOften, 30000);
+            static_cast<void>(QTest::qWaitFor(toldOften, 30000));   // checked below
         }
         EXPECT_TRUE(toldOften()) << ending->timesToldEnding();
         EXPECT_EQ(starts.ended(), 0);

@@ -196,9 +196,13 @@ private:
         unsigned watched = 0;
         long long watchedSince = 0, latestNs = monotonicNs();
         unsigned seen = g_requested;
-        while (!m_stop) {
-            takeWaitingSignals();
+        for (;;) {
+            // The wake-ups are read before the stop is looked at: one written after the stop was
+            // asked for is never read unseen, so the wait below always ends for the stop.
             drainWakeUps();
+            if (m_stop)
+                break;
+            takeWaitingSignals();
             const long long now = monotonicNs();
             const unsigned requested = g_requested;
             if (requested != seen) {

@@ -441,3 +441,21 @@ TEST(QuitSignals, ASignalNotReadWithinTheLimitEndsTheProcess)
         }
     }
 }
+
+// However the time-limit thread stands when the object goes (woken by a signal just before,
+// say), the object's end does not wait for it for ever: a program's end never hangs there.
+TEST(QuitSignals, ItsEndNeverWaitsForEverForItsThread)
+{
+    Child child([](const std::function<void(char)>& mark) {
+        std::signal(SIGTERM, SIG_DFL);
+        for (int i = 0; i < 4000; ++i) {
+            QuitSignals watcher;
+            if (i % 2 == 1)
+                ::raise(SIGTERM);   // a request: the thread wakes just as the object goes
+        }
+        mark('e');
+    });
+    const int status = child.end();
+    EXPECT_EQ(child.reported(), "e");
+    EXPECT_TRUE(endedOfItself(status)) << (status == -1 ? "still waiting after 30 s" : "ended otherwise");
+}

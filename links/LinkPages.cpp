@@ -63,32 +63,69 @@ QList<LinkPages::BuiltIn> LinkPages::builtInPages(const QString& editionCode)
     return {};
 }
 
+SafeFile::FolderTree LinkPages::builtInTree() const
+{
+    SafeFile::FolderTree tree;
+    tree.folders = languageFolders();
+    for (const BuiltIn& page : builtInPages(m_edition))
+        tree.files.append({page.folder + QLatin1Char('/') + page.file, pageBytes(page)});
+    return tree;
+}
+
+QByteArray LinkPages::pageBytes(const BuiltIn& page) const
+{
+    return MacRoman::encode(m_pages ? m_pages(page.id) : QString()) + '\n';
+}
+
+QString LinkPages::linksFolder() const
+{
+    return QDir(m_support).filePath(QString::fromLatin1(kLinksFolder));
+}
+
 bool LinkPages::ensureTree(QString* error) const
 {
-    auto fail = [error](const QString& why) {
+    if (m_support.isEmpty() || !QFileInfo(m_support).isDir()) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("no support folder");
         return false;
-    };
-    if (m_support.isEmpty() || !QFileInfo(m_support).isDir())
-        return fail(QStringLiteral("no support folder"));
-    const QDir support(m_support);
-    const QString links = support.filePath(QString::fromLatin1(kLinksFolder));
+    }
+    const QString links = linksFolder();
     if (QFileInfo::exists(links) || QFileInfo(links).isSymLink())
         return true;
-    if (!Folders::makeFolder(links))
-        return fail(QStringLiteral("cannot make %1").arg(links));
+    return SafeFile::writeFolder(links, builtInTree(), error);
+}
+
+int LinkPages::finishCutWrites() const
+{
+    if (m_support.isEmpty())
+        return 0;
+    const QString links = linksFolder();
+    int removed = SafeFile::removeFolderLeftovers(links, builtInTree());
+    if (QFileInfo(links).isSymLink() || !QFileInfo(links).isDir())
+        return removed;
+    // Earlier versions wrote the pages one by one into "Links", in writing order: a new file of
+    // the page that was being written marks where that first run was cut, and no later page was
+    // ever written. Those the user has not put there since are written now, then the marks go.
     const QDir linksDir(links);
-    for (const QString& language : languageFolders())
-        if (!Folders::makeFolder(linksDir.filePath(language)))
-            return fail(QStringLiteral("cannot make %1").arg(linksDir.filePath(language)));
-    for (const BuiltIn& page : builtInPages(m_edition)) {
-        const QByteArray bytes = MacRoman::encode(m_pages ? m_pages(page.id) : QString()) + '\n';
-        QString why;
-        if (!SafeFile::writeFile(linksDir.filePath(page.folder + QLatin1Char('/') + page.file), bytes, &why))
-            return fail(why);
+    const QList<BuiltIn> pages = builtInPages(m_edition);
+    for (qsizetype cut = 0; cut < pages.size(); ++cut) {
+        const QString path = linksDir.filePath(pages[cut].folder + QLatin1Char('/') + pages[cut].file);
+        if (!SafeFile::hasLeftovers(path))
+            continue;
+        bool written = true;
+        for (qsizetype k = cut; k < pages.size() && written; ++k) {
+            const QString page = linksDir.filePath(pages[k].folder + QLatin1Char('/') + pages[k].file);
+            const QFileInfo info(page), folder(info.path());
+            if (folder.isDir() && !folder.isSymLink() && !info.exists() && !info.isSymLink())
+                written = SafeFile::writeFile(page, pageBytes(pages[k]));
+        }
+        if (!written)
+            return removed;   // the mark stays for the next start
+        break;
     }
-    return true;
+    for (const BuiltIn& page : pages)
+        removed += SafeFile::removeLeftovers(linksDir.filePath(page.folder + QLatin1Char('/') + page.file));
+    return removed;
 }
 
 bool LinkPages::isSafeFolderName(const QString& name)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "platform/SafeFile.h"
+
 #include <functional>
 #include <optional>
 
@@ -49,9 +51,17 @@ public:
     // "01.txt" .. "12.txt".
     static QString fileName(int label);
 
-    // Makes the tree and writes the built-in pages when no item "Links" exists; does nothing
-    // when one does. False when a folder or page could not be made (what was made stays).
+    // Makes the tree with the built-in pages when no item "Links" exists, whole or not at all
+    // (SafeFile::writeFolder); does nothing when one does, so pages the user changed or removed
+    // stay so. False when the tree could not be made (then nothing was).
     bool ensureTree(QString* error = nullptr) const;
+
+    // At start, while nothing else writes the tree: removes what a first run cut short left
+    // (ensureTree's new folder beside "Links"). A tree that an earlier version left cut short
+    // while it wrote the pages into "Links" itself (the cut page's new file is still there) gets
+    // the pages from the cut one on that are missing, and the new files of its cut writes go.
+    // Returns how many leftovers were removed.
+    int finishCutWrites() const;
 
     // The folder the labels are read from: the language's folder when its name is a plain
     // folder name and it holds at least one item, otherwise "English". "" without a support folder.
@@ -73,6 +83,10 @@ public:
     static bool isOpenableUrl(const QUrl& url);
 
 private:
+    QString linksFolder() const;
+    QByteArray pageBytes(const BuiltIn& page) const;
+    SafeFile::FolderTree builtInTree() const;
+
     QString m_support;
     QString m_edition;
     PageSource m_pages;

@@ -46,14 +46,52 @@ constexpr char kNewFileMark[] = ".safefile-";
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kRandomLength = 6;
 
-bool isNewFileName(const QByteArray& name, const QByteArray& fileName)
+// A new folder's name (writeFolder): the folder's name, this mark, then the same random part.
+constexpr char kNewFolderMark[] = ".safefolder-";
+
+// Whether name is that of a new file (mark kNewFileMark) or folder (kNewFolderMark) for fileName.
+bool isNewName(const QByteArray& name, const QByteArray& fileName, const char* mark)
 {
-    const QByteArray prefix = fileName + kNewFileMark;
+    const QByteArray prefix = fileName + mark;
     if (name.size() != prefix.size() + kRandomLength || !name.startsWith(prefix))
         return false;
     return std::all_of(name.cbegin() + prefix.size(), name.cend(),
                        [](char c) { return c != '\0' && std::strchr(kLetters, c) != nullptr; });
 }
+
+// prefix followed by kRandomLength random characters of kLetters.
+QByteArray randomName(const QByteArray& prefix)
+{
+    QByteArray name = prefix;
+    for (int i = 0; i < kRandomLength; ++i)
+        name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return name;
+}
+
+// Writes bytes to fd in full and syncs them: 0, or the errno of what failed.
+int writeAllSynced(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += n;
+    }
+    return ::fsync(fd) != 0 ? errno : 0;
+}
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // The folder of a path and the name in it.
 QByteArray folderOf(const QByteArray& path)
@@ -142,9 +180,7 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = target.path + kNewFileMark;
-        for (int i = 0; i < kRandomLength; ++i)
-            temp.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        temp = randomName(target.path + kNewFileMark);
         fd = createFile(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, createMode);
         if (fd < 0 && errno != EEXIST)
             return failWith(error, systemError(errno));
@@ -160,17 +196,8 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     };
     if (target.mode && ::fchmod(fd, (*target.mode & 0777) | S_IWUSR) != 0)
         return discard(errno);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return discard(n < 0 ? errno : EIO);
-        done += n;
-    }
-    if (::fsync(fd) != 0)
-        return discard(errno);
+    if (const int code = writeAllSynced(fd, bytes); code != 0)
+        return discard(code);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
@@ -224,10 +251,7 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
         const int code = errno;
         return failWith(code == ENOENT ? ReadStatus::Missing : ReadStatus::Failed, systemError(code));
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
+    const FdCloser closer{fd};
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -266,7 +290,19 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
 }
 
 namespace {
-int removeLeftoversBeside(const QByteArray& native)
+// Whether the entry name in folder (itself, not what a link points to) is this user's and of
+// type (S_IFREG, S_IFDIR).
+bool isOwnEntry(int folder, const QByteArray& name, mode_t type)
+{
+    struct stat st {};
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (st.st_mode & S_IFMT) == type
+        && st.st_uid == ::geteuid();
+}
+
+// Calls take(folder, name) for each name in the folder of native that is a leftover of native
+// (mark: kNewFileMark, kNewFolderMark); how many calls returned true.
+int takeNamesBeside(const QByteArray& native, const char* mark,
+                    const std::function<bool(int folder, const QByteArray& name)>& take)
 {
     const QByteArray fileName = nameOf(native);
     if (fileName.isEmpty())
@@ -281,25 +317,206 @@ int removeLeftoversBeside(const QByteArray& native)
     }
     QList<QByteArray> names;
     while (const dirent* e = ::readdir(entries))
-        if (isNewFileName(QByteArray(e->d_name), fileName))
+        if (isNewName(QByteArray(e->d_name), fileName, mark))
             names.append(QByteArray(e->d_name));
     int removed = 0;
-    for (const QByteArray& name : names) {
-        struct stat st {};
-        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && st.st_uid == ::geteuid() && ::unlinkat(folder, name.constData(), 0) == 0)
+    for (const QByteArray& name : names)
+        if (take(folder, name))
             ++removed;
-    }
     ::closedir(entries);   // closes folder too
     return removed;
 }
+
+int removeLeftoversBeside(const QByteArray& native)
+{
+    return takeNamesBeside(native, kNewFileMark, [](int folder, const QByteArray& name) {
+        return isOwnEntry(folder, name, S_IFREG) && ::unlinkat(folder, name.constData(), 0) == 0;
+    });
+}
+
+// The folder at the path rel inside root ("" is root), reached without following a symbolic
+// link, each step a folder of this user; -1 when there is none such.
+int openOwnFolderAt(int root, const QString& rel)
+{
+    int fd = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (fd < 0)
+            return -1;
+        const int next = ::openat(fd, QFile::encodeName(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return fd;
+}
+
+// Removes the entry at the path rel inside root when it is this user's and of type.
+void removeOwnEntryAt(int root, const QString& rel, mode_t type)
+{
+    const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+    const int folder = openOwnFolderAt(root, slash < 0 ? QString() : rel.left(slash));
+    if (folder < 0)
+        return;
+    const QByteArray name = QFile::encodeName(rel.mid(slash + 1));
+    if (!name.isEmpty() && isOwnEntry(folder, name, type))
+        ::unlinkat(folder, name.constData(), type == S_IFDIR ? AT_REMOVEDIR : 0);
+    ::close(folder);
+}
+
+// Whether everything in the folder root is of tree: each entry at a path of tree's folders is
+// a folder of this user, each at a path of its files a regular file of this user, and there is
+// nothing else.
+bool holdsOnly(int root, const FolderTree& tree)
+{
+    QStringList files;
+    for (const auto& file : tree.files)
+        files.append(file.first);
+    QStringList folders{QString()};
+    folders += tree.folders;
+    for (const QString& rel : std::as_const(folders)) {
+        const int fd = openOwnFolderAt(root, rel);
+        if (fd < 0)
+            continue;   // not made (what stands in its place is seen in the folder above)
+        DIR* entries = ::fdopendir(fd);
+        if (!entries) {
+            ::close(fd);
+            return false;
+        }
+        bool only = true;
+        while (const dirent* e = ::readdir(entries)) {
+            const QByteArray name(e->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QString path = (rel.isEmpty() ? QString() : rel + QLatin1Char('/')) + QFile::decodeName(name);
+            only = only
+                && (tree.folders.contains(path) ? isOwnEntry(fd, name, S_IFDIR)
+                    : files.contains(path)      ? isOwnEntry(fd, name, S_IFREG)
+                                                : false);
+        }
+        ::closedir(entries);   // closes fd too
+        if (!only)
+            return false;
+    }
+    return true;
+}
+
+// Removes the new folder name in parent when it holds only what tree has: its files, then its
+// folders, then itself. Whether the new folder is gone.
+bool removeNewFolder(int parent, const QByteArray& name, const FolderTree& tree)
+{
+    if (!isOwnEntry(parent, name, S_IFDIR))
+        return false;
+    const FdCloser root{::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (root.fd < 0 || !holdsOnly(root.fd, tree))
+        return false;
+    for (const auto& file : tree.files)
+        removeOwnEntryAt(root.fd, file.first, S_IFREG);
+    for (auto it = tree.folders.crbegin(); it != tree.folders.crend(); ++it)
+        removeOwnEntryAt(root.fd, *it, S_IFDIR);
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// rename(2) that never replaces an entry at to. Where the file system cannot refuse a taken name
+// by itself, the name is looked at first (a folder is then never renamed over a file nor over a
+// folder that holds anything, only over an empty folder made in between).
+int renameNoReplace(int folder, const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    struct stat st {};
+    if (::fstatat(folder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(folder, from.constData(), folder, to.constData());
+}
 } // namespace
+
+bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray name = nameOf(native);
+    if (name.isEmpty() || name == "." || name == "..")
+        return failWith(error, QStringLiteral("no folder name"));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0)
+        return failWith(error, QStringLiteral("the name is taken"));
+    const QByteArray parentPath = folderOf(native);
+    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return failWith(error, systemError(errno));
+    const FdCloser parentCloser{parent};
+
+    QByteArray temp;
+    for (int attempt = 0; temp.isEmpty() && attempt < 100; ++attempt) {
+        const QByteArray candidate = randomName(name + kNewFolderMark);
+        if (::mkdirat(parent, candidate.constData(), S_IRWXU) == 0)
+            temp = candidate;
+        else if (errno != EEXIST)
+            return failWith(error, systemError(errno));
+    }
+    if (temp.isEmpty())
+        return failWith(error, QStringLiteral("no free name for a new folder"));
+    auto discard = [&](int code) {
+        removeNewFolder(parent, temp, tree);
+        return failWith(error, code == EEXIST ? QStringLiteral("the name is taken") : systemError(code));
+    };
+    FdCloser root{::openat(parent, temp.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (root.fd < 0)
+        return discard(errno);
+    for (const QString& folder : tree.folders)
+        if (::mkdirat(root.fd, QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+            return discard(errno);
+    const QByteArray rootPath = parentPath + '/' + temp + '/';
+    for (const auto& [file, bytes] : tree.files) {
+        const int fd = createFile((rootPath + QFile::encodeName(file)).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        if (fd < 0)
+            return discard(errno);
+        const int code = writeAllSynced(fd, bytes);
+        const int closeCode = ::close(fd) != 0 ? errno : 0;
+        if (code != 0 || closeCode != 0)
+            return discard(code != 0 ? code : closeCode);
+    }
+    // Every entry reaches the disk before the folder takes its name.
+    for (auto it = tree.folders.crbegin(); it != tree.folders.crend(); ++it) {
+        const FdCloser folder{::openat(root.fd, QFile::encodeName(*it).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        if (folder.fd < 0 || ::fsync(folder.fd) != 0)
+            return discard(errno);
+    }
+    if (::fsync(root.fd) != 0)
+        return discard(errno);
+    if (renameNoReplace(parent, temp, name) != 0)
+        return discard(errno);
+    // As in writeFile: the folder is in place whether or not its parent can be synced.
+    syncFolder(parent);
+    return true;
+}
+
+int removeFolderLeftovers(const QString& path, const FolderTree& tree)
+{
+    return takeNamesBeside(QFile::encodeName(path), kNewFolderMark,
+                             [&tree](int folder, const QByteArray& name) { return removeNewFolder(folder, name, tree); });
+}
 
 int removeLeftovers(const QString& path, const OwnFile& own)
 {
     const QByteArray native = QFile::encodeName(path);
     const QByteArray linked = linkedOwnFile(native, own);
     return removeLeftoversBeside(native) + (linked.isEmpty() ? 0 : removeLeftoversBeside(linked));
+}
+
+bool hasLeftovers(const QString& path)
+{
+    return takeNamesBeside(QFile::encodeName(path), kNewFileMark,
+                             [](int folder, const QByteArray& name) { return isOwnEntry(folder, name, S_IFREG); })
+        > 0;
 }
 
 bool renameEntry(const QString& from, const QString& to, QString* error)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <sys/types.h>
 
 // Whole-file writes and reads that never leave a half-written file behind nor hang on a
@@ -49,13 +52,42 @@ bool canWrite(const QString& path, const QByteArray& bytes, QString* error = nul
 // removed.
 int removeLeftovers(const QString& path, const OwnFile& own = {});
 
+// Whether a file that removeLeftovers(path) removes is beside path itself.
+bool hasLeftovers(const QString& path);
+
+// The folders and files of a folder that writeFolder makes, by their paths inside it
+// ("English", "English/01.txt"): folders before what they hold. Every folder a file is in is
+// listed.
+struct FolderTree
+{
+    QStringList folders;
+    QList<std::pair<QString, QByteArray>> files;
+};
+
+// Makes a folder at path holding tree, whole or not at all: the tree is made in a new folder
+// beside path named "<folder name>.safefolder-XXXXXX" (each X one of A-Z, a-z, 0-9), every
+// folder readable, writable and searchable by its owner alone (0700) and every file 0666 less
+// the umask; each file and folder is synced, then the new folder is renamed to path, never
+// over anything there (a name taken in the meantime fails), and the folder holding it is
+// synced. On any failure nothing is left at path nor beside it.
+bool writeFolder(const QString& path, const FolderTree& tree, QString* error = nullptr);
+
+// Removes the new folders that writeFolder(path, tree) left beside path when it was cut short:
+// folders of this user named exactly as writeFolder names them that hold nothing but this
+// user's regular files and folders at paths of tree (none of them a symbolic link; a part of
+// tree may be missing). A folder that holds anything else stays whole, and so does every other
+// name. Call it only while nothing else writes to path. Returns how many folders were removed.
+int removeFolderLeftovers(const QString& path, const FolderTree& tree);
+
 // For tests: calls of writeFile and canWrite that a test watches or makes fail. An empty member
 // stands for the system's own call; setFileCallsForTests({}) restores them all.
 struct FileCalls
 {
-    // Makes the new file: open(2) with O_CREAT | O_EXCL among the flags.
+    // Makes the new file, and each file of writeFolder's new folder: open(2) with
+    // O_CREAT | O_EXCL among the flags.
     std::function<int(const char* path, int flags, mode_t mode)> create;
-    // Syncs the folder (open read-only) once the new file has taken the file's place: fsync(2).
+    // Syncs the folder (open read-only) once the new file has taken the file's place, or once
+    // writeFolder's new folder has taken the folder's: fsync(2).
     std::function<int(int folderFd)> syncFolder;
 };
 void setFileCallsForTests(FileCalls calls);

@@ -11,6 +11,7 @@
 #include "controls/AppearanceModule.h"
 #include "controls/SelectAllEditField.h"
 #include "dictionary/EIdb.h"
+#include "links/LinkPages.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/core/SpeechOutput.h"
 #include "mainwindow/core/StartupPageFile.h"
@@ -290,11 +291,13 @@ bool App::Event_Open()
         return false;
 
     // New files of writes cut short (a crash, a power cut, an end in the middle of a write)
-    // beside the program's own files go, and beside the files of its own that they link to;
-    // this is the only instance running on them.
+    // beside the program's own files go, and beside the files of its own that they link to,
+    // and so does a link tree a first run was cut in the middle of; this is the only instance
+    // running on them.
     const QString prefsFile = QDir(EIFolder).filePath(key(PrefKeys::kFileName));
     NuvrikPrefs::removeLeftovers(prefsFile, key(PrefKeys::kVersion));
     StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
+    LinkPages(EIFolder2, Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
 
     // 10. Preference store.
     delete prefs;

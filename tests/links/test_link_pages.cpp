@@ -1,12 +1,19 @@
 #include "links/LinkPages.h"
 #include "platform/MacRoman.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +40,40 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList entriesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+const QStringList kTwelve{"01.txt", "02.txt", "03.txt", "04.txt", "05.txt", "06.txt",
+                          "07.txt", "08.txt", "09.txt", "10.txt", "11.txt", "12.txt"};
+
+// While alive, SafeFile makes its new files through create.
+struct FileCallsScope
+{
+    explicit FileCallsScope(std::function<int(const char*, int, mode_t)> create)
+    {
+        SafeFile::setFileCallsForTests({std::move(create), {}});
+    }
+    ~FileCallsScope() { SafeFile::setFileCallsForTests({}); }
+};
+
+// The permissions of the entry at path.
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// Every built-in English page of je902 is in Links/English with its bytes.
+void expectWholeEnglish(const QString& support)
+{
+    const QString english = QDir(support).filePath("Links/English");
+    EXPECT_EQ(filesIn(english), kTwelve);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(readAll(english + '/' + LinkPages::fileName(k)), MacRoman::encode(fakePage(220 + k)) + '\n') << k;
 }
 
 } // namespace
@@ -173,4 +214,177 @@ TEST(LinkPages, OpenableAddresses)
     for (const Case& c : cases)
         EXPECT_EQ(bool(LinkPages::openableAddress(c.text)), c.opens) << qPrintable(c.text);
     EXPECT_EQ(LinkPages::openableAddress("A\r\rhttps://jisho.org/")->toString(), QStringLiteral("https://jisho.org/"));
+}
+
+// A first run cut while it writes page k, by a failed write or by the process being killed,
+// leaves no "Links"; the next start removes what the cut left and writes the whole tree, its
+// folders the user's alone.
+TEST(LinkPages, AFirstRunCutAtAnyPageLeavesNoTreeAndTheNextStartWritesItAll)
+{
+    struct Case { int page; bool killed; };
+    const Case cases[] = {{1, false}, {2, false}, {7, false}, {12, false}, {1, true}, {3, true}, {12, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << (c.killed ? ", killed" : ", failed"));
+        QTemporaryDir support;
+        ASSERT_TRUE(support.isValid());
+        const LinkPages pages(support.path(), "je902", fakePage);
+        if (c.killed) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Killed once page k's file is made and part of it written.
+                int made = 0;
+                SafeFile::setFileCallsForTests({[&made, &c](const char* path, int flags, mode_t mode) {
+                                                    const int fd = ::open(path, flags, mode);
+                                                    if (++made == c.page) {
+                                                        (void)!::write(fd, "Capt", 4);
+                                                        ::raise(SIGKILL);
+                                                    }
+                                                    return fd;
+                                                },
+                                                {}});
+                pages.ensureTree();
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            int made = 0;
+            const FileCallsScope scope([&made, &c](const char* path, int flags, mode_t mode) {
+                if (++made == c.page) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return ::open(path, flags, mode);
+            });
+            EXPECT_FALSE(pages.ensureTree());
+        }
+        EXPECT_FALSE(QFileInfo::exists(support.filePath("Links")));
+        // A failed write cleans up after itself; a killed one leaves its new folder to the next start.
+        const QStringList left = entriesIn(support.path());
+        ASSERT_EQ(left.size(), c.killed ? 1 : 0) << left.join(' ').toStdString();
+        if (c.killed)
+            EXPECT_TRUE(left.first().startsWith("Links.safefolder-")) << left.first().toStdString();
+
+        EXPECT_EQ(pages.finishCutWrites(), c.killed ? 1 : 0);
+        EXPECT_EQ(entriesIn(support.path()), QStringList());
+        ASSERT_TRUE(pages.ensureTree());
+        EXPECT_EQ(entriesIn(support.path()), QStringList{"Links"});
+        expectWholeEnglish(support.path());
+        for (const QString& folder : {QString("Links"), QString("Links/English"), QString("Links/Spanish")})
+            EXPECT_EQ(modeOf(support.filePath(folder)), mode_t(0700)) << folder.toStdString();
+    }
+}
+
+// Only new folders of the tree's write are removed, with what they hold: a name that is not
+// exactly theirs, a link, and a new folder holding anything of the user's stay whole; inside an
+// existing tree, only the new files of the built-in pages' writes go.
+TEST(LinkPages, OnlyTheExactLeftoversOfCutWritesAreRemoved)
+{
+    QTemporaryDir support, elsewhere;
+    const LinkPages pages(support.path(), "je902", fakePage);
+    ASSERT_TRUE(pages.ensureTree());
+    auto cutTree = [](const QString& root) {
+        QDir().mkpath(root + "/English");
+        QDir().mkpath(root + "/French");
+        writeFile(root + "/English/01.txt", "whole\n");
+        writeFile(root + "/English/02.txt", "Capt");
+    };
+    const QString removed[] = {"Links.safefolder-a1B2c3", "Links.safefolder-ZZZZZZ", "Links.safefolder-000000",
+                               "Links/English/03.txt.safefile-a1B2c3"};
+    const QString kept[] = {"Links.safefolder-a1B2c", "Links.safefolder-a1B2c3d", "Links.safefolder-a1B2c-",
+                            "Notes.safefolder-a1B2c3", "Links.safefile-a1B2c3", "links.safefolder-a1B2c3",
+                            "Links.safefolder-user01", "Links.safefolder-user02", "Links.safefolder-link01",
+                            "Links.safefolder-file01", "Links/English/03.txt.safefile-a1B2c",
+                            "Links/English/notes.safefile-a1B2c3", "Links/English/notes.txt"};
+    cutTree(support.filePath(removed[0]));
+    cutTree(support.filePath(removed[1]));
+    QDir().mkpath(support.filePath(removed[2]));   // cut before any folder was made
+    writeFile(support.filePath(removed[3]), "Capt");
+    for (int i = 0; i < 6; ++i)
+        cutTree(support.filePath(kept[i]));
+    cutTree(support.filePath("Links.safefolder-user01"));
+    writeFile(support.filePath("Links.safefolder-user01/English/mine.txt"), "the user's\n");
+    cutTree(support.filePath("Links.safefolder-user02"));
+    cutTree(elsewhere.filePath("target"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("target"), support.filePath("Links.safefolder-user02/French/sub")));
+    cutTree(elsewhere.filePath("linked"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("linked"), support.filePath("Links.safefolder-link01")));
+    writeFile(support.filePath("Links.safefolder-file01"), "a file\n");
+    for (int i = 10; i < 13; ++i)
+        writeFile(support.filePath(kept[i]), "the user's\n");
+
+    EXPECT_EQ(pages.finishCutWrites(), 4);
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFileInfo::exists(support.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(support.filePath(name))) << name.toStdString();
+    EXPECT_EQ(readAll(support.filePath("Links.safefolder-user01/English/02.txt")), QByteArray("Capt"));
+    EXPECT_EQ(readAll(support.filePath("Links.safefolder-user02/English/01.txt")), QByteArray("whole\n"));
+    EXPECT_EQ(readAll(elsewhere.filePath("linked/English/01.txt")), QByteArray("whole\n"));
+    EXPECT_EQ(readAll(elsewhere.filePath("target/English/01.txt")), QByteArray("whole\n"));
+    EXPECT_TRUE(QFileInfo(support.filePath("Links.safefolder-link01")).isSymLink());
+    // The whole tree is untouched but for the leftover.
+    for (int i = 10; i < 13; ++i)
+        ASSERT_TRUE(QFile::remove(support.filePath(kept[i])));
+    expectWholeEnglish(support.path());
+}
+
+// A tree that was once whole stays as the user left it. One that an earlier version left cut
+// short in "Links" itself (the new file of the page it was writing still there) gets the pages
+// from the cut one on that are missing; a page before the cut that is missing was removed by
+// the user and stays so. Without that mark nothing tells a page never written from one removed,
+// and the tree stays as it is.
+TEST(LinkPages, ATreeStaysAsTheUserLeftItAndOneAnEarlierVersionCutIsCompleted)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList pagesBefore;   // built-in pages in Links/English before the start
+        QString mark;              // the cut write's new file, if any
+        QStringList pagesAfter;    // what the start leaves
+    };
+    const QStringList firstFive{"01.txt", "02.txt", "03.txt", "04.txt", "05.txt"};
+    const Case cases[] = {
+        {"once whole", kTwelve, "", kTwelve},
+        {"cut at 06 by an earlier version", firstFive, "06.txt.safefile-a1B2c3", kTwelve},
+        {"cut at 01 by an earlier version", {}, "01.txt.safefile-Zz09aB", kTwelve},
+        {"cut between pages by an earlier version", firstFive, "", firstFive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir support;
+        const LinkPages pages(support.path(), "je902", fakePage);
+        ASSERT_TRUE(pages.ensureTree());
+        const QDir english(support.filePath("Links/English"));
+        for (const QString& page : kTwelve)
+            if (!c.pagesBefore.contains(page))
+                ASSERT_TRUE(QFile::remove(english.filePath(page)));
+        if (!c.mark.isEmpty())
+            writeFile(english.filePath(c.mark), "Capt");
+        // The user's changes: an edited page, a removed one (both before any cut).
+        QStringList expected = c.pagesAfter;
+        if (c.pagesBefore.contains("03.txt")) {
+            writeFile(english.filePath("03.txt"), "Mine\nhttps://example.net/\nmy tip\n");
+            ASSERT_TRUE(QFile::remove(english.filePath("02.txt")));
+            expected.removeOne("02.txt");
+        }
+
+        pages.finishCutWrites();
+        ASSERT_TRUE(pages.ensureTree());
+        EXPECT_EQ(filesIn(english.path()), expected);
+        const QList<LinkPage> labels = pages.loadLabels("English");
+        for (int k = 1; k <= 12; ++k) {
+            const QString file = LinkPages::fileName(k);
+            if (!expected.contains(file))
+                EXPECT_FALSE(labels.at(k - 1).exists) << k;
+            else if (k == 3 && c.pagesBefore.contains(file))
+                EXPECT_EQ(labels.at(2).labelText(), QStringLiteral("Mine\r\rhttps://example.net/"));
+            else
+                EXPECT_EQ(readAll(english.filePath(file)), MacRoman::encode(fakePage(220 + k)) + '\n') << k;
+        }
+        for (const QString& other : {"French", "German", "Italian", "Japanese", "Spanish"})
+            EXPECT_EQ(entriesIn(support.filePath("Links/" + other)), QStringList()) << other.toStdString();
+    }
 }

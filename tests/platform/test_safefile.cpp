@@ -433,3 +433,66 @@ TEST(SafeFileLeftovers, BesideTheFileALinkIsWrittenThroughToo)
         EXPECT_EQ(contents(at.target), c.target);
     }
 }
+
+// A new folder appears whole or not at all: its files and folders are in place, the user's
+// alone, when it takes its name, and the folder holding it is synced with it there. A name taken
+// while the folder was being made (a folder, empty or not, a link, a file) is never replaced:
+// the write fails, what took the name stays as it was and nothing of the new folder is left.
+TEST(SafeFileFolder, TheFolderAppearsWholeAndNeverReplacesWhatTookItsName)
+{
+    const SafeFile::FolderTree tree{{"A", "A/B", "C"}, {{"A/one", "1\n"}, {"A/B/two", "22\n"}, {"top", ""}}};
+    enum class Taken { Nothing, EmptyFolder, Folder, Link, File };
+    const Taken cases[] = {Taken::Nothing, Taken::EmptyFolder, Taken::Folder, Taken::Link, Taken::File};
+    for (const Taken taken : cases) {
+        SCOPED_TRACE(int(taken));
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("Tree"));
+        int made = 0;
+        QStringList synced;   // the folders synced, each with what was at path then
+        FileCallsScope calls({[&](const char* file, int flags, mode_t mode) {
+                                  // The name is taken as the last file is made.
+                                  if (++made == int(tree.files.size())) {
+                                      if (taken == Taken::EmptyFolder || taken == Taken::Folder)
+                                          QDir().mkdir(path);
+                                      if (taken == Taken::Folder || taken == Taken::File) {
+                                          QFile mine(taken == Taken::Folder ? path + QStringLiteral("/mine") : path);
+                                          if (mine.open(QIODevice::WriteOnly))
+                                              mine.write("mine\n");
+                                      }
+                                      if (taken == Taken::Link)
+                                          QFile::link(elsewhere.path(), path);
+                                  }
+                                  return ::open(file, flags, mode);
+                              },
+                              [&](int fd) {
+                                  synced << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget() + " "
+                                                + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name).join(',');
+                                  return ::fsync(fd);
+                              }});
+        QString error;
+        const bool written = SafeFile::writeFolder(path, tree, &error);
+        if (taken == Taken::Nothing) {
+            ASSERT_TRUE(written) << error.toStdString();
+            EXPECT_EQ(synced, QStringList{QFileInfo(dir.path()).canonicalFilePath() + " A,C,top"});
+            EXPECT_EQ(contents(path + "/A/one"), QByteArray("1\n"));
+            EXPECT_EQ(contents(path + "/A/B/two"), QByteArray("22\n"));
+            EXPECT_EQ(contents(path + "/top"), QByteArray());
+            for (const char* folder : {"", "/A", "/A/B", "/C"})
+                EXPECT_EQ(modeOf(path + folder), mode_t(0700)) << folder;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"Tree"});
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, QStringLiteral("the name is taken"));
+        EXPECT_TRUE(synced.isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{"Tree"});
+        const QFileInfo there(path);
+        EXPECT_EQ(there.isSymLink(), taken == Taken::Link);
+        EXPECT_EQ(there.isDir(), taken != Taken::File);
+        EXPECT_FALSE(QFileInfo::exists(path + "/A"));
+        if (taken == Taken::Folder || taken == Taken::File)
+            EXPECT_EQ(contents(taken == Taken::Folder ? path + "/mine" : path), QByteArray("mine\n"));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}

@@ -4,6 +4,8 @@
 #include "../platform/FileSizeLimit.h"
 
 #include "app/Catalogue.h"
+#include "links/LinkPages.h"
+#include "platform/MacRoman.h"
 #include "platform/Database.h"
 #include "settings/Locales.h"
 
@@ -154,26 +156,40 @@ TEST_F(StartupFaults, DamagedPreferencesThatCannotBeSetAsideAreKept)
 }
 
 // New files that writes cut short left beside the preference file, its backup and the saved
-// start-up page are removed at start; nothing else is.
+// start-up page are removed at start, and so is the new link tree of a first run cut while it
+// wrote the pages; nothing else is. The start then writes the whole link tree.
 TEST_F(StartupFaults, LeftoversOfCutWritesAreRemovedAtStart)
 {
     buildDatabase();
     writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
-    QDir().mkpath(QFileInfo(savedPageFile()).path());
+    const QString support = QFileInfo(savedPageFile()).path();
+    QDir().mkpath(support);
     const QStringList leftovers{prefsFile() + QStringLiteral(".safefile-a1B2c3"),
                                 NuvrikPrefs::backupPathOf(prefsFile()) + QStringLiteral(".safefile-d4E5f6"),
-                                savedPageFile() + QStringLiteral(".safefile-g7H8i9")};
-    const QStringList others{prefsFile() + QStringLiteral(".a1B2c3"), editionPrefsDir() + QStringLiteral("/notes.safefile-a1B2c3")};
-    for (const QString& file : leftovers + others)
+                                savedPageFile() + QStringLiteral(".safefile-g7H8i9"),
+                                support + QStringLiteral("/Links.safefolder-j1K2l3/English/01.txt"),
+                                support + QStringLiteral("/Links.safefolder-j1K2l3/English/02.txt")};
+    const QStringList others{prefsFile() + QStringLiteral(".a1B2c3"), editionPrefsDir() + QStringLiteral("/notes.safefile-a1B2c3"),
+                             support + QStringLiteral("/Links.safefolder-j1K2l/English/01.txt")};
+    for (const QString& file : leftovers + others) {
+        QDir().mkpath(QFileInfo(file).path());
         ASSERT_TRUE(putBytes(file, "partial"));
+    }
 
     ASSERT_TRUE(open());
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_EQ(window()->kindOfSearch(), 3);
     for (const QString& file : leftovers)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(support + QStringLiteral("/Links.safefolder-j1K2l3")));
     for (const QString& file : others)
         EXPECT_EQ(fileBytes(file), QByteArray("partial")) << file.toStdString();
+    const QList<LinkPages::BuiltIn> pages = LinkPages::builtInPages(Globals::kAppType2());
+    ASSERT_FALSE(pages.isEmpty());
+    for (const LinkPages::BuiltIn& page : pages)
+        EXPECT_EQ(fileBytes(support + QStringLiteral("/Links/") + page.folder + u'/' + page.file),
+                  MacRoman::encode(Catalogue::textPage(page.id)) + '\n')
+            << page.file.toStdString();
 }
 
 // The preference file, its backup and the saved page as symbolic links to files elsewhere: the

@@ -1,6 +1,5 @@
 #include "links/LinkPages.h"
 
-#include "platform/Folders.h"
 #include "platform/MacRoman.h"
 #include "platform/SafeFile.h"
 
@@ -20,6 +19,12 @@ QList<LinkPages::BuiltIn> pagesFor(const QString& folder, const QList<int>& file
     for (int f : files)
         out.append({folder, LinkPages::fileName(f), id++});
     return out;
+}
+
+// A page's path inside "Links".
+QString pathInLinks(const LinkPages::BuiltIn& page)
+{
+    return page.folder + QLatin1Char('/') + page.file;
 }
 
 } // namespace
@@ -68,7 +73,7 @@ SafeFile::FolderTree LinkPages::builtInTree() const
     SafeFile::FolderTree tree;
     tree.folders = languageFolders();
     for (const BuiltIn& page : builtInPages(m_edition))
-        tree.files.append({page.folder + QLatin1Char('/') + page.file, pageBytes(page)});
+        tree.files.append({pathInLinks(page), pageBytes(page)});
     return tree;
 }
 
@@ -109,12 +114,11 @@ int LinkPages::finishCutWrites() const
     const QDir linksDir(links);
     const QList<BuiltIn> pages = builtInPages(m_edition);
     for (qsizetype cut = 0; cut < pages.size(); ++cut) {
-        const QString path = linksDir.filePath(pages[cut].folder + QLatin1Char('/') + pages[cut].file);
-        if (!SafeFile::hasLeftovers(path))
+        if (!SafeFile::hasLeftovers(linksDir.filePath(pathInLinks(pages[cut]))))
             continue;
         bool written = true;
         for (qsizetype k = cut; k < pages.size() && written; ++k) {
-            const QString page = linksDir.filePath(pages[k].folder + QLatin1Char('/') + pages[k].file);
+            const QString page = linksDir.filePath(pathInLinks(pages[k]));
             const QFileInfo info(page), folder(info.path());
             if (folder.isDir() && !folder.isSymLink() && !info.exists() && !info.isSymLink())
                 written = SafeFile::writeFile(page, pageBytes(pages[k]));
@@ -124,7 +128,7 @@ int LinkPages::finishCutWrites() const
         break;
     }
     for (const BuiltIn& page : pages)
-        removed += SafeFile::removeLeftovers(linksDir.filePath(page.folder + QLatin1Char('/') + page.file));
+        removed += SafeFile::removeLeftovers(linksDir.filePath(pathInLinks(page)));
     return removed;
 }
 
@@ -138,7 +142,7 @@ QString LinkPages::chooseFolder(const QString& language) const
 {
     if (m_support.isEmpty())
         return QString();
-    const QDir links(QDir(m_support).filePath(QString::fromLatin1(kLinksFolder)));
+    const QDir links(linksFolder());
     if (isSafeFolderName(language)) {
         const QString folder = links.filePath(language);
         if (QFileInfo(folder).isDir() && !QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())

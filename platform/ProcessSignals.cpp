@@ -1,6 +1,7 @@
 #include "platform/ProcessSignals.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -30,11 +31,15 @@ volatile sig_atomic_t g_wakeEnd = -1;
 // Shared with the handler, which may run on any thread: lock-free atomics.
 std::atomic<bool> g_endAtNext{false};
 std::atomic<long long> g_letPassUntilNs{0};   // CLOCK_MONOTONIC
-// The requests written to the pipe, and read from it by the instance's thread (acted on); the
-// number of the latest.
+// The requests written to the pipe, and read from it by the instance's thread (acted on).
 std::atomic<unsigned> g_requested{0};
 std::atomic<unsigned> g_actedOn{0};
-std::atomic<int> g_lastRequest{0};
+// The latest signal taken, before the end or within its let-pass time (0: none): from then on
+// the process ends within the limits, by that signal's default action unless it ends first.
+std::atomic<int> g_lastSignal{0};
+// When the instance's thread last showed that it goes on (a request read, a turn of its event
+// loop since then).
+std::atomic<long long> g_turnNs{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<long long>::is_always_lock_free
               && std::atomic<unsigned>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 // The signals held, with their earlier handling. Plain data, which no exit() destroys: the
@@ -97,23 +102,26 @@ void wakeKeeper()
 
 // A signal taken, by the handler on whichever thread the system chose or by the time-limit
 // thread: async-signal-safe. Before the end it asks for the quit; from the end on it is let
-// pass within the limit, and ends the process after it.
+// pass within the limit, and ends the process after it. Either way the time-limit thread now
+// sees to it that the process ends within the limits.
 void take(int number)
 {
+    const int saved = errno;
     if (g_endAtNext) {
         if (monotonicNs() >= g_letPassUntilNs)
             endWith(number);
-        return;   // let pass: the end's writes are finishing
+        g_lastSignal = number;   // let pass: the end's writes are finishing
+        wakeKeeper();
+        errno = saved;
+        return;
     }
-    const int saved = errno;
+    g_lastSignal = number;
     const unsigned char byte = static_cast<unsigned char>(number);
     const int fd = g_writeEnd;
     // A full pipe already holds a request: nothing is lost by dropping this byte.
-    if (fd >= 0 && ::write(fd, &byte, 1) == 1) {
-        g_lastRequest = number;
+    if (fd >= 0 && ::write(fd, &byte, 1) == 1)
         ++g_requested;
-        wakeKeeper();
-    }
+    wakeKeeper();
     errno = saved;
 }
 
@@ -122,14 +130,18 @@ extern "C" void onQuitSignal(int number)
     take(number);
 }
 
-// Keeps the time limits whatever the other threads do: a request the instance's thread has not
-// read within its limit, and the end's let-pass time. A handled signal does not end a thread's
-// wait in the kernel for a write that never returns: the system may give it to that thread,
-// where it waits to be handled until the write is over (and stops later ones of its number from
-// being delivered); a signal whose action is the end of the process ends that wait too. So this
-// thread takes the signals that wait (through a signalfd, which wakes it when one arrives), and
-// when a request goes unread for its limit, or the let-pass time is over, the signal takes its
-// default action.
+// Keeps the time limits whatever the other threads do. From the first signal on, the process
+// ends within them: before the end, the instance's thread reads each request within the limit
+// and, once it has read one, goes on turning (its quit under way: a send that holds the end,
+// the rest of start-up) without standing still for the limit; from the end on, its writes have
+// the let-pass time. Past a limit the latest signal takes its default action: the process ends,
+// killed by it. A handled signal does not end a thread's wait in the kernel for a write that
+// never returns: the system may give it to that thread, where it waits to be handled until the
+// write is over (and stops later ones of its number from being delivered); a signal whose
+// action is the end of the process ends that wait too. So this thread takes the signals that
+// wait (through a signalfd, which wakes it when one arrives). An end that no signal asked for
+// (the Quit item) whose let-pass time is over leaves the signals their default action: the
+// next one ends the process at once.
 class LimitKeeper
 {
 public:
@@ -190,8 +202,8 @@ private:
 
     void run()
     {
-        // The oldest request not acted on: the count it completes and when it came; the time of
-        // the latest one, for those after it.
+        // The oldest request not read: the count it completes and when it came; the time of the
+        // latest one, for those after it.
         bool watching = false;
         unsigned watched = 0;
         long long watchedSince = 0, latestNs = monotonicNs();
@@ -210,8 +222,16 @@ private:
                 latestNs = now;
             }
             const auto unread = [](unsigned upTo) { return static_cast<int>(upTo - g_actedOn) > 0; };
+            long long deadline = LLONG_MAX;
             if (g_endAtNext) {
                 watching = false;   // the end has come: its let-pass time counts
+                const std::lock_guard lock(m_mutex);
+                if (now < g_letPassUntilNs)
+                    deadline = g_letPassUntilNs;
+                else if (g_lastSignal != 0)
+                    endWith(g_lastSignal);
+                else if (!m_defaulted)
+                    takeDefaultActions();
             } else {
                 if (watching && !unread(watched))
                     watching = false;
@@ -220,18 +240,12 @@ private:
                     watched = requested;
                     watchedSince = latestNs;
                 }
-                if (watching && now >= watchedSince + m_actLimitNs)
-                    endWith(g_lastRequest);
-            }
-            long long deadline = watching ? watchedSince + m_actLimitNs : LLONG_MAX;
-            {
-                const std::lock_guard lock(m_mutex);
-                if (g_endAtNext && !m_defaulted) {
-                    if (now >= g_letPassUntilNs)
-                        takeDefaultActions();
-                    else
-                        deadline = std::min(deadline, g_letPassUntilNs.load());
-                }
+                if (watching)
+                    deadline = watchedSince + m_actLimitNs;
+                if (g_actedOn != 0)
+                    deadline = std::min(deadline, g_turnNs + m_actLimitNs);
+                if (now >= deadline)
+                    endWith(g_lastSignal);
             }
             pollfd fds[] = {{m_wakeRead, POLLIN, 0}, {m_waiting, POLLIN, 0}};   // -1: not watched
             const long long leftMs = deadline == LLONG_MAX ? -1 : (deadline - now) / 1000000 + 1;
@@ -261,11 +275,15 @@ private:
         ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
         for (int i = 0; i < g_heldCount; ++i)
             handleWith(g_held[i].number, SIG_DFL);
+        // One that came meanwhile ends the process.
         const timespec now {};
-        while (::sigtimedwait(&held, nullptr, &now) > 0) {
-        }
+        int came = 0;
+        for (int number; (number = ::sigtimedwait(&held, nullptr, &now)) > 0;)
+            came = number;
         ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
         m_defaulted = true;
+        if (came != 0)
+            endWith(came);
     }
 
     const long long m_actLimitNs;
@@ -293,12 +311,20 @@ void letPassUntil(long long untilNs)
 
 } // namespace
 
-void ProcessSignals::ignoreFileSizeLimit()
+namespace {
+constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
+} // namespace
+
+void ProcessSignals::ignoreWriteSignals()
 {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    for (int number : kWriteSignals)
+        handleWith(number, SIG_IGN);
+}
+
+void ProcessSignals::restoreWriteSignals()
+{
+    for (int number : kWriteSignals)
+        handleWith(number, SIG_DFL);
 }
 
 QList<int> QuitSignals::defaultSignals()
@@ -320,8 +346,13 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, int actLimitMs, QObjec
     g_writesBegun = false;
     g_requested = 0;
     g_actedOn = 0;
+    g_lastSignal = 0;
     m_notifier = new QSocketNotifier(qintptr(g_readEnd), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPending);
+    // Once a request is read, the turns of the event loop show that the quit goes on.
+    m_turns = new QTimer(this);
+    m_turns->setInterval(std::max(1, actLimitMs / kTurnsPerLimit));
+    connect(m_turns, &QTimer::timeout, this, [] { g_turnNs = monotonicNs(); });
 
     // An earlier instance whose end came left its handler in place; its earlier handling counts.
     Held ended[std::size(g_held)];
@@ -396,10 +427,14 @@ void QuitSignals::readPending()
     int last = 0;
     while ((n = ::read(g_readEnd, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)) {
         if (n > 0) {
+            g_turnNs = monotonicNs();   // before the count: a request read is never seen with an older turn
             g_actedOn += static_cast<unsigned>(n);
             last = bytes[n - 1];
         }
     }
-    if (last != 0)
-        emit requested(last);
+    if (last == 0)
+        return;
+    if (!m_turns->isActive())
+        m_turns->start();
+    emit requested(last);
 }

@@ -69,11 +69,11 @@ public:
     // Asked before the loop runs, the run ends as soon as start-up is over.
     QuitControl* quitControl() const { return m_quit; }
     // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; a further one
-    // while the quit waits (a suggestion being sent) forces it; one that the event loop does not
-    // take up within QuitSignals::kActLimitMs (a write that never returns) ends the process. Once its end has come, the
+    // while the quit waits (a suggestion being sent) forces it. Once its end has come, the
     // signals within QuitSignals::kEndWritesLimitMs of the beginning of the end's writes
     // (closeWindowsForQuit; until they begin, of the end) are let pass so that they finish, and
-    // any other ends the process at once.
+    // any other ends the process at once. From the first signal on, a quit that does not go on
+    // within the limits (a write that never returns, at start-up or at the end) ends the process.
     void takeQuitSignals(QuitSignals* quitSignals);
     // Later starts, through the running program's lock: a later start brings the main window
     // back (the re-open event); once a quit is under way, later starts are told the program is

@@ -6,7 +6,9 @@
 # kind of match and the chosen dictionary. Then the X server goes at many moments, from the
 # window's first showing (the index still loading and the file's pages being checked) to a
 # lookup under way: every time the program ends of itself with status 1, never by a signal (a
-# crash: the process's clean-up under threads still at work).
+# crash: the process's clean-up under threads still at work). The same with standard error a
+# pipe whose reader has gone (a `| tee` closed, a launcher's log gone): the toolkit's words about
+# the broken connection fail to be written, and the run is saved all the same.
 # Usage: display_lost_desktop.sh PROGRAM CLIPBOARD_TOOL PREFS_VALUES_TOOL.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
@@ -79,6 +81,28 @@ own_status() {
 }
 before=$work/before
 rm -rf "$before"; cp -a "$work/run" "$before"
+
+case_name="the display gone, standard error a pipe whose reader has gone"
+rm -rf "$work/run"; cp -a "$before" "$work/run"
+own_display
+rm -f "$work/stderr"; mkfifo "$work/stderr"
+cat "$work/stderr" >/dev/null & reader=$!
+set -m; "$exe" >"$work/app.log" 2>"$work/stderr" & pid=$!; set +m
+find_main_window
+kill "$reader"; wait "$reader" 2>/dev/null
+timeout 10 xdotool windowmove --sync "$main" 211 99 || fail "window not moved ($case_name)"
+look_up sunrise
+kill -KILL "$server"; wait "$server" 2>/dev/null
+wait_for "program ended with its display ($case_name)" ended
+wait "$pid"; rc=$?; pid=
+own_status "$case_name"
+page=$(page_file)
+[ -n "$page" ] && grep -aq sunrise "$page" || fail "the page of \"sunrise\" not saved ($case_name)"
+saved=$("$values" "$(prefs_file)" WINleft WINtop)
+[ "$saved" = "WINleft=211
+WINtop=99" ] || fail "the window's place not saved ($case_name): $saved"
+echo "ok: $case_name (status $rc): the page and the place were saved"
+
 tries=0
 # The search field (which has the keyboard when the window opens) holds its start text, selected.
 field_ready() {

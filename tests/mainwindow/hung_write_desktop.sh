@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The built program on a virtual X screen, quit (SIGTERM) after a word was looked up while the
-# disk hangs: every fsync then waits in the kernel for ever (as on a hung network disk, through
-# the preloaded SLOW_FSYNC library), so the quit's first write never ends. A signal within the
-# limit of the writes' beginning is let pass; one that comes after it ends the program, killed
-# by that signal. The preference file and the saved page are still those of the run before,
-# byte for byte; the new file of the write cut short is left beside them, and the next start
-# removes it. The same with a write outside the quit that never returns (the first start's, the
-# one at Preferences' OK): a signal that the program cannot act on ends it within its limit.
+# The built program on a virtual X screen while the disk hangs: every fsync then waits in the
+# kernel for ever (as on a hung network disk, through the preloaded SLOW_FSYNC library). From a
+# signal on the program ends within its limits whatever it is doing, killed by the latest signal
+# when it cannot end of itself. A quit (SIGTERM) after a word was looked up: its first write
+# never ends; signals within the limit of the writes' beginning are let pass, and the program
+# ends at that limit, killed by the latest one. A quit with the Quit item, no signal: the program
+# waits, and once the limit is over the next signal ends it at once. A write outside the quit
+# that never returns (the first start's, the one at Preferences' OK): a signal that the program
+# cannot act on ends it within its limit. A SIGTERM taken up while the splash shows, then the
+# first start's write hung: the program ends within the limit. The preference file and the saved
+# page are still those of the run before, byte for byte; the new file of the write cut short is
+# left beside them, and the next start removes it.
 # Usage: hung_write_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
@@ -54,6 +58,26 @@ start
 signal_ends_a_hung_write TERM "SIGTERM, the first start's write hung"
 ended_by_and_next_start_clears TERM "SIGTERM, the first start's write hung"
 
+# The splash shows (start-up's own loop, which takes the quit up), then the first start's write
+# hangs.
+splash_shown() {
+  local w
+  for w in $(windows); do
+    case $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) in *SPLASH*) return 0 ;; esac
+  done
+  return 1
+}
+case_name="SIGTERM while the splash shows, then the first start's write hung"
+fresh
+: >"$hang"
+start
+wait_for "splash shown ($case_name)" splash_shown
+kill -TERM "$pid"
+wait_for "the first start's write hung ($case_name)" grep -q hung "$hang"
+wait_for "program ended within the limit ($case_name)" ended
+[ ! -e "$(prefs_file)" ] || fail "a preference file written ($case_name)"
+ended_by_and_next_start_clears TERM "$case_name"
+
 # A run before: a page and preferences of its own.
 fresh
 start
@@ -69,28 +93,51 @@ same_as_before() {
     && cmp -s "$(page_file)" "$before/support/Nuvrik/Japanese-English Dict/Application Startup Settings Intel"
 }
 
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Whether the program handles the signal (its caught signals in /proc): not once the limit of an
+# end that no signal asked for is over.
+catches() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> ($(kill -l "$1") - 1)) & 1 ))
+}
 passed=0
-# The signal after the limit, and the one let pass within it ("-": none).
-for run in TERM:- TERM:TERM HUP:HUP INT:TERM; do
-  sig=${run%:*}; within=${run#*:}
-  case_name="SIG$sig after the limit"
-  [ "$within" = - ] || case_name="$case_name, SIG$within within it"
+# How the quit is asked (a signal, or "Q": the Quit item), the signal let pass within the limit
+# and the one after it ("-": none). Where a signal came, the program ends at the limit, killed by
+# the latest; after an end that no signal asked for, the first signal ends it.
+for run in TERM:-:- TERM:TERM:- TERM:HUP:- INT:INT:- Q:INT:- Q:-:TERM Q:-:HUP; do
+  ask=${run%%:*}; rest=${run#*:}; within=${rest%:*}; after=${rest#*:}
+  case_name="the quit asked by $([ "$ask" = Q ] && echo "the Quit item" || echo "SIG$ask")"
+  [ "$within" = - ] || case_name="$case_name, SIG$within within the limit"
+  [ "$after" = - ] || case_name="$case_name, SIG$after after it"
+  last=$within; [ "$last" = - ] && last=$ask; [ "$after" = - ] || last=$after
   {
     rm -rf "$work/run"; cp -a "$before" "$work/run"; rm -f "$hang"
     start
     find_main_window
     look_up sunshine
     : >"$hang"
-    kill -TERM "$pid"
+    asked=$(now_ms)
+    if [ "$ask" = Q ]; then
+      timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
+      wait_for "main window focused ($case_name)" focused "$main"
+      xdotool key ctrl+q
+    else
+      kill -"$ask" "$pid"
+    fi
     wait_for "the quit's first write hung ($case_name)" grep -q hung "$hang"
     [ "$within" = - ] || kill -"$within" "$pid"
-    # Past the limit (the writes began before the first fsync).
-    sleep $((limit_s + 2))
-    ended && fail "the program ended within the limit ($case_name)"
-    kill -"$sig" "$pid"
-    wait_for "program ended by the signal after the limit ($case_name)" ended
+    if [ "$after" != - ]; then
+      # The limit is over once the signals are no longer handled.
+      wait_for "the limit over ($case_name)" eval '! catches TERM'
+      ended && fail "the program ended without a signal ($case_name)"
+      kill -"$after" "$pid"
+    fi
+    wait_for "program ended ($case_name)" ended
+    # Never before the limit of the writes' beginning, which came after the quit was asked.
+    [ $(($(now_ms) - asked)) -ge $((limit_s * 1000)) ] || fail "the program ended within the limit ($case_name)"
     same_as_before || fail "the preference file or the saved page changed ($case_name)"
-    ended_by_and_next_start_clears "$sig" "$case_name"
+    ended_by_and_next_start_clears "$last" "$case_name"
     passed=$((passed + 1))
   }
 done

@@ -11,12 +11,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +90,7 @@ TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_DFL);
-        ProcessSignals::ignoreFileSizeLimit();
+        ProcessSignals::ignoreWriteSignals();
         rlimit limit {};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 100;
@@ -104,6 +107,42 @@ TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);   // 11 written, 12 no reason, 13 old file lost
+}
+
+// In a process that ignores the write signals as the program does at start, a write to a pipe
+// or a socket whose reader has gone fails with EPIPE, and the process is not killed: standard
+// error a pipe whose reader has ended (the toolkit's warning as the display goes) included.
+TEST(ProcessSignalsBrokenPipe, AWriteWithoutReaderFailsWithEpipe)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        ProcessSignals::ignoreWriteSignals();
+        int pipeEnds[2];
+        int sockets[2];
+        if (::pipe(pipeEnds) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
+            ::_exit(10);
+        ::close(pipeEnds[0]);
+        ::close(sockets[1]);
+        errno = 0;
+        if (::write(pipeEnds[1], "x", 1) != -1 || errno != EPIPE)
+            ::_exit(11);
+        errno = 0;
+        if (::send(sockets[0], "x", 1, 0) != -1 || errno != EPIPE)
+            ::_exit(12);
+        if (::dup2(pipeEnds[1], STDERR_FILENO) != STDERR_FILENO)
+            ::_exit(13);
+        std::fputs("a warning to a standard error without reader\n", stderr);
+        std::fflush(stderr);
+        qWarning("The X11 connection broke (a test's warning)");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);   // 11 the pipe's write, 12 the socket's send did not fail with EPIPE
 }
 
 namespace {
@@ -381,13 +420,17 @@ TEST(QuitSignals, AfterTheLimitASignalEndsAWriteThatNeverReturns)
     }
 }
 
-// A signal the instance's thread does not read within its limit takes its default action,
-// whatever that thread does: it waits in the kernel for a write that never returns (where the
-// signal may wait to be handled on it), or it runs without reading. The process ends, killed by
-// the signal. One that it reads is the quit's: the process goes on past the limit.
-TEST(QuitSignals, ASignalNotReadWithinTheLimitEndsTheProcess)
+// From a signal on, the process ends within the limit unless it goes on: the instance's thread
+// reads the request within the limit, then keeps turning until the end comes, and the end's
+// writes finish within their limit. Otherwise the latest signal takes its default action,
+// whatever the thread does: it waits in the kernel for a write that never returns (where the
+// signal may wait to be handled on it), before or after it read the request (a quit taken up
+// in start-up's loop, then a write of start-up that hangs), or it runs without reading. The
+// process ends, killed by the signal. A thread that reads the request and turns its event loop
+// (a quit held by a send) goes on past the limit, and ends of itself.
+TEST(QuitSignals, AQuitThatDoesNotGoOnWithinTheLimitEndsTheProcess)
 {
-    enum class Thread { WaitsInTheKernel, NeverReads, Reads };
+    enum class Thread { WaitsInTheKernel, NeverReads, ReadsThenWaitsInTheKernel, ReadsThenItsEndHangs, ReadsAndTurns };
     const struct
     {
         const char* name;
@@ -397,34 +440,49 @@ TEST(QuitSignals, ASignalNotReadWithinTheLimitEndsTheProcess)
         {"SIGTERM, the thread waiting in the kernel", SIGTERM, Thread::WaitsInTheKernel},
         {"SIGHUP, the thread waiting in the kernel", SIGHUP, Thread::WaitsInTheKernel},
         {"SIGINT, the thread running without reading", SIGINT, Thread::NeverReads},
-        {"SIGTERM, the thread reading it", SIGTERM, Thread::Reads},
+        {"SIGTERM read, then the thread waiting in the kernel", SIGTERM, Thread::ReadsThenWaitsInTheKernel},
+        {"SIGINT read, then the thread waiting in the kernel", SIGINT, Thread::ReadsThenWaitsInTheKernel},
+        {"SIGHUP read, then the end's write never returning", SIGHUP, Thread::ReadsThenItsEndHangs},
+        {"SIGTERM read, the event loop turning", SIGTERM, Thread::ReadsAndTurns},
     };
-    constexpr int kShortLimitMs = 1000;
+    constexpr int kShortLimitMs = 2000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool reads = c.thread != Thread::WaitsInTheKernel && c.thread != Thread::NeverReads;
         Child child([&](const std::function<void(char)>& mark) {
             std::signal(c.number, SIG_DFL);
             QuitSignals watcher(QuitSignals::defaultSignals(), kShortLimitMs);
             if (!watcher.isActive())
                 ::_exit(10);
-            switch (c.thread) {
-            case Thread::WaitsInTheKernel:
-                mark('a');
-                KernelWait::untilTheProcessEnds();
-            case Thread::NeverReads:
+            if (c.thread == Thread::NeverReads) {
                 mark('a');
                 for (;;)
                     ::pause();
-            case Thread::Reads: {
+            }
+            if (reads) {
                 QEventLoop loop;
                 QObject::connect(&watcher, &QuitSignals::requested, &loop, &QEventLoop::quit);
                 mark('a');
                 loop.exec();
                 mark('r');
-                // Past the limit, the request read: nothing more happens.
-                ::usleep(3 * kShortLimitMs * 1000);
+            } else {
+                mark('a');
+            }
+            switch (c.thread) {
+            case Thread::ReadsAndTurns: {
+                // Past the limit, the event loop turning: nothing more happens.
+                QEventLoop turning;
+                QTimer::singleShot(3 * kShortLimitMs, &turning, &QEventLoop::quit);
+                turning.exec();
                 return;
             }
+            case Thread::ReadsThenItsEndHangs:
+                QuitSignals::endAtNext(kShortLimitMs);
+                QuitSignals::endWritesBegin();
+                [[fallthrough]];
+            default:
+                mark('k');
+                KernelWait::untilTheProcessEnds();
             }
         });
         ASSERT_GT(child.pid(), 0);
@@ -433,11 +491,12 @@ TEST(QuitSignals, ASignalNotReadWithinTheLimitEndsTheProcess)
             ASSERT_TRUE(waitUntil([&] { return stateOf(child.pid()) == 'D'; })) << stateOf(child.pid());
         ::kill(child.pid(), c.number);
         const int status = child.end();
-        if (c.thread == Thread::Reads) {
+        if (c.thread == Thread::ReadsAndTurns) {
             EXPECT_EQ(child.reported(), "ar");
             EXPECT_TRUE(endedOfItself(status)) << status;
         } else {
-            EXPECT_TRUE(endedBy(status, c.number)) << status;
+            EXPECT_EQ(child.reported(), reads ? "ark" : c.thread == Thread::WaitsInTheKernel ? "ak" : "a");
+            EXPECT_TRUE(endedBy(status, c.number)) << (status == -1 ? "still running after 30 s" : "ended otherwise");
         }
     }
 }

@@ -1,7 +1,8 @@
 #include "controls/FocusMarkButton.h"
 
+#include "controls/KeyboardStop.h"
+
 #include <QPainter>
-#include <QPen>
 
 FocusMarkButton::FocusMarkButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
@@ -15,7 +16,5 @@ void FocusMarkButton::paintEvent(QPaintEvent* e)
     if (!hasFocus())
         return;
     QPainter p(this);
-    QPen pen(palette().color(QPalette::Highlight), 1, Qt::DotLine);
-    p.setPen(pen);
-    p.drawRect(rect().adjusted(3, 3, -4, -4));
+    KeyboardStop::paintMark(this, p, rect().adjusted(3, 3, -4, -4));
 }

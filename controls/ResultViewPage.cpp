@@ -150,6 +150,11 @@ const QString& ResultViewPage::wordCharacters()
     return chars;
 }
 
+bool ResultViewPage::isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
+}
+
 bool ResultViewPage::isNotAletter(QChar c)
 {
     return !wordCharacters().contains(c);
@@ -183,8 +188,7 @@ ResultViewPage::LinkHit ResultViewPage::linkAt(int c) const
     LinkHit hit;
     if (c < 0 || c >= m_text.size())
         return hit;
-    const QChar ch = m_text[c];
-    if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator)
+    if (isLineBreak(m_text[c]))
         return hit;
     int webCount = 0, modifyCount = 0;
     for (const Span& s : m_links) {
@@ -206,6 +210,36 @@ ResultViewPage::LinkHit ResultViewPage::linkAt(int c) const
         return hit;
     }
     return hit;
+}
+
+QList<ResultViewPage::LinkHit> ResultViewPage::links() const
+{
+    QList<LinkHit> out;
+    int webCount = 0, modifyCount = 0;
+    // A link's words end with its line (a click on a line break opens nothing either).
+    auto add = [&](LinkKind kind, int entry, int start, int end) {
+        for (int i = start; i < end; ++i)
+            if (isLineBreak(m_text[i]))
+                end = i;
+        if (end > start)
+            out.append({kind, entry, start, end});
+    };
+    for (const Span& s : m_links) {
+        if (s.kind == LinkKind::ModifyEntry) {
+            add(LinkKind::ModifyEntry, ++modifyCount, s.start, s.end);
+            continue;
+        }
+        ++webCount;
+        const int sep = int(m_text.indexOf(QLatin1String(ResultPageText::kLinkSeparator), s.start));
+        const int sepEnd = sep + int(qstrlen(ResultPageText::kLinkSeparator));
+        if (sep >= 0 && sepEnd <= s.end) {
+            add(LinkKind::WebSearch, webCount, s.start, sep);
+            add(LinkKind::ImageSearch, webCount, sepEnd, s.end);
+        } else {
+            add(LinkKind::WebSearch, webCount, s.start, s.end);
+        }
+    }
+    return out;
 }
 
 QUrl ResultViewPage::searchUrl(LinkKind kind, const QString& host, const QString& headword)

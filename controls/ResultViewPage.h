@@ -55,6 +55,8 @@ public:
     // The 126 word characters.
     static const QString& wordCharacters();
     static bool isNotAletter(QChar c);
+    // A character that ends a line of the page (CR, LF, or the paragraph end a view reports).
+    static bool isLineBreak(QChar c);
     // The word around a caret position: from after the nearest delimiter at or before the
     // character before the caret to before the nearest delimiter from the character after it.
     // Returns [start, end) positions; empty when both neighbours are delimiters.
@@ -62,6 +64,10 @@ public:
 
     // The link under the character at position c, if any.
     LinkHit linkAt(int c) const;
+    // The links as the keyboard visits them, in text order, each with the span of its words: a
+    // search link's web words and its image words are two (the separator between them goes with
+    // neither), as they are two for a click.
+    QList<LinkHit> links() const;
 
     // Search addresses: http://host/search?hl=en&q=<word>&btnG=Google+Search and
     // http://host/images?hl=en&q=<word>&btnG=Search+Images&gbv=2; the headword is

@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,6 +56,7 @@ void Select_Clicked_Word::SetTextAndStyle(const QByteArray& utf8Text, const QByt
 {
     m_page.setPage(utf8Text, styleBlock);
     m_rulers.clear();
+    m_keyLink = -1;
 
     // The page goes into a new document that no layout watches while it is built; once it is
     // the view's, the view lays out the lines it shows first and the rest in steps.
@@ -200,9 +202,6 @@ void Select_Clicked_Word::buildDocument(QTextDocument* doc)
         }
         return bf;
     };
-    auto isBreak = [](QChar ch) {
-        return ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator;
-    };
 
     // Plain text only: each CR or LF is one block break, so positions stay those of the page.
     int block = 0;
@@ -210,7 +209,7 @@ void Select_Clicked_Word::buildDocument(QTextDocument* doc)
     int seg = 0;
     while (true) {
         int lineEnd = lineStart;
-        while (lineEnd < length && !isBreak(text.at(lineEnd)))
+        while (lineEnd < length && !ResultViewPage::isLineBreak(text.at(lineEnd)))
             ++lineEnd;
         bool ruler = false;
         const QTextBlockFormat bf = lineFormat(block, lineStart, lineEnd, &ruler);
@@ -288,8 +287,12 @@ bool Select_Clicked_Word::clickAt(int c)
 {
     if (avoidClickWord)
         return false;
-    const ResultViewPage::LinkHit hit = m_page.linkAt(c);
-    if (hit.kind == ResultViewPage::LinkKind::None)
+    return openLink(m_page.linkAt(c));
+}
+
+bool Select_Clicked_Word::openLink(const ResultViewPage::LinkHit& hit)
+{
+    if (avoidClickWord || hit.kind == ResultViewPage::LinkKind::None)
         return false;
     const EntryList entries = m_entries ? m_entries() : EntryList();
     // The clicked link must belong to an entry of the list.
@@ -323,8 +326,80 @@ bool Select_Clicked_Word::doubleClickAt(int caret)
     return true;
 }
 
+int Select_Clicked_Word::keyboardLink() const
+{
+    if (m_keyLink < 0)
+        return -1;
+    const QList<ResultViewPage::LinkHit> links = m_page.links();
+    if (m_keyLink >= links.size())
+        return -1;
+    const QTextCursor c = textCursor();
+    const ResultViewPage::LinkHit& link = links.at(m_keyLink);
+    if (c.selectionStart() != link.spanStart || c.selectionEnd() != link.spanEnd)
+        return -1;
+    return m_keyLink;
+}
+
+void Select_Clicked_Word::selectKeyboardLink(int index)
+{
+    const QList<ResultViewPage::LinkHit> links = m_page.links();
+    QTextCursor c = textCursor();
+    if (index < 0 || index >= links.size()) {
+        // The caret stays where the selection began.
+        c.setPosition(c.selectionStart());
+        m_keyLink = -1;
+    } else {
+        c.setPosition(links.at(index).spanStart);
+        c.setPosition(links.at(index).spanEnd, QTextCursor::KeepAnchor);
+        m_keyLink = index;
+    }
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+bool Select_Clicked_Word::focusNextPrevChild(bool next)
+{
+    // The view's stops: the view itself (no link selected), then each link of the page.
+    if (hasFocus()) {
+        const int count = int(m_page.links().size());
+        const int at = keyboardLink();
+        const int to = next ? at + 1 : at - 1;
+        if (next ? to < count : at >= 0) {
+            selectKeyboardLink(to);
+            return true;
+        }
+        if (at >= 0)
+            selectKeyboardLink(-1);   // the link's selection goes with the keyboard
+    }
+    return QTextEdit::focusNextPrevChild(next);
+}
+
+void Select_Clicked_Word::focusInEvent(QFocusEvent* e)
+{
+    QTextEdit::focusInEvent(e);
+    // Tab into the view stops at the view itself, Shift+Tab at its last link, as they left it.
+    if (e->reason() == Qt::TabFocusReason && keyboardLink() >= 0)
+        selectKeyboardLink(-1);
+    else if (e->reason() == Qt::BacktabFocusReason && !m_page.links().isEmpty())
+        selectKeyboardLink(int(m_page.links().size()) - 1);
+}
+
+void Select_Clicked_Word::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    const int link = keyboardLink();
+    if (link >= 0 && mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        e->accept();
+        openLink(m_page.links().at(link));
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
 void Select_Clicked_Word::mousePressEvent(QMouseEvent* e)
 {
+    m_keyLink = -1;
     if (e->button() == Qt::LeftButton) {
         m_pressPos = e->position().toPoint();
         m_pressed = true;

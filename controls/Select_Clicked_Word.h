@@ -19,6 +19,9 @@ class Menu;
 // style block, never markup). A double click on a word asks for a lookup of that word; a
 // click on an entry's link words opens the web or image search for the entry's headword;
 // a click on a modify-entry link asks for the modify-entry sheet.
+// The keyboard reaches the links as in a browser: Tab and Shift+Tab in the view move through
+// the page's links (each selected while it has the keyboard) before they leave the view, and
+// Return, Enter or Space on one does what a click on it does.
 // Select All behaves as in SelectAllEditField (bound in the menu bar the view is handed).
 class Select_Clicked_Word : public QTextEdit
 {
@@ -64,6 +67,8 @@ public:
     // What a click on the character at position c does (used by the mouse handling; public for
     // callers that click from code). Returns true when it acted.
     bool clickAt(int c);
+    // The link the keyboard is on (an index of page().links()), -1 when none.
+    int keyboardLink() const;
     // What a double click at caret position caret does. Returns true when it started a lookup.
     bool doubleClickAt(int caret);
     // Position of the character under a viewport point, -1 when the point is not on text.
@@ -99,6 +104,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
@@ -111,6 +119,12 @@ private:
     bool m_pressed = false;
     bool m_dragged = false;
     bool m_doubleClicked = false;
+    // The link Tab last selected; it holds only while the selection is still that link's words.
+    int m_keyLink = -1;
+    // Selects link `index` of page().links() for the keyboard; -1 leaves no link selected.
+    void selectKeyboardLink(int index);
+    // Opens the link (the browser or the modify-entry sheet) for its entry.
+    bool openLink(const ResultViewPage::LinkHit& hit);
 
     struct Ruler
     {

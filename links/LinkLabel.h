@@ -4,7 +4,8 @@
 // One member of the links panel: index 0 is the status line, 1 to 12 the link labels. A link
 // label's text is caption, CR, CR, address; it shows the caption, and a press opens the
 // address in the browser when it is an http or https address. Texts and help tags from files
-// are shown as plain text.
+// are shown as plain text. A label with a link is a Tab stop: it marks its caption while it has
+// the keyboard, and Return, Enter or Space open its address as a press does.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
@@ -26,8 +27,13 @@ public:
     // A tooltip that Qt shows as exactly this text.
     static QString plainToolTip(const QString& text);
 
+    // Opens the address in the browser when it is an http or https address (a press does this).
+    void openLink() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_index;

@@ -1,5 +1,6 @@
 #include "links/LinksPanel.h"
 
+#include "controls/KeyboardStop.h"
 #include "links/LinkPages.h"
 
 #include <QApplication>
@@ -43,7 +44,6 @@ LinksPanel::LinksPanel(LinksPanelHost* host, QWidget* parent) : QWidget(parent),
     // Made last so that it stands above the status line it sits on.
     m_triangle = new QToolButton(this);
     m_triangle->setObjectName(QStringLiteral("AbbreviationsTRIANGLE"));
-    m_triangle->setFocusPolicy(Qt::NoFocus);
     m_triangle->setCheckable(true);
     m_triangle->setChecked(true);
     m_triangle->setArrowType(Qt::DownArrow);
@@ -51,7 +51,19 @@ LinksPanel::LinksPanel(LinksPanelHost* host, QWidget* parent) : QWidget(parent),
     m_triangle->setCursor(Qt::ArrowCursor);
     m_triangle->setGeometry(kTriangleLeft, kStatusTop + (kStatusHeight - kTriangleSize) / 2, kTriangleSize, kTriangleSize);
 
+    KeyboardStop::make(m_triangle, 0);
+    KeyboardStop::pressOnReturn(m_triangle);
+    KeyboardStop::order(keyboardStops());
+
     connect(m_triangle, &QToolButton::toggled, this, &LinksPanel::applyTriangle);
+}
+
+QList<QWidget*> LinksPanel::keyboardStops() const
+{
+    QList<QWidget*> stops = {m_triangle};
+    for (int k = 1; k <= LinkPages::kLabels; ++k)
+        stops.append(m_members.at(k));
+    return stops;
 }
 
 bool LinksPanel::isOpen() const
@@ -72,6 +84,9 @@ void LinksPanel::setPages(const QList<LinkPage>& pages)
         if (page.exists)
             m_members.at(k)->setHelpTag(page.tooltip);
     }
+    // A label with a link is a Tab stop now.
+    KeyboardStop::order(keyboardStops());
+    emit keyboardStopsChanged();
 }
 
 int LinksPanel::windowHeightAfter(int height, bool open, int row1, int row2, int row3)

@@ -25,7 +25,8 @@ public:
 // The foot of the lookup window, right under the result view: the status line across the
 // whole width with the disclosure triangle at its left, and twelve link labels in four
 // columns of three rows, numbered down each column. The window places the panel under the
-// result view; the panel places its own members.
+// result view; the panel places its own members. The keyboard reaches the triangle (Space or
+// Return turns it) and then the links with a page, down each column (see LinkLabel).
 class LinksPanel : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     LinkLabel* member(int index) const { return m_members.value(index); }
     QToolButton* triangle() const { return m_triangle; }
     bool isOpen() const;
+    // The panel's Tab stops in their order: the triangle, then labels 1 to 12.
+    QList<QWidget*> keyboardStops() const;
 
     // Sets the triangle's value; a change runs the same handling as a click.
     void setOpen(bool open);
@@ -52,6 +55,10 @@ public:
     int rowsHeight() const;
     // Height of the panel under the result view: 32, plus the three rows when open.
     int reservedHeight(bool open) const;
+
+signals:
+    // The labels that are Tab stops have changed (new pages): the window orders them again.
+    void keyboardStopsChanged();
 
 private:
     void applyTriangle(bool open);

@@ -1,6 +1,7 @@
 #include "mainwindow/HistoryToolbar.h"
 
 #include "app/Catalogue.h"
+#include "controls/KeyboardStop.h"
 #include "settings/Locales.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -78,6 +80,22 @@ void HistoryToolbar::ToolbarDict_Open()
     ToolbarDict->addSeparator();
     ToolbarDict->addAction(expand);
     ToolbarDict->addAction(iconize);
+
+    // The toolbar's buttons take the keyboard from Tab alone (the style marks them then).
+    for (QWidget* stop : keyboardStops()) {
+        stop->setFocusPolicy(Qt::TabFocus);
+        KeyboardStop::pressOnReturn(qobject_cast<QToolButton*>(stop));
+    }
+}
+
+QList<QWidget*> HistoryToolbar::keyboardStops() const
+{
+    QList<QWidget*> stops;
+    for (QAction* a : ToolbarDict->actions())
+        if (!a->isSeparator())
+            if (QWidget* button = ToolbarDict->widgetForAction(a))
+                stops.append(button);
+    return stops;
 }
 
 void HistoryToolbar::append(PageRecord page)
@@ -119,34 +137,22 @@ QAction* HistoryToolbar::toolbarItem(const QString& name) const
 
 void HistoryToolbar::setArrowItem(Arrow arrow, bool available)
 {
-    const int index = int(arrow);
     const bool isBack = arrow == Arrow::Back;
+    QAction* item = toolbarItem(isBack ? QStringLiteral("RecentSx") : QStringLiteral("RecentDx"));
+    if (!item)
+        return;
     QPixmap* picture = isBack ? (available ? Catalogue::back_available() : Catalogue::back_unavailable())
                               : (available ? Catalogue::forward_available() : Catalogue::forward_unavailable());
-    auto* item = new QAction(maskedIcon(picture, Catalogue::back_forwardmask()),
-                             isBack ? Locales::kMainWDBackRecent() : Locales::kMainWDForwardRecent(), ToolbarDict);
-    item->setObjectName(isBack ? QStringLiteral("RecentSx") : QStringLiteral("RecentDx"));
+    item->setIcon(maskedIcon(picture, Catalogue::back_forwardmask()));
     item->setEnabled(available);
-    item->setShortcuts(arrowKeys(arrow));
-
-    const QList<QAction*> items = ToolbarDict->actions();
-    QAction* old = items.value(index);
-    QAction* before = items.value(index + 1);
-    if (old) {
-        ToolbarDict->removeAction(old);
-        old->deleteLater();
-    }
-    ToolbarDict->insertAction(before, item);
 }
 
 void HistoryToolbar::updateArrows()
 {
     const bool back = m_history.canGoBack();
     const bool forward = m_history.canGoForward();
-    QAction* b = toolbarItem(QStringLiteral("RecentSx"));
-    QAction* f = toolbarItem(QStringLiteral("RecentDx"));
-    if (!b || b->isEnabled() != back)
+    if (toolbarItem(QStringLiteral("RecentSx"))->isEnabled() != back)
         setArrowItem(Arrow::Back, back);
-    if (!f || f->isEnabled() != forward)
+    if (toolbarItem(QStringLiteral("RecentDx"))->isEnabled() != forward)
         setArrowItem(Arrow::Forward, forward);
 }

@@ -9,11 +9,12 @@
 class QAction;
 class QMainWindow;
 class QToolBar;
+class QWidget;
 
 // The lookup window's toolbar and the page history its Back/Forward items walk:
 // Back, Forward | Speak | Find Clipboard | Mini window, Iconize. The arrows follow the history
 // after every change, and answer the platform's Back and Forward keys (Alt+Left and Alt+Right
-// on Linux).
+// on Linux). Its buttons are Tab stops; Space or Return presses the one with the keyboard.
 class HistoryToolbar : public QObject
 {
     Q_OBJECT
@@ -38,8 +39,10 @@ public:
     // The platform's standard keys of Back or Forward, but any key a text field takes for its
     // own (one without Alt, Ctrl or Meta, such as Backspace where it means Back).
     static QList<QKeySequence> arrowKeys(Arrow arrow);
-    // Replaces an arrow item by its available or unavailable picture.
+    // Shows an arrow item available (its picture, enabled) or not; the item and its button stay.
     void setArrowItem(Arrow arrow, bool available);
+    // The toolbar's buttons in their order: its Tab stops.
+    QList<QWidget*> keyboardStops() const;
 
     QToolBar* ToolbarDict = nullptr;
 

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "app/WindowPlace.h"
+#include "controls/KeyboardStop.h"
 #include "controls/SafePopupMenu.h"
 #include "controls/SelectAllEditField.h"
 #include "controls/Select_Clicked_Word.h"
@@ -147,20 +148,28 @@ void MainWindow::createControls()
         Globals::seldict2->arr = selection;
     });
 
-    // Tab order as the window reads: chooser, kind of match, search field, Find, result view.
-    setTabOrder(chooser->chooseDictFilePOP, lookupForm->kindOfSearchPOP);
-    setTabOrder(lookupForm->kindOfSearchPOP, lookupForm->FindWordFLD);
-    setTabOrder(lookupForm->FindWordFLD, lookupForm->FindBTN);
-    setTabOrder(lookupForm->FindBTN, MainFLD);
-
     lookupTask = new LookupTask(this);
     lookupTask->setObjectName(QStringLiteral("lookupTask"));
 
     historyBar = new HistoryToolbar(this);
     connect(historyBar, &HistoryToolbar::itemTriggered, this, [this](QAction* a) { ToolbarDict_Action(a); });
 
+    orderTabStops();
+    connect(linksPanel, &LinksPanel::keyboardStopsChanged, this, &MainWindow::orderTabStops);
+
     // The window's design height again, now that the toolbar is known.
     resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
+}
+
+void MainWindow::orderTabStops()
+{
+    // As the window reads: the toolbar's buttons, chooser, kind of match, search field, Find,
+    // the result view (whose links Tab visits before it leaves the view), then the links panel:
+    // its triangle and its links.
+    QList<QWidget*> stops = historyBar->keyboardStops();
+    stops += {chooser->chooseDictFilePOP, lookupForm->kindOfSearchPOP, lookupForm->FindWordFLD, lookupForm->FindBTN, MainFLD};
+    stops += linksPanel->keyboardStops();
+    KeyboardStop::order(stops);
 }
 
 void MainWindow::AddMenuHandlers()

@@ -199,6 +199,8 @@ private:
     void Layout();
     void createControls();
     void AddMenuHandlers();
+    // Puts the window's Tab stops in their order (again once the links panel has new stops).
+    void orderTabStops();
     void restoreGeometryFromPrefs();
     void applyMinimumHeight(bool panelOpen);
     void fitFrameOnScreen();

@@ -441,6 +441,15 @@ void PreferencesWD::setPage(int page)
         Panel->setCurrentIndex(page);
 }
 
+void PreferencesWD::showEvent(QShowEvent* event)
+{
+    // The window opens with the keyboard on the pane row, where the arrow keys change the pane
+    // at once: the pushed button shows the focus from the start, as it does once Tab reaches it
+    // (styles draw focus marks only after the keyboard has moved the focus in the window).
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
+}
+
 void PreferencesWD::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);

@@ -131,6 +131,7 @@ protected:
     friend class SingleInstanceWindow<PreferencesWD>;
     PreferencesWD();
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The keys that choose a pane, wherever the focus is in the window.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

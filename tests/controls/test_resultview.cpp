@@ -3,11 +3,14 @@
 #include "ResultViewFixture.h"
 #include "dictionary/ResultPage.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 ResultPage threeEntryPage()
@@ -327,4 +330,121 @@ TEST_F(ResultViewLinkClicks, IgnoredDoubleClickIsNotKeptForTheNextClick)
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, fruit);
     ASSERT_EQ(words.count(), 1);
     EXPECT_EQ(words.at(0).at(0).toString(), QStringLiteral("fruit"));
+}
+
+namespace {
+
+// The view between two buttons, as a window places it, in front.
+class ResultViewKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousBrowser = Browser::setInstance(&browser);
+        before = new QPushButton(QStringLiteral("before"), &host);
+        view = new Select_Clicked_Word(&host);
+        after = new QPushButton(QStringLiteral("after"), &host);
+        before->setGeometry(0, 0, 80, 20);
+        view->setGeometry(0, 20, 700, 400);
+        after->setGeometry(0, 420, 80, 20);
+        const ResultPage page = threeEntryPage();
+        entries = page.entries;
+        view->setEntryListProvider([this] { return entries; });
+        view->SetTextAndStyle(page.text, page.styleBlock);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    }
+    void TearDown() override { Browser::setInstance(previousBrowser); }
+
+    // Where the keyboard is: a button, the view, or the link of the view it is on.
+    QString stop() const
+    {
+        QWidget* w = QApplication::focusWidget();
+        if (w != view)
+            return w == before ? QStringLiteral("before") : w == after ? QStringLiteral("after") : QStringLiteral("?");
+        const int link = view->keyboardLink();
+        return link < 0 ? QStringLiteral("view") : QStringLiteral("%1:%2").arg(link).arg(view->textCursor().selectedText());
+    }
+    QStringList walk(QWidget* from, Qt::Key key, int presses)
+    {
+        from->setFocus(Qt::OtherFocusReason);
+        QStringList stops;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            stops.append(stop());
+        }
+        return stops;
+    }
+
+    QWidget host;
+    QPushButton* before = nullptr;
+    Select_Clicked_Word* view = nullptr;
+    QPushButton* after = nullptr;
+    EntryList entries;
+    RecordingBrowser browser;
+    Browser* previousBrowser = nullptr;
+};
+
+const QString kGoogle = QStringLiteral("http://www.google.com/search?hl=en&q=%1&btnG=Google+Search");
+const QString kImages = QStringLiteral("http://images.google.com/images?hl=en&q=%1&btnG=Search+Images&gbv=2");
+
+} // namespace
+
+// Tab and Shift+Tab visit the view, then each link of the page in text order (an entry's web
+// words, then its image words), as a browser does, before they leave it; each link is selected
+// while it has the keyboard, and the selection goes when the keyboard leaves.
+TEST_F(ResultViewKeys, TabVisitsTheLinksOfThePageInOrderAndShiftTabGoesBack)
+{
+    const QStringList links = {"0:Google", "1:Images", "2:Google", "3:Images", "4:Google", "5:Images"};
+    EXPECT_EQ(walk(before, Qt::Key_Tab, 8).join(u',').toStdString(), (QStringList{"view"} + links + QStringList{"after"}).join(u',').toStdString());
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    QStringList back(links.crbegin(), links.crend());
+    EXPECT_EQ(walk(after, Qt::Key_Backtab, 8).join(u',').toStdString(), (back + QStringList{"view", "before"}).join(u',').toStdString());
+    EXPECT_FALSE(view->textCursor().hasSelection());
+}
+
+// Return, Enter or Space on a link does what a click does, for the entry it belongs to; they
+// do nothing once a click or a new page has moved the selection off the link, or while the view
+// is busy.
+TEST_F(ResultViewKeys, ReturnOrSpaceOnALinkOpensItsSearch)
+{
+    struct Case
+    {
+        const char* name;
+        int link;
+        Qt::Key key;
+        std::function<void()> meanwhile;
+        QString opened;   // "" for nothing
+    };
+    const QString cpp = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("C++ & C#")));
+    const QList<Case> cases = {
+        {"Return on the first entry's web words", 0, Qt::Key_Return, {}, kGoogle.arg(QStringLiteral("apple"))},
+        {"Space on the first entry's image words", 1, Qt::Key_Space, {}, kImages.arg(QStringLiteral("apple"))},
+        {"Enter on the third entry's image words", 5, Qt::Key_Enter, {}, kImages.arg(cpp)},
+        {"Space on the third entry's web words", 4, Qt::Key_Space, {}, kGoogle.arg(cpp)},
+        {"a click moved the caret", 2, Qt::Key_Return, [this] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }, {}},
+        {"a busy view", 2, Qt::Key_Return, [this] { view->avoidClickWord = true; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->avoidClickWord = false;
+        walk(before, Qt::Key_Tab, c.link + 2);
+        ASSERT_EQ(view->keyboardLink(), c.link);
+        const QImage selected = view->grab().toImage();
+        if (c.meanwhile)
+            c.meanwhile();
+        browser.urls.clear();
+        QTest::keyClick(view, c.key);
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(browser.urls.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(browser.urls.size(), 1);
+        EXPECT_EQ(browser.urls.first().toEncoded(), c.opened.toLatin1());
+        // The link shows that it has the keyboard: the view looks otherwise once Tab moves on.
+        QTest::keyClick(view, Qt::Key_Backtab);
+        EXPECT_NE(view->grab().toImage(), selected);
+    }
+    view->avoidClickWord = false;
 }

@@ -2,7 +2,9 @@
 #include "links/LinksPanel.h"
 #include "platform/RecordingBrowser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolButton>
@@ -135,5 +137,60 @@ TEST(LinksPanel, PressOpensOnlyWebAddresses)
     EXPECT_FALSE(w.panel->member(0)->holdsLink());   // the status line
     EXPECT_EQ(w.panel->member(1)->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(w.panel->member(5)->cursor().shape(), Qt::ArrowCursor);
+    Browser::setInstance(previous);
+}
+
+// The keyboard reaches the triangle, then each label with a page, down each column (a label
+// without a page is no stop); each shows that it has the keyboard, and Return, Enter or Space do
+// what a press does: the triangle turns, a link opens its address.
+TEST(LinksPanel, TabReachesTheTriangleAndEveryLinkWhichAnswerTheirKeys)
+{
+    RecordingBrowser browser;
+    Browser* previous = Browser::setInstance(&browser);
+    HostWindow w;
+    auto* before = new QToolButton(&w);   // a stop ahead of the panel, as the result view is
+    before->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(before, w.panel->triangle());
+    QList<LinkPage> pages(12);
+    for (int k = 1; k <= 12; ++k)
+        if (k != 5)   // label 5 has no page
+            pages[k - 1] = {true, QStringLiteral("Site %1").arg(k), QStringLiteral("https://example.org/%1").arg(k), QString()};
+    w.panel->setPages(pages);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    before->setFocus();
+    QList<QWidget*> expected = {w.panel->triangle()};
+    for (int k = 1; k <= 12; ++k)
+        if (k != 5)
+            expected.append(w.panel->member(k));
+    const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter};
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget* stop = expected[i];
+        SCOPED_TRACE(i);
+        const QImage unfocused = stop->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), stop) << QApplication::focusWidget()->metaObject()->className() << " "
+                                                      << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_NE(stop->grab().toImage(), unfocused) << "no sign of the focus";
+        browser.urls.clear();
+        const bool open = w.panel->isOpen();
+        QTest::keyClick(stop, keys[i % 3]);
+        if (stop == w.panel->triangle()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.panel->isOpen() != open; }, 5000));
+            QTest::keyClick(stop, Qt::Key_Space);   // open again for the links
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.panel->isOpen() == open; }, 5000));
+            continue;
+        }
+        const int k = static_cast<LinkLabel*>(stop)->index();
+        EXPECT_EQ(browser.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/%1").arg(k))}));
+    }
+    // A click on a link leaves the keyboard where it was.
+    before->setFocus();
+    browser.urls.clear();
+    QTest::mouseClick(w.panel->member(1), Qt::LeftButton, {}, QPoint(2, 8));
+    EXPECT_EQ(browser.urls.size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), before);
     Browser::setInstance(previous);
 }

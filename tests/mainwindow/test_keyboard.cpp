@@ -3,8 +3,14 @@
 #include "app/FileTypes.h"
 #include "app/Menu.h"
 #include "mainwindow/SelectDictionariesWD.h"
+#include "links/LinkPages.h"
+#include "platform/RecordingBrowser.h"
 #include "platform/widgets/WidgetAlertSink.h"
 #include "settings/PrefsIntArray.h"
+#include "suggestions/windows/ModifyEntryWD.h"
+#include "suggestions/windows/SuggestionWindows.h"
+#include "tests/TabStops.h"
+#include "tests/controls/ModifyLinkPage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -45,6 +53,14 @@ protected:
     }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
+    // Where the keyboard is: a control, or the result view and the link it is on.
+    QString stop() const
+    {
+        Select_Clicked_Word* view = window()->MainFLD;
+        if (focused() != view || view->keyboardLink() < 0)
+            return TabStops::nameOf(focused());
+        return QStringLiteral("page:") + view->textCursor().selectedText();
+    }
     SelectAllEditField* field() const { return window()->lookupForm->FindWordFLD; }
     SafePopupMenu* chooserPopup() const { return window()->chooser->chooseDictFilePOP; }
 
@@ -464,4 +480,136 @@ TEST_F(KeyboardWindow, UndoInTheSearchFieldUndoesTheTypingFirst)
     EXPECT_EQ(field()->text(), shown);
     Menu::instance()->refresh();
     EXPECT_FALSE(Menu::instance()->isItemEnabled(QStringLiteral("MenuEditUndo")));
+}
+
+// Tab from the search field walks the window as it reads: Find, the result view, each link of
+// the page (as in a browser), the links panel's triangle and its links down each column, the
+// toolbar's buttons, the chooser, the kind of match and the search field again. Shift+Tab walks
+// the same stops back.
+TEST_F(KeyboardWindow, TabWalksEveryControlAndShiftTabWalksThemBack)
+{
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    QStringList expected = {TabStops::nameOf(w->lookupForm->FindBTN), QStringLiteral("MainFLD"),
+                            QStringLiteral("page:Google"), QStringLiteral("page:Images")};
+    for (QWidget* stop : w->linksPanel->keyboardStops())
+        if (stop == w->linksPanel->triangle() || static_cast<LinkLabel*>(stop)->holdsLink())
+            expected.append(TabStops::nameOf(stop));
+    ASSERT_EQ(expected.size(), 4 + 1 + LinkPages::kLabels) << "the edition's link pages";
+    for (QWidget* button : w->historyBar->keyboardStops())
+        if (button->isEnabled())
+            expected.append(TabStops::nameOf(button));
+    expected += {QStringLiteral("chooseDictFilePOP"), QStringLiteral("kindOfSearchPOP"), QStringLiteral("FindWordFLD")};
+
+    field()->setFocus();
+    QStringList forward;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        forward.append(stop());
+    }
+    EXPECT_EQ(forward.join(u',').toStdString(), expected.join(u',').toStdString());
+
+    QStringList back;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        back.append(stop());
+    }
+    QStringList reversed(expected.crbegin() + 1, expected.crend());
+    reversed.append(QStringLiteral("FindWordFLD"));
+    EXPECT_EQ(back.join(u',').toStdString(), reversed.join(u',').toStdString());
+}
+
+// Each control that only a click reached is reached by Tab from the search field, shows that it
+// has the keyboard, and does on Return or Space what a click does; Return on it presses no Find.
+TEST_F(KeyboardWindow, TabReachesEveryClickableControlWhichShowsTheFocusAndAnswersItsKey)
+{
+    MainWindow* w = window();
+    RecordingBrowser browser;
+    Browser* previousBrowser = Browser::setInstance(&browser);
+    auto* suggestions = app->findChild<SuggestionWindows*>();
+    ASSERT_NE(suggestions, nullptr);
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    Select_Clicked_Word* view = w->MainFLD;
+    using Kind = ResultViewPage::LinkKind;
+    auto onLink = [&](Kind kind) {
+        return [=, this] {
+            const int link = view->keyboardLink();
+            return focused() == view && link >= 0 && view->page().links().at(link).kind == kind;
+        };
+    };
+    auto opened = [&](const QString& address) {
+        return [&browser, address] { return !browser.urls.isEmpty() && browser.urls.last().toString() == address; };
+    };
+    auto focusOn = [this](QWidget* control) { return [=, this] { return focused() == control; }; };
+    QWidget* miniWindow = w->historyBar->ToolbarDict->widgetForAction(w->historyBar->toolbarItem(QStringLiteral("ExpandCollapseBTN")));
+    ASSERT_NE(miniWindow, nullptr);
+
+    struct Case
+    {
+        QString name;
+        std::function<void()> prepare;   // nothing: the page of "red"
+        std::function<bool()> reached;
+        QWidget* shows;                  // the control that shows the focus
+        Qt::Key key;
+        std::function<bool()> done;
+    };
+    QList<Case> cases = {
+        {"Google on the page", {}, onLink(Kind::WebSearch), view, Qt::Key_Return,
+         opened(QStringLiteral("http://www.google.com/search?hl=en&q=red&btnG=Google+Search"))},
+        {"Images on the page", {}, onLink(Kind::ImageSearch), view, Qt::Key_Space,
+         opened(QStringLiteral("http://images.google.com/images?hl=en&q=red&btnG=Search+Images&gbv=2"))},
+    };
+    for (int k = 1; k <= LinkPages::kLabels; ++k) {
+        LinkLabel* label = w->linksPanel->member(k);
+        const std::optional<QUrl> url = LinkPages::openableAddress(label->linkText());
+        ASSERT_TRUE(url.has_value()) << "link " << k;
+        cases.append({QStringLiteral("link %1").arg(k), {}, focusOn(label), label, k % 2 ? Qt::Key_Return : Qt::Key_Space,
+                      opened(url->toString())});
+    }
+    LinksPanel* panel = w->linksPanel;
+    cases.append({"the triangle closing", {}, focusOn(panel->triangle()), panel->triangle(), Qt::Key_Space,
+                  [=] { return !panel->isOpen() && panel->member(1)->isHidden(); }});
+    cases.append({"the triangle opening", {}, focusOn(panel->triangle()), panel->triangle(), Qt::Key_Return,
+                  [=] { return panel->isOpen() && !panel->member(1)->isHidden(); }});
+    cases.append({"MiniWindow shortening", {}, focusOn(miniWindow), miniWindow, Qt::Key_Return,
+                  [=] { return !panel->isOpen() && w->IsWindowToExpand; }});
+    cases.append({"MiniWindow lengthening", {}, focusOn(miniWindow), miniWindow, Qt::Key_Space,
+                  [=] { return panel->isOpen() && !w->IsWindowToExpand; }});
+    // Last: the sheet it opens takes the keyboard.
+    cases.append(Case{"a modify-entry link on the page",
+         [&] {
+             EntryList entries;
+             entries.addEntry(QStringLiteral("apple"), QStringLiteral("ringo"), QString(), QStringLiteral("Main Dictionary"));
+             entries.addEntry(QStringLiteral("pear"), QStringLiteral("nashi"), QString(), QStringLiteral("Main Dictionary"));
+             w->setCParallela(entries);
+             w->setResultTextAndStyle(modifyLinkPageText(), modifyLinkPageStyles().BinaryData());
+         },
+         onLink(Kind::ModifyEntry), view, Qt::Key_Return,
+         [&] {
+             ModifyEntryWD* sheet = suggestions->openModifyEntrySheet();
+             return sheet && sheet->isVisible() && sheet->WordtoTranslate->text() == QLatin1String("apple");
+         }});
+
+    QSignalSpy finds(w->lookupForm, &LookupForm::findRequested);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        if (c.prepare)
+            c.prepare();
+        field()->setFocus();
+        QImage before;
+        int presses = 0;
+        for (; presses < 25 && !c.reached(); ++presses) {
+            before = c.shows->grab().toImage();
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(c.reached()) << "not reached in " << presses << " presses; the keyboard is on " << stop().toStdString();
+        EXPECT_NE(c.shows->grab().toImage(), before) << "no sign of the focus";
+        browser.urls.clear();
+        QTest::keyClick(focused(), c.key);
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));
+        EXPECT_EQ(finds.count(), 0);
+    }
+    if (ModifyEntryWD* sheet = suggestions->openModifyEntrySheet())
+        sheet->close();
+    Browser::setInstance(previousBrowser);
 }

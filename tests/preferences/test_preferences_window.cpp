@@ -182,6 +182,22 @@ TEST_P(PreferencesOpening, OpensOnTheStoredPaneWithItsButtonPushed)
     EXPECT_GT(w->FontsPOPUP->count(), 0);
 }
 
+// The window opens with the keyboard on the pushed pane button (where the arrow keys change the
+// pane at once), and the button shows it before any Tab.
+TEST_P(PreferencesOpening, TheKeyboardIsOnThePushedButtonWhichShowsIt)
+{
+    const PanelCase& c = GetParam();
+    if (c.stored >= 0)
+        prefs->setValue(k(PrefKeys::LastPanel), qint32(c.stored));
+    PreferencesWD* w = open();
+    QWidget* row = w->PrefToolbar->widgetForAction(w->toolbarButtons[c.page]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == row; }, 5000))
+        << TabStops::nameOf(QApplication::focusWidget()).toStdString();
+    const QImage withKeyboard = row->grab().toImage();
+    w->CancelBTN->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(row->grab().toImage(), withKeyboard) << "the pane button shows no focus";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PreferencesOpening,
                          ::testing::Values(PanelCase{"first_run", -1, 0, {true, false, false}},
                                            PanelCase{"general", 0, 0, {true, false, false}},

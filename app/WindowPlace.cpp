@@ -3,6 +3,8 @@
 #include "platform/UrgencyHint.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -108,9 +110,14 @@ private:
         return false;
     }
 
-    // Whether the modal window keeps input from window.
+    // Whether the modal window keeps input from window (never from its own, the windows that
+    // belong to it included).
     static bool blocks(const QWidget* modal, const QWidget* window)
     {
+        const QWindow* modalHandle = modal->windowHandle();
+        if (modalHandle && window->windowHandle() &&
+            modalHandle->isAncestorOf(window->windowHandle(), QWindow::IncludeTransients))
+            return false;
         if (modal->windowModality() == Qt::ApplicationModal)
             return true;
         // Window-modal: its own window and that window's ancestors.
@@ -121,55 +128,93 @@ private:
     }
 };
 
-// Makes the window refuse the keyboard (the "input" of its hints false), or take it again.
-void refuseKeyboard(QWidget* w, bool refuse)
+// Gives the window flags to the widget and its native window alike, without making a new native
+// window (the window keeps its place and its identity on the screen).
+void applyFlags(QWidget* w, Qt::WindowFlags flags)
 {
-    w->overrideWindowFlags(w->windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, refuse));
+    w->overrideWindowFlags(flags);
     if (QWindow* handle = w->windowHandle())
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+        handle->setFlags(flags);
 }
 
-// A window opened by the program itself while another program has the keyboard. It is mapped
-// refusing the keyboard: the window manager's focus for new windows and the toolkit's
-// activation of a modal window as it maps both pass it by. Once it is on the screen it takes
-// the keyboard again as any window does (when the user clicks it or turns to the program), and
-// carries the urgency hint until the X server says the program has the keyboard. (The toolkit
-// may count the window active although the keyboard stayed where it was, so neither its
-// activation nor the toolkit's own alert, which that activation ends, can tell.)
+// The window opened by the program itself that waits for the user to turn to it, if any.
+QPointer<QDialog>& waitingWindow()
+{
+    static QPointer<QDialog> waiting;
+    return waiting;
+}
+
+// A dialog the program opens by itself, run until it closes. Until the user turns to it, it is
+// a plain window of no one, modal to nothing: the window manager maps it beneath the window that
+// has the keyboard (the X window manager stacks a dialog with the window it belongs to and
+// raises that window with it), the keyboard stays where the user types, in another program or
+// in one of the program's own windows, and every window of the program takes its input. It is
+// mapped refusing the keyboard, so that the window manager's focus for new windows passes it
+// by, lowered once mapped, and asks for attention instead (the urgency hint). When the user turns to it (the keyboard
+// is in it: a click into it or on its title bar, an activation from a task bar, a second start),
+// the hint goes, and it becomes what it was built as: unmapped once, it comes back at its place
+// as the modal dialog it is, in front of the window it belongs to, with the keyboard.
 class UnaskedWindow : public QObject
 {
 public:
-    explicit UnaskedWindow(QWidget* w) : QObject(w), m_window(w)
+    UnaskedWindow(QDialog* d, QEventLoop* loop)
+        : QObject(d), m_dialog(d), m_loop(loop), m_flags(d->windowFlags()), m_modality(d->windowModality())
     {
-        w->setAttribute(Qt::WA_ShowWithoutActivating);
-        w->winId();
-        refuseKeyboard(w, true);
-        w->windowHandle()->installEventFilter(this);
+        d->winId();
+        m_owner = d->windowHandle()->transientParent();
+        d->setWindowModality(Qt::NonModal);
+        d->setAttribute(Qt::WA_ShowWithoutActivating);
+        applyFlags(d, (m_flags & ~Qt::WindowType_Mask) | Qt::Window | Qt::WindowDoesNotAcceptFocus);
+        d->windowHandle()->installEventFilter(this);
+        d->installEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now && now == m_dialog->windowHandle())
+                turnedTo();
+        });
+    }
+
+    void show()
+    {
+        waitingWindow() = m_dialog;
+        // The toolkit tells the window manager whom a window belongs to only as it maps it: the
+        // owner is kept from it, then given back at once, so that the owner (a modal window
+        // among them) does not keep input from this window.
+        QWindow* handle = m_dialog->windowHandle();
+        handle->setTransientParent(nullptr);
+        m_dialog->show();
+        handle->setTransientParent(m_owner);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWindow* handle = m_window->windowHandle();
+        QWindow* handle = m_dialog->windowHandle();
+        if (watched == m_dialog) {
+            if (event->type() == QEvent::Hide && !m_reshowing && m_loop)
+                m_loop->quit();
+            else if (event->type() == QEvent::WindowActivate)
+                turnedTo();
+            return false;
+        }
         if (watched != handle)
             return false;
         switch (event->type()) {
         case QEvent::Expose:
             if (!m_mapped && handle->isExposed()) {
-                // The activation asked for as it mapped has reached the window manager first.
+                // Mapped: it takes the keyboard as any window does from now on, when the user
+                // gives it. The window manager may have raised it as a new window it meant to
+                // focus: it goes down again.
                 m_mapped = true;
-                refuseKeyboard(m_window, false);
-                m_urgent = !keyboardHere();
-                UrgencyHint::set(handle, m_urgent);
+                applyFlags(m_dialog, m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+                if (!m_turned)
+                    m_dialog->lower();
+                if (!m_turned)
+                    UrgencyHint::set(handle, true);
             }
             break;
         case QEvent::FocusIn:
         case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            if (m_urgent && keyboardHere()) {
-                m_urgent = false;
-                UrgencyHint::set(handle, false);
-            }
+            turnedTo();
             break;
         default:
             break;
@@ -178,22 +223,62 @@ protected:
     }
 
 private:
-    static bool keyboardHere() { return KeyboardHolder::current().kind == KeyboardHolder::Kind::Program; }
+    // Whether the keyboard is in this window: as the X server says, else as the toolkit says.
+    bool hasKeyboard() const
+    {
+        QWindow* handle = m_dialog->windowHandle();
+        const KeyboardHolder::Holder holder = KeyboardHolder::current();
+        if (holder.kind == KeyboardHolder::Kind::Unknown)
+            return QGuiApplication::focusWindow() == handle;
+        return holder.kind == KeyboardHolder::Kind::Program && holder.window == handle;
+    }
 
-    QWidget* m_window;
+    void turnedTo()
+    {
+        if (m_turned || !m_mapped || !hasKeyboard())
+            return;
+        m_turned = true;
+        if (waitingWindow() == m_dialog)
+            waitingWindow() = nullptr;
+        UrgencyHint::set(m_dialog->windowHandle(), false);
+        // After the activation at hand is over.
+        QTimer::singleShot(0, this, &UnaskedWindow::becomeModal);
+    }
+
+    void becomeModal()
+    {
+        if (!m_dialog->isVisible())
+            return;
+        // A click that turned the user to the window ends first (on a button it does what the
+        // button does), and so does a drag of its title bar.
+        if (KeyboardHolder::pointerButtonHeld() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QTimer::singleShot(kPointerLookMs, this, &UnaskedWindow::becomeModal);
+            return;
+        }
+        // The toolkit makes a window modal only as it shows it.
+        const QPoint place = m_dialog->pos();
+        m_reshowing = true;
+        m_dialog->hide();
+        m_reshowing = false;
+        applyFlags(m_dialog, m_flags);
+        m_dialog->setWindowModality(m_modality);
+        m_dialog->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        m_dialog->move(place);
+        m_dialog->show();
+        m_dialog->raise();
+        m_dialog->activateWindow();
+    }
+
+    static constexpr int kPointerLookMs = 50;
+    QDialog* m_dialog;
+    QPointer<QEventLoop> m_loop;
+    QPointer<QWindow> m_owner;
+    const Qt::WindowFlags m_flags;
+    const Qt::WindowModality m_modality;
     bool m_mapped = false;
-    bool m_urgent = false;
+    bool m_turned = false;
+    bool m_reshowing = false;
 };
-
-// Whether the program or nothing has the keyboard: as the X server says, else as the toolkit
-// says.
-bool keyboardFree()
-{
-    const KeyboardHolder::Kind kind = KeyboardHolder::current().kind;
-    if (kind != KeyboardHolder::Kind::Unknown)
-        return kind != KeyboardHolder::Kind::OtherProgram;
-    return QGuiApplication::focusWindow() != nullptr;
-}
 
 } // namespace
 
@@ -279,10 +364,21 @@ void showInFront(QWidget* w)
     w->raise();
 }
 
-void openUnasked(QWidget* w)
+int execUnasked(QDialog* dialog)
 {
-    if (w && !w->isVisible() && !keyboardFree())
-        new UnaskedWindow(w);
+    if (!dialog)
+        return QDialog::Rejected;
+    QEventLoop loop;
+    QPointer<QDialog> guard(dialog);
+    QPointer<UnaskedWindow> unasked = new UnaskedWindow(dialog, &loop);
+    dialog->setResult(0);
+    unasked->show();
+    if (guard && guard->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return QDialog::Rejected;
+    delete unasked.data();
+    return dialog->result();
 }
 
 void belongTo(QWidget* window, QWidget* owner)
@@ -308,6 +404,8 @@ QWidget* ownerForModal()
 {
     if (QWidget* active = QApplication::activeWindow())
         return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
     const QList<QWidget*> all = QApplication::topLevelWidgets();
     for (QWidget* w : all) {
         const Qt::WindowType type = w->windowType();
@@ -319,7 +417,14 @@ QWidget* ownerForModal()
 
 QWidget* frontModal()
 {
-    return QApplication::activeModalWidget();
+    // A window that waits for the user, unless a modal window opened after it keeps input from it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QDialog* waiting = waitingWindow();
+    if (waiting && waiting->isVisible() &&
+        (!modal || (modal->windowHandle() && waiting->windowHandle() &&
+                    modal->windowHandle()->isAncestorOf(waiting->windowHandle(), QWindow::IncludeTransients))))
+        return waiting;
+    return modal;
 }
 
 } // namespace WindowPlace

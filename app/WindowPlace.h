@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QDialog;
 class QWidget;
 
 // Where the program's windows stand on the screens, and how a window is brought back.
@@ -26,23 +27,26 @@ void bringToFront(QWidget* w);
 // The same, but the keyboard stays where it is: w is not made the active window.
 void showInFront(QWidget* w);
 
-// Readies w (not yet shown), a window the program opens by itself, not at the user's word:
-// while another program has the keyboard (or where that cannot be told and the program has
-// it not), w shows without taking it, modal or not, whatever the window manager does with new
-// windows; it asks for attention instead (the urgency hint) until the program has the keyboard. The
-// user gives it the keyboard as to any window. While the program has the keyboard, or
-// nothing has it, w shows as any window does.
-void openUnasked(QWidget* w);
+// Runs dialog (built, not yet shown), a window the program opens by itself, not at the user's
+// word, until it closes; its result. Wherever the keyboard is, in another program or in a window
+// of this program, it stays there: the window shows without it, beneath the window that has it,
+// raises no other window and keeps input from none. It asks for attention instead (the urgency
+// hint; only X11 has one). Once the user turns to it (a click into it or on its title bar, an
+// activation from a task bar, a second start), it asks no more, and from then on it is the
+// dialog it was built as: modal, in front of the window it belongs to.
+int execUnasked(QDialog* dialog);
 
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager
 // keeps it in front of its owner, and it offers no minimise or maximise button, so it can never
 // vanish while it blocks the program. Without an owner it belongs to the program as a whole.
 // While it is open, a window it blocks that becomes active gives the focus back to it.
 void belongTo(QWidget* window, QWidget* owner);
-// The window a modal window opened now belongs to: the active window, else the frontmost
-// visible window of the program; nullptr when none is visible.
+// The window a modal window opened now belongs to: the active window, else the modal window in
+// front, else the frontmost visible window of the program; nullptr when none is visible.
 QWidget* ownerForModal();
-// The program's modal window in front (the innermost), or nullptr.
+// The window the user is to turn to: a window opened by the program itself that waits for the
+// user (unless a modal window keeps input from it), else the program's modal window in front
+// (the innermost); nullptr when there is neither.
 QWidget* frontModal();
 
 } // namespace WindowPlace

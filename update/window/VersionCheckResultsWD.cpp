@@ -163,9 +163,10 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
 void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text, bool asked)
 {
     VersionCheckResultsWD window(url, title, text);
-    if (!asked)
-        WindowPlace::openUnasked(&window);
-    window.exec();
+    if (asked)
+        window.exec();
+    else
+        WindowPlace::execUnasked(&window);
 }
 
 std::function<void()> VersionCheckResultsWD::setPreferencesOpener(std::function<void()> opener)

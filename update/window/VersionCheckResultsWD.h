@@ -19,8 +19,8 @@ public:
     VersionCheckResultsWD(const QString& url, const QString& title, const QString& text, QWidget* parent = nullptr);
 
     // Builds a window and shows it modally; returns when it has closed. Not asked for (the
-    // daily check's offer), it leaves the keyboard with another program that has it, and asks
-    // for attention instead.
+    // daily check's offer), it leaves the keyboard wherever it is and asks for attention
+    // instead, until the user turns to it (WindowPlace::execUnasked).
     static void present(const QString& url, const QString& title, const QString& text, bool asked = true);
 
     // What Disable Checking runs besides closing the window: open the preferences window on

@@ -110,14 +110,9 @@ private:
         return false;
     }
 
-    // Whether the modal window keeps input from window (never from its own, the windows that
-    // belong to it included).
+    // Whether the modal window keeps input from window.
     static bool blocks(const QWidget* modal, const QWidget* window)
     {
-        const QWindow* modalHandle = modal->windowHandle();
-        if (modalHandle && window->windowHandle() &&
-            modalHandle->isAncestorOf(window->windowHandle(), QWindow::IncludeTransients))
-            return false;
         if (modal->windowModality() == Qt::ApplicationModal)
             return true;
         // Window-modal: its own window and that window's ancestors.
@@ -137,34 +132,36 @@ void applyFlags(QWidget* w, Qt::WindowFlags flags)
         handle->setFlags(flags);
 }
 
-// The window opened by the program itself that waits for the user to turn to it, if any.
-QPointer<QDialog>& waitingWindow()
+// The window opened by the program itself (execUnasked) that is open, if any.
+QPointer<QDialog>& unaskedWindow()
 {
     static QPointer<QDialog> waiting;
     return waiting;
 }
 
-// A dialog the program opens by itself, run until it closes. Until the user turns to it, it is
-// a plain window of no one, modal to nothing: the window manager maps it beneath the window that
-// has the keyboard (the X window manager stacks a dialog with the window it belongs to and
-// raises that window with it), the keyboard stays where the user types, in another program or
-// in one of the program's own windows, and every window of the program takes its input. It is
-// mapped refusing the keyboard, so that the window manager's focus for new windows passes it
-// by, lowered once mapped, and asks for attention instead (the urgency hint). When the user turns to it (the keyboard
-// is in it: a click into it or on its title bar, an activation from a task bar, a second start),
-// the hint goes, and it becomes what it was built as: unmapped once, it comes back at its place
-// as the modal dialog it is, in front of the window it belongs to, with the keyboard.
+// A dialog the program opens by itself, run until it closes. It is a plain window of no one,
+// modal to nothing, for its whole life: it keeps input from no window of the program, and no
+// window of the program is raised with it (the X window manager stacks a window with the window
+// it belongs to). It is mapped refusing the keyboard and marked as not to be activated (a user
+// time of 0), so that the window manager's focus for new windows passes it by; once mapped, it
+// is stacked anew beneath the window that has the keyboard, in another program or in this one.
+// From then on it takes the keyboard as any window does, when the user gives it, and asks for
+// attention (the urgency hint) until the user turns to it: the keyboard is in it (a click into
+// it or on its title bar, an activation from a task bar, a second start).
 class UnaskedWindow : public QObject
 {
 public:
-    UnaskedWindow(QDialog* d, QEventLoop* loop)
-        : QObject(d), m_dialog(d), m_loop(loop), m_flags(d->windowFlags()), m_modality(d->windowModality())
+    UnaskedWindow(QDialog* d, QEventLoop* loop) : QObject(d), m_dialog(d), m_loop(loop)
     {
-        d->winId();
-        m_owner = d->windowHandle()->transientParent();
-        d->setWindowModality(Qt::NonModal);
         d->setAttribute(Qt::WA_ShowWithoutActivating);
-        applyFlags(d, (m_flags & ~Qt::WindowType_Mask) | Qt::Window | Qt::WindowDoesNotAcceptFocus);
+        d->winId();
+        // The attribute reaches a native window only as it is made: this one may be made already.
+        d->windowHandle()->setProperty("_q_showWithoutActivating", true);
+        d->windowHandle()->setTransientParent(nullptr);
+        d->setWindowModality(Qt::NonModal);
+        // The buttons of its title bar stay those it was built with.
+        applyFlags(d, (d->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window | Qt::CustomizeWindowHint |
+                          Qt::WindowDoesNotAcceptFocus);
         d->windowHandle()->installEventFilter(this);
         d->installEventFilter(this);
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
@@ -173,16 +170,16 @@ public:
         });
     }
 
+    ~UnaskedWindow() override
+    {
+        if (unaskedWindow() == m_dialog)
+            unaskedWindow() = nullptr;
+    }
+
     void show()
     {
-        waitingWindow() = m_dialog;
-        // The toolkit tells the window manager whom a window belongs to only as it maps it: the
-        // owner is kept from it, then given back at once, so that the owner (a modal window
-        // among them) does not keep input from this window.
-        QWindow* handle = m_dialog->windowHandle();
-        handle->setTransientParent(nullptr);
+        unaskedWindow() = m_dialog;
         m_dialog->show();
-        handle->setTransientParent(m_owner);
     }
 
 protected:
@@ -190,7 +187,7 @@ protected:
     {
         QWindow* handle = m_dialog->windowHandle();
         if (watched == m_dialog) {
-            if (event->type() == QEvent::Hide && !m_reshowing && m_loop)
+            if (event->type() == QEvent::Hide && m_loop)
                 m_loop->quit();
             else if (event->type() == QEvent::WindowActivate)
                 turnedTo();
@@ -201,15 +198,17 @@ protected:
         switch (event->type()) {
         case QEvent::Expose:
             if (!m_mapped && handle->isExposed()) {
-                // Mapped: it takes the keyboard as any window does from now on, when the user
-                // gives it. The window manager may have raised it as a new window it meant to
-                // focus: it goes down again.
                 m_mapped = true;
-                applyFlags(m_dialog, m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
-                if (!m_turned)
-                    m_dialog->lower();
-                if (!m_turned)
+                const Qt::WindowFlags flags = m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
+                if (!m_turned) {
+                    // Stacked anew as a window the window manager is not to focus: sent into
+                    // the layer beneath the others and back, it comes back beneath the window
+                    // that has the keyboard (the window manager mapped it on top, as a new
+                    // window it did not focus).
+                    applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
                     UrgencyHint::set(handle, true);
+                }
+                applyFlags(m_dialog, flags);
             }
             break;
         case QEvent::FocusIn:
@@ -238,46 +237,13 @@ private:
         if (m_turned || !m_mapped || !hasKeyboard())
             return;
         m_turned = true;
-        if (waitingWindow() == m_dialog)
-            waitingWindow() = nullptr;
         UrgencyHint::set(m_dialog->windowHandle(), false);
-        // After the activation at hand is over.
-        QTimer::singleShot(0, this, &UnaskedWindow::becomeModal);
     }
 
-    void becomeModal()
-    {
-        if (!m_dialog->isVisible())
-            return;
-        // A click that turned the user to the window ends first (on a button it does what the
-        // button does), and so does a drag of its title bar.
-        if (KeyboardHolder::pointerButtonHeld() || QGuiApplication::mouseButtons() != Qt::NoButton) {
-            QTimer::singleShot(kPointerLookMs, this, &UnaskedWindow::becomeModal);
-            return;
-        }
-        // The toolkit makes a window modal only as it shows it.
-        const QPoint place = m_dialog->pos();
-        m_reshowing = true;
-        m_dialog->hide();
-        m_reshowing = false;
-        applyFlags(m_dialog, m_flags);
-        m_dialog->setWindowModality(m_modality);
-        m_dialog->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        m_dialog->move(place);
-        m_dialog->show();
-        m_dialog->raise();
-        m_dialog->activateWindow();
-    }
-
-    static constexpr int kPointerLookMs = 50;
     QDialog* m_dialog;
     QPointer<QEventLoop> m_loop;
-    QPointer<QWindow> m_owner;
-    const Qt::WindowFlags m_flags;
-    const Qt::WindowModality m_modality;
     bool m_mapped = false;
     bool m_turned = false;
-    bool m_reshowing = false;
 };
 
 } // namespace
@@ -404,8 +370,6 @@ QWidget* ownerForModal()
 {
     if (QWidget* active = QApplication::activeWindow())
         return active;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
     const QList<QWidget*> all = QApplication::topLevelWidgets();
     for (QWidget* w : all) {
         const Qt::WindowType type = w->windowType();
@@ -417,14 +381,10 @@ QWidget* ownerForModal()
 
 QWidget* frontModal()
 {
-    // A window that waits for the user, unless a modal window opened after it keeps input from it.
-    QWidget* modal = QApplication::activeModalWidget();
-    QDialog* waiting = waitingWindow();
-    if (waiting && waiting->isVisible() &&
-        (!modal || (modal->windowHandle() && waiting->windowHandle() &&
-                    modal->windowHandle()->isAncestorOf(waiting->windowHandle(), QWindow::IncludeTransients))))
-        return waiting;
-    return modal;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QDialog* unasked = unaskedWindow();
+    return unasked && unasked->isVisible() ? unasked : nullptr;
 }
 
 } // namespace WindowPlace

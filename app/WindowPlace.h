@@ -29,11 +29,11 @@ void showInFront(QWidget* w);
 
 // Runs dialog (built, not yet shown), a window the program opens by itself, not at the user's
 // word, until it closes; its result. Wherever the keyboard is, in another program or in a window
-// of this program, it stays there: the window shows without it, beneath the window that has it,
-// raises no other window and keeps input from none. It asks for attention instead (the urgency
-// hint; only X11 has one). Once the user turns to it (a click into it or on its title bar, an
-// activation from a task bar, a second start), it asks no more, and from then on it is the
-// dialog it was built as: modal, in front of the window it belongs to.
+// of this program, it stays there: the window shows without it, asking the window manager not to
+// activate it (which then puts it beneath the window that has the keyboard), and raises no other
+// window. It is modal to nothing for its whole life (it keeps input from no window), and asks
+// for attention (the urgency hint; only X11 has one) until the user turns to it (the keyboard is
+// in it).
 int execUnasked(QDialog* dialog);
 
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager
@@ -41,12 +41,11 @@ int execUnasked(QDialog* dialog);
 // vanish while it blocks the program. Without an owner it belongs to the program as a whole.
 // While it is open, a window it blocks that becomes active gives the focus back to it.
 void belongTo(QWidget* window, QWidget* owner);
-// The window a modal window opened now belongs to: the active window, else the modal window in
-// front, else the frontmost visible window of the program; nullptr when none is visible.
+// The window a modal window opened now belongs to: the active window, else the frontmost
+// visible window of the program; nullptr when none is visible.
 QWidget* ownerForModal();
-// The window the user is to turn to: a window opened by the program itself that waits for the
-// user (unless a modal window keeps input from it), else the program's modal window in front
-// (the innermost); nullptr when there is neither.
+// The window the user is to turn to: the program's modal window in front (the innermost), else a
+// window opened by the program itself (execUnasked) that is open; nullptr when there is neither.
 QWidget* frontModal();
 
 } // namespace WindowPlace

@@ -119,30 +119,12 @@ private:
     mutable xcb_atom_t m_wmState = XCB_NONE;
 };
 
-xcb_connection_t* xConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 } // namespace
-
-bool pointerButtonHeld()
-{
-    xcb_connection_t* connection = xConnection();
-    xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
-    if (!screen)
-        return false;
-    xcb_generic_error_t* e = nullptr;
-    auto r = XServer::take(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), &e), e);
-    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 |
-                                  XCB_BUTTON_MASK_5;
-    return r && (r->mask & kButtons);
-}
 
 Holder current()
 {
-    xcb_connection_t* connection = xConnection();
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return {};
     const XServer x(connection);

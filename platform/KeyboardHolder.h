@@ -24,8 +24,4 @@ struct Holder
 // Asks the X server now (a few round trips).
 Holder current();
 
-// Whether a pointer button is held down now, as the X server says (false where it cannot be
-// asked): a press that the window manager keeps (on a title bar) is held as well.
-bool pointerButtonHeld();
-
 } // namespace KeyboardHolder

@@ -15,11 +15,11 @@
 #    the letters and a Return typed as it shows reach the other program, the window shows asking
 #    for attention (the urgency hint) beneath the other program, raising none of the program's
 #    windows over it; once the user turns to it (a click into it, a click on its title bar, an
-#    activation as a task bar's, or a second start) it has the keyboard, asks no more, and is
-#    modal;
+#    activation as a task bar's, or a second start) it has the keyboard and asks no more;
 #  - the same window opening while the user types into the main window's search field: every
 #    letter reaches the field and the Return looks the word up; or while Preferences has the
-#    keyboard: the keys and the Return (Save) reach Preferences;
+#    keyboard: the keys and the Return (Save) reach Preferences; either way the window shows
+#    beneath the window typed into;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
 #    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
 # A local server offers the update; Download would hand its address to a stand-in browser.
@@ -43,8 +43,6 @@ fi
 exe=$2; server=$3; clipboard=$4; rows=$5; work=$6; pid=; wm=; srv=; other=; other_pid=; main=; modal=; before=; passed=0
 on_fail() {
   echo "main window: $main, modal window: $modal, other program: $other, focus: $(xdotool getwindowfocus 2>/dev/null)"
-  xprop -root _NET_CLIENT_LIST_STACKING
-  [ -n "$modal" ] && xprop -id "$modal" _NET_WM_STATE WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE WM_HINTS
   for p in $other_pid $srv $wm; do kill "$p" 2>/dev/null; done
 }
 
@@ -185,7 +183,6 @@ urgent() {
 demands_attention() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
 
 not_urgent() { ! urgent "$modal"; }
-modal_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MODAL; }
 # The window manager's stacking of its clients, bottom first, one decimal id a line.
 stacking() {
   local w
@@ -203,7 +200,7 @@ above() {
 }
 
 # The user turns to the window that opened by itself ($modal, asking for attention) by the way:
-# then it has the keyboard, asks no more and is modal; Escape closes it, Download unpressed.
+# then it has the keyboard and asks no more; Escape closes it, Download unpressed.
 turn_to() {
   local row="$1, turned to by $2"
   case $2 in
@@ -215,7 +212,6 @@ turn_to() {
   esac
   wait_for "$row: the window has the keyboard" focused "$modal"
   wait_for "$row: the window asks for attention no more" not_urgent
-  wait_for "$row: the window is modal" modal_state "$modal"
   xdotool key Escape
   wait_for "$row: Escape closed the window" gone "$modal"
   [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
@@ -281,6 +277,7 @@ search_row() {
   xdotool key Return
   wait_for "$row: the Return looked \"$word\" up" page_shows "$word"
   shown "$modal" || fail "$row: the window closed"
+  above "$main" "$modal" || fail "$row: the window came up over the main window ($(stacking | tr '\n' ' '))"
   [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
   wait_for "$row: the window asks for attention" urgent "$modal"
   turn_to "$row" activate
@@ -308,6 +305,7 @@ preferences_row() {
     focused "$prefs" || fail "$row: the keyboard went to the window as it showed"
   done
   wait_for "$row: the window asks for attention" urgent "$modal"
+  above "$prefs" "$modal" || fail "$row: the window came up over Preferences ($(stacking | tr '\n' ' '))"
   # Return is Preferences' Save.
   xdotool key Return
   wait_for "$row: the Return reached Preferences (Save closed it)" gone "$prefs"

@@ -199,16 +199,14 @@ protected:
         case QEvent::Expose:
             if (!m_mapped && handle->isExposed()) {
                 m_mapped = true;
+                // Stacked anew as a window the window manager is not to focus: sent into the
+                // layer beneath the others and back, it comes back beneath the window that has
+                // the keyboard (the window manager mapped it on top, as a new window it did not
+                // focus).
                 const Qt::WindowFlags flags = m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
-                if (!m_turned) {
-                    // Stacked anew as a window the window manager is not to focus: sent into
-                    // the layer beneath the others and back, it comes back beneath the window
-                    // that has the keyboard (the window manager mapped it on top, as a new
-                    // window it did not focus).
-                    applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
-                    UrgencyHint::set(handle, true);
-                }
+                applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
                 applyFlags(m_dialog, flags);
+                UrgencyHint::set(handle, true);
             }
             break;
         case QEvent::FocusIn:

@@ -3,6 +3,8 @@
 #include "platform/UrgencyHint.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -121,55 +123,95 @@ private:
     }
 };
 
-// Makes the window refuse the keyboard (the "input" of its hints false), or take it again.
-void refuseKeyboard(QWidget* w, bool refuse)
+// Gives the window flags to the widget and its native window alike, without making a new native
+// window (the window keeps its place and its identity on the screen).
+void applyFlags(QWidget* w, Qt::WindowFlags flags)
 {
-    w->overrideWindowFlags(w->windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, refuse));
+    w->overrideWindowFlags(flags);
     if (QWindow* handle = w->windowHandle())
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+        handle->setFlags(flags);
 }
 
-// A window opened by the program itself while another program has the keyboard. It is mapped
-// refusing the keyboard: the window manager's focus for new windows and the toolkit's
-// activation of a modal window as it maps both pass it by. Once it is on the screen it takes
-// the keyboard again as any window does (when the user clicks it or turns to the program), and
-// carries the urgency hint until the X server says the program has the keyboard. (The toolkit
-// may count the window active although the keyboard stayed where it was, so neither its
-// activation nor the toolkit's own alert, which that activation ends, can tell.)
+// The window opened by the program itself (execUnasked) that is open, if any.
+QPointer<QDialog>& unaskedWindow()
+{
+    static QPointer<QDialog> waiting;
+    return waiting;
+}
+
+// A dialog the program opens by itself, run until it closes. It is a plain window of no one,
+// modal to nothing, for its whole life: it keeps input from no window of the program, and no
+// window of the program is raised with it (the X window manager stacks a window with the window
+// it belongs to). It is mapped refusing the keyboard and marked as not to be activated (a user
+// time of 0), so that the window manager's focus for new windows passes it by; once mapped, it
+// is stacked anew beneath the window that has the keyboard, in another program or in this one.
+// From then on it takes the keyboard as any window does, when the user gives it, and asks for
+// attention (the urgency hint) until the user turns to it: the keyboard is in it (a click into
+// it or on its title bar, an activation from a task bar, a second start).
 class UnaskedWindow : public QObject
 {
 public:
-    explicit UnaskedWindow(QWidget* w) : QObject(w), m_window(w)
+    UnaskedWindow(QDialog* d, QEventLoop* loop) : QObject(d), m_dialog(d), m_loop(loop)
     {
-        w->setAttribute(Qt::WA_ShowWithoutActivating);
-        w->winId();
-        refuseKeyboard(w, true);
-        w->windowHandle()->installEventFilter(this);
+        d->setAttribute(Qt::WA_ShowWithoutActivating);
+        d->winId();
+        // The attribute reaches a native window only as it is made: this one may be made already.
+        d->windowHandle()->setProperty("_q_showWithoutActivating", true);
+        d->windowHandle()->setTransientParent(nullptr);
+        d->setWindowModality(Qt::NonModal);
+        // The buttons of its title bar stay those it was built with.
+        applyFlags(d, (d->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window | Qt::CustomizeWindowHint |
+                          Qt::WindowDoesNotAcceptFocus);
+        d->windowHandle()->installEventFilter(this);
+        d->installEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now && now == m_dialog->windowHandle())
+                turnedTo();
+        });
+    }
+
+    ~UnaskedWindow() override
+    {
+        if (unaskedWindow() == m_dialog)
+            unaskedWindow() = nullptr;
+    }
+
+    void show()
+    {
+        unaskedWindow() = m_dialog;
+        m_dialog->show();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWindow* handle = m_window->windowHandle();
+        QWindow* handle = m_dialog->windowHandle();
+        if (watched == m_dialog) {
+            if (event->type() == QEvent::Hide && m_loop)
+                m_loop->quit();
+            else if (event->type() == QEvent::WindowActivate)
+                turnedTo();
+            return false;
+        }
         if (watched != handle)
             return false;
         switch (event->type()) {
         case QEvent::Expose:
             if (!m_mapped && handle->isExposed()) {
-                // The activation asked for as it mapped has reached the window manager first.
                 m_mapped = true;
-                refuseKeyboard(m_window, false);
-                m_urgent = !keyboardHere();
-                UrgencyHint::set(handle, m_urgent);
+                // Stacked anew as a window the window manager is not to focus: sent into the
+                // layer beneath the others and back, it comes back beneath the window that has
+                // the keyboard (the window manager mapped it on top, as a new window it did not
+                // focus).
+                const Qt::WindowFlags flags = m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
+                applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
+                applyFlags(m_dialog, flags);
+                UrgencyHint::set(handle, true);
             }
             break;
         case QEvent::FocusIn:
         case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            if (m_urgent && keyboardHere()) {
-                m_urgent = false;
-                UrgencyHint::set(handle, false);
-            }
+            turnedTo();
             break;
         default:
             break;
@@ -178,22 +220,29 @@ protected:
     }
 
 private:
-    static bool keyboardHere() { return KeyboardHolder::current().kind == KeyboardHolder::Kind::Program; }
+    // Whether the keyboard is in this window: as the X server says, else as the toolkit says.
+    bool hasKeyboard() const
+    {
+        QWindow* handle = m_dialog->windowHandle();
+        const KeyboardHolder::Holder holder = KeyboardHolder::current();
+        if (holder.kind == KeyboardHolder::Kind::Unknown)
+            return QGuiApplication::focusWindow() == handle;
+        return holder.kind == KeyboardHolder::Kind::Program && holder.window == handle;
+    }
 
-    QWidget* m_window;
+    void turnedTo()
+    {
+        if (m_turned || !m_mapped || !hasKeyboard())
+            return;
+        m_turned = true;
+        UrgencyHint::set(m_dialog->windowHandle(), false);
+    }
+
+    QDialog* m_dialog;
+    QPointer<QEventLoop> m_loop;
     bool m_mapped = false;
-    bool m_urgent = false;
+    bool m_turned = false;
 };
-
-// Whether the program or nothing has the keyboard: as the X server says, else as the toolkit
-// says.
-bool keyboardFree()
-{
-    const KeyboardHolder::Kind kind = KeyboardHolder::current().kind;
-    if (kind != KeyboardHolder::Kind::Unknown)
-        return kind != KeyboardHolder::Kind::OtherProgram;
-    return QGuiApplication::focusWindow() != nullptr;
-}
 
 } // namespace
 
@@ -279,10 +328,21 @@ void showInFront(QWidget* w)
     w->raise();
 }
 
-void openUnasked(QWidget* w)
+int execUnasked(QDialog* dialog)
 {
-    if (w && !w->isVisible() && !keyboardFree())
-        new UnaskedWindow(w);
+    if (!dialog)
+        return QDialog::Rejected;
+    QEventLoop loop;
+    QPointer<QDialog> guard(dialog);
+    QPointer<UnaskedWindow> unasked = new UnaskedWindow(dialog, &loop);
+    dialog->setResult(0);
+    unasked->show();
+    if (guard && guard->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return QDialog::Rejected;
+    delete unasked.data();
+    return dialog->result();
 }
 
 void belongTo(QWidget* window, QWidget* owner)
@@ -319,7 +379,10 @@ QWidget* ownerForModal()
 
 QWidget* frontModal()
 {
-    return QApplication::activeModalWidget();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QDialog* unasked = unaskedWindow();
+    return unasked && unasked->isVisible() ? unasked : nullptr;
 }
 
 } // namespace WindowPlace

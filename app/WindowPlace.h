@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QDialog;
 class QWidget;
 
 // Where the program's windows stand on the screens, and how a window is brought back.
@@ -26,13 +27,14 @@ void bringToFront(QWidget* w);
 // The same, but the keyboard stays where it is: w is not made the active window.
 void showInFront(QWidget* w);
 
-// Readies w (not yet shown), a window the program opens by itself, not at the user's word:
-// while another program has the keyboard (or where that cannot be told and the program has
-// it not), w shows without taking it, modal or not, whatever the window manager does with new
-// windows; it asks for attention instead (the urgency hint) until the program has the keyboard. The
-// user gives it the keyboard as to any window. While the program has the keyboard, or
-// nothing has it, w shows as any window does.
-void openUnasked(QWidget* w);
+// Runs dialog (built, not yet shown), a window the program opens by itself, not at the user's
+// word, until it closes; its result. Wherever the keyboard is, in another program or in a window
+// of this program, it stays there: the window shows without it, asking the window manager not to
+// activate it (which then puts it beneath the window that has the keyboard), and raises no other
+// window. It is modal to nothing for its whole life (it keeps input from no window), and asks
+// for attention (the urgency hint; only X11 has one) until the user turns to it (the keyboard is
+// in it).
+int execUnasked(QDialog* dialog);
 
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager
 // keeps it in front of its owner, and it offers no minimise or maximise button, so it can never
@@ -42,7 +44,8 @@ void belongTo(QWidget* window, QWidget* owner);
 // The window a modal window opened now belongs to: the active window, else the frontmost
 // visible window of the program; nullptr when none is visible.
 QWidget* ownerForModal();
-// The program's modal window in front (the innermost), or nullptr.
+// The window the user is to turn to: the program's modal window in front (the innermost), else a
+// window opened by the program itself (execUnasked) that is open; nullptr when there is neither.
 QWidget* frontModal();
 
 } // namespace WindowPlace

@@ -142,31 +142,32 @@ ends_with_status_zero() {
   [ "$rc" = 0 ] || fail "program ended with status $rc ($1)"
   pid=
 }
+# Start-up is over once the search field ($main's, with the keyboard) holds its start text (a
+# first run's "apple"); what is typed before may be replaced by it. Leaves its text selected.
+search_field_ready() {
+  xdotool key ctrl+a ctrl+c
+  [ -n "$(timeout 10 "$clipboard" 2>/dev/null)" ]
+}
+# Whether the page shows the word: a click into the result view's margin, Select All and Copy
+# put the page on the clipboard, read back with $clipboard.
+page_shows() {
+  local word=$1 X Y WIDTH HEIGHT SCREEN WINDOW text
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove $((X + 6)) $((Y + HEIGHT / 2)) click 1
+  xdotool key ctrl+a ctrl+c
+  # More than the search field's text: a page of several lines holding the word.
+  text=$(timeout 10 "$clipboard" 2>/dev/null)
+  [ "$(printf '%s\n' "$text" | wc -l)" -gt 2 ] && printf '%s' "$text" | grep -q "$word"
+}
 # Types the word into the main window's search field ($main, which has the keyboard focus and
-# its text selected when it opens) and waits until the page shows it: a click into the result
-# view's margin, Select All and Copy put the page on the clipboard, read back with $clipboard.
+# its text selected when it opens) and waits until the page shows it.
 look_up() {
   local word=$1
   timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
   wait_for "main window focused" focused "$main"
-  # Start-up is over once the search field holds its start text (a first run's "apple"); what
-  # is typed before may be replaced by it.
-  field_ready() {
-    xdotool key ctrl+a ctrl+c
-    [ -n "$(timeout 10 "$clipboard" 2>/dev/null)" ]
-  }
-  wait_for "search field ready" field_ready
+  wait_for "search field ready" search_field_ready
   xdotool type --delay 20 "$word"; xdotool key Return
-  page_shows_word() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW text
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove $((X + 6)) $((Y + HEIGHT / 2)) click 1
-    xdotool key ctrl+a ctrl+c
-    # More than the search field's text: a page of several lines holding the word.
-    text=$(timeout 10 "$clipboard" 2>/dev/null)
-    [ "$(printf '%s\n' "$text" | wc -l)" -gt 2 ] && printf '%s' "$text" | grep -q "$word"
-  }
-  wait_for "the page of \"$word\" shown" page_shows_word
+  wait_for "the page of \"$word\" shown" page_shows "$word"
 }
 # The saved start-up page (empty when none).
 page_file() { find "$DICT_SUPPORT_DIR" -type f -name 'Application Startup Settings Intel' | head -1; }

@@ -2,23 +2,34 @@
 # The built program on a virtual X screen under a window manager, beside another X program (an
 # xmessage box): a modal window that has just opened never takes the keyboard back from the
 # other program once the user clicked into it, and a window that opens by itself never takes it
-# from the other program at all. One table:
-#  - Find, Preferences, About, Credits, the update window from the menu and the update window
-#    that the daily check opens by itself while the user is in the main window, each with a
-#    click into the other program 0.3 s and 0.6 s after the window was asked for (or as soon as
-#    it has the keyboard, if that is later; for the daily check, after the window took the
-#    keyboard): the other program keeps it, and a Return typed reaches it, not the modal window
-#    (nor the update window's Download);
+# from anywhere, the program's own windows included, nor comes up over the window that has it.
+# One table:
+#  - Find, Preferences, About, Credits and the update window from the menu, each with a click
+#    into the other program 0.3 s and 0.6 s after the window was asked for (or as soon as it has
+#    the keyboard, if that is later): the other program keeps it, and a Return typed reaches it,
+#    not the modal window (nor the update window's Download);
+#  - the update window that the daily check opens by itself while the user is in the main
+#    window: the main window keeps the keyboard; a click into the other program 0.3 s and 0.6 s
+#    after the window showed, and the other program keeps it, a Return reaching it;
 #  - the update window that the daily check opens while the user types into the other program:
 #    the letters and a Return typed as it shows reach the other program, the window shows asking
-#    for attention (the urgency hint), and takes the keyboard once clicked;
+#    for attention (the urgency hint) beneath the other program, raising none of the program's
+#    windows over it; once the user turns to it (a click into it, a click on its title bar, an
+#    activation as a task bar's, or a second start) it has the keyboard and asks no more;
+#  - the same window opening while the user types into the main window's search field: every
+#    letter reaches the field and the Return looks the word up; or while Preferences has the
+#    keyboard: the keys and the Return (Save) reach Preferences; either way the window shows
+#    beneath the window typed into;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
 #    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
 # A local server offers the update; Download would hand its address to a stand-in browser.
-# Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER ROWS, ROWS "menu" (the rows of windows
-# the user opens), "daily:MS" (the daily check's row with a click at MS milliseconds) or
-# "daily:typing" (the daily check's window opening as the user types); the daily rows wait for
-# the check's first tick, a minute after the start. Exits 77 (skipped) when an X tool is missing.
+# Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER CLIPBOARD_TOOL ROWS, ROWS "menu" (the rows
+# of windows the user opens), "daily:MS" (the daily check's row with a click at MS
+# milliseconds), "daily:typing:WAY" (the daily check's window opening as the user types into the
+# other program, turned to by WAY: inside, titlebar, activate or again), "daily:search" or
+# "daily:preferences" (opening as the user types into the search field or into Preferences); the
+# daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
+# an X tool is missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
@@ -29,7 +40,7 @@ if [ "${1:-}" != --inside ]; then
   exit $?
 fi
 
-exe=$2; server=$3; rows=$4; work=$5; pid=; wm=; srv=; other=; other_pid=; main=; modal=; before=; passed=0
+exe=$2; server=$3; clipboard=$4; rows=$5; work=$6; pid=; wm=; srv=; other=; other_pid=; main=; modal=; before=; passed=0
 on_fail() {
   echo "main window: $main, modal window: $modal, other program: $other, focus: $(xdotool getwindowfocus 2>/dev/null)"
   for p in $other_pid $srv $wm; do kill "$p" 2>/dev/null; done
@@ -130,22 +141,31 @@ menu_row() {
   [ -z "$about" ] || close_window "$about"
 }
 
+# The daily check's window into $modal once shown (a minute after the start; $until the latest
+# moment, in ms), while the command (the user's typing) runs again and again, each time checking
+# that the keyboard stays with the window $1 (what the user types into).
+shown_while_typing() {
+  local typed_into=$1 row=$2; shift 2
+  before=$(windows)
+  until new_window; do
+    "$@"
+    focused "$typed_into" || fail "$row: the keyboard left the window typed into"
+    [ "$(now_ms)" -lt "$until" ] || fail "$row: the window never showed"
+  done
+}
+
 daily_row() {
-  local delay=$1 row="the update window from the daily check, the user in the main window, a click into the other program at $1 ms" opened
+  local delay=$1 row="the update window from the daily check, the user in the main window, a click into the other program at $1 ms" opened until
   # A first run: the timer's first tick finds a check due.
   fresh
   start
+  until=$(($(now_ms) + 150000))
   find_main_window
   open_other
   front "$main"
-  before=$(windows)
-  # The window takes the keyboard from the main window as it opens: that moment is taken as its
-  # opening (the focus is asked for in one call, much quicker than a look at the program's
-  # windows).
-  for _ in $(seq 1 3000); do focused "$main" || break; sleep 0.05; done
+  shown_while_typing "$main" "$row" sleep 0.05
   opened=$(now_ms)
-  wait_for "$row: the window shown" new_window
-  focused "$modal" || fail "$row: the keyboard went elsewhere as the window opened"
+  focused "$main" || fail "$row: the keyboard left the main window as the window showed"
   sleep_until "$opened" "$delay"
   click_other
   other_kept_the_keyboard "$row"
@@ -162,21 +182,52 @@ urgent() {
 }
 demands_attention() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
 
+not_urgent() { ! urgent "$modal"; }
+# The window manager's stacking of its clients, bottom first, one decimal id a line.
+stacking() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
+    echo $((w))
+  done
+}
+# Whether window $1 stands above window $2.
+above() {
+  local order a b
+  order=$(stacking)
+  a=$(printf '%s\n' "$order" | grep -nx "$1" | cut -d: -f1)
+  b=$(printf '%s\n' "$order" | grep -nx "$2" | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
+
+# The user turns to the window that opened by itself ($modal, asking for attention) by the way:
+# then it has the keyboard and asks no more; Escape closes it, Download unpressed.
+turn_to() {
+  local row="$1, turned to by $2"
+  case $2 in
+    inside) place "$modal"; xdotool mousemove $((X + WIDTH / 2)) $((Y + 40)) click 1 ;;
+    titlebar) place "$modal"; xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) click 1 ;;
+    activate) xdotool windowactivate "$modal" ;;
+    again) "$exe" >"$work/second.log" 2>&1 || fail "$row: the second start ended with status $?" ;;
+    *) fail "unknown way: $2" ;;
+  esac
+  wait_for "$row: the window has the keyboard" focused "$modal"
+  wait_for "$row: the window asks for attention no more" not_urgent
+  xdotool key Escape
+  wait_for "$row: Escape closed the window" gone "$modal"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+}
+
+# The update window that the daily check opens while the user types into the other program.
 typing_row() {
-  local row="the update window from the daily check, the user typing into the other program" until
+  local way=$1 row="the update window from the daily check, the user typing into the other program" until
   fresh
   start
   # The check is due a minute after the start.
   until=$(($(now_ms) + 150000))
   find_main_window
   open_other
-  before=$(windows)
   # Letters typed into the other program until the window shows, and a few after.
-  until new_window; do
-    xdotool type --delay 40 "abc"
-    focused "$other" || fail "$row: the keyboard left the other program"
-    [ "$(now_ms)" -lt "$until" ] || fail "$row: the window never showed"
-  done
+  shown_while_typing "$other" "$row" xdotool type --delay 40 "abc"
   for _ in 1 2 3 4 5; do
     xdotool type --delay 40 "abc"
     focused "$other" || fail "$row: the keyboard went to the window as it showed"
@@ -184,16 +235,83 @@ typing_row() {
   wait_for "$row: the window asks for attention" urgent "$modal"
   demands_attention "$modal" || fail "$row: the window manager was not asked for attention"
   sleep 1
-  other_kept_the_keyboard "$row"
-  # The user turns to it: a click gives it the keyboard, and it asks no more.
-  place "$modal"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + 40)) click 1
-  wait_for "$row: the clicked window has the keyboard" focused "$modal"
-  not_urgent() { ! urgent "$modal"; }
-  wait_for "$row: the window active asks for attention no more" not_urgent
-  xdotool key Escape
-  wait_for "$row: Escape closed the window" gone "$modal"
+  above "$other" "$modal" || fail "$row: the window came up over the other program ($(stacking | tr '\n' ' '))"
+  above "$other" "$main" || fail "$row: the main window came up over the other program ($(stacking | tr '\n' ' '))"
+  if [ "$way" = inside ]; then
+    # A Return reaches the other program, which it ends; a click into the window follows.
+    other_kept_the_keyboard "$row"
+    turn_to "$row" "$way"
+  else
+    # Turned to while the other program still has the keyboard (once it ends, the window
+    # manager may hand the keyboard on to the window by itself).
+    focused "$other" || fail "$row: the keyboard was taken from the other program"
+    urgent "$modal" || fail "$row: the window asks for attention no more while the user is elsewhere"
+    turn_to "$row" "$way"
+    end_other
+  fi
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The update window that the daily check opens while the user types a word into the main
+# window's search field.
+search_row() {
+  local row="the update window from the daily check, the user typing into the search field" until word=sunrise
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  wait_for "$row: search field ready" search_field_ready
+  retype() { xdotool key ctrl+a; xdotool type --delay 40 "$word"; }
+  shown_while_typing "$main" "$row" retype
+  # Typed anew once the window is there, letter by letter, and looked up with Return.
+  xdotool key ctrl+a
+  for letter in $(printf '%s' "$word" | sed 's/./& /g'); do
+    xdotool type "$letter"
+    focused "$main" || fail "$row: the keyboard went to the window as it showed"
+  done
+  xdotool key ctrl+a ctrl+c
+  [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
+    fail "$row: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter typed"
+  xdotool key Return
+  wait_for "$row: the Return looked \"$word\" up" page_shows "$word"
+  shown "$modal" || fail "$row: the window closed"
+  above "$main" "$modal" || fail "$row: the window came up over the main window ($(stacking | tr '\n' ' '))"
   [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The update window that the daily check opens while the user is in Preferences.
+preferences_row() {
+  local row="the update window from the daily check, the user in Preferences" until prefs
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  before=$(windows)
+  ask_for Preferences
+  wait_for "$row: Preferences shown" new_window
+  prefs=$modal
+  wait_for "$row: Preferences has the keyboard" focused "$prefs"
+  # Right and Left switch its panes.
+  shown_while_typing "$prefs" "$row" xdotool key --delay 100 Right Left
+  for _ in 1 2 3; do
+    xdotool key --delay 100 Right Left
+    focused "$prefs" || fail "$row: the keyboard went to the window as it showed"
+  done
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  above "$prefs" "$modal" || fail "$row: the window came up over Preferences ($(stacking | tr '\n' ' '))"
+  # Return is Preferences' Save.
+  xdotool key Return
+  wait_for "$row: the Return reached Preferences (Save closed it)" gone "$prefs"
+  shown "$modal" || fail "$row: the window closed"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  turn_to "$row" again
   kill -TERM "$pid"
   ends_with_status_zero "$row"
 }
@@ -240,8 +358,10 @@ case $rows in
     kill -TERM "$pid"
     ends_with_status_zero "the end"
     ;;
-  daily:typing) typing_row ;;
-  daily:*) daily_row "${rows#daily:}" ;;
+  daily:typing:*) typing_row "${rows#daily:typing:}"; passed=1 ;;
+  daily:search) search_row; passed=1 ;;
+  daily:preferences) preferences_row; passed=1 ;;
+  daily:[0-9]*) daily_row "${rows#daily:}" ;;
   *) fail "unknown rows: $rows" ;;
 esac
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -162,10 +163,18 @@ VersionCheckResultsWD::VersionCheckResultsWD(const QString& url, const QString& 
 
 void VersionCheckResultsWD::present(const QString& url, const QString& title, const QString& text, bool asked)
 {
+    // One window offers the update at a time: one the user asks for (Check Now in Preferences;
+    // the menu's item is off meanwhile) takes the place of the daily check's.
+    static QPointer<VersionCheckResultsWD> unasked;
+    if (unasked)
+        unasked->reject();
     VersionCheckResultsWD window(url, title, text);
-    if (!asked)
-        WindowPlace::openUnasked(&window);
-    window.exec();
+    if (asked) {
+        window.exec();
+    } else {
+        unasked = &window;
+        WindowPlace::execUnasked(&window);
+    }
 }
 
 std::function<void()> VersionCheckResultsWD::setPreferencesOpener(std::function<void()> opener)

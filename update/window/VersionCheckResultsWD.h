@@ -18,9 +18,10 @@ public:
     // Builds and fills the window; present() or exec() shows it.
     VersionCheckResultsWD(const QString& url, const QString& title, const QString& text, QWidget* parent = nullptr);
 
-    // Builds a window and shows it modally; returns when it has closed. Not asked for (the
-    // daily check's offer), it leaves the keyboard with another program that has it, and asks
-    // for attention instead.
+    // Builds a window and shows it, modally when asked for; returns when it has closed. Not
+    // asked for (the daily check's offer), it is modal to nothing, leaves the keyboard wherever
+    // it is and asks for attention instead, until the user turns to it
+    // (WindowPlace::execUnasked); a window asked for meanwhile takes its place.
     static void present(const QString& url, const QString& title, const QString& text, bool asked = true);
 
     // What Disable Checking runs besides closing the window: open the preferences window on

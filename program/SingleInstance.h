@@ -86,7 +86,12 @@ private:
     enum class Listen { Listening, NameTaken, Failed };
     // Listens under the folder's name; the reason in error when it cannot.
     Listen listen(QString* error);
+    // Lets the lock and the mark go, and ends with the reason.
     Claim refuse(const QString& reason);
+    // Lets the lock and the mark go.
+    void standDown();
+    // Whether another program's mark stays on the folder (another start's goes within moments).
+    bool otherMarkStays();
     QString cannotBeLocked() const;
 
     QString m_folder;

@@ -150,7 +150,8 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             QString error;
             Listen listened = programElsewhere ? Listen::NameTaken : listen(&error);
             if (!programElsewhere && listened == Listen::NameTaken) {
-                // A program of the user's may hold the name where it could not lock the folder.
+                // A process that marks nothing holds the name (an earlier version's program that
+                // could not lock the folder, say): asked as every start asks.
                 reply = HandOver::ask(m_name, remaining(deadline));
                 asked = true;
                 if (reply.answer == HandOver::Answer::NoServer)   // it has just gone

@@ -25,6 +25,27 @@ int lockNow(int fd)
     return rc;
 }
 
+// The byte of the folder that marks it for a user: far past anything a folder is read at.
+off_t markOffset()
+{
+    return (off_t(1) << 40) + off_t(::geteuid());
+}
+
+// An open file description lock on the mark's byte: command F_OFD_SETLK or F_OFD_GETLK.
+int markCall(int fd, int command, short type, struct flock* lock)
+{
+    *lock = {};
+    lock->l_type = type;
+    lock->l_whence = SEEK_SET;
+    lock->l_start = markOffset();
+    lock->l_len = 1;
+    int rc;
+    do
+        rc = ::fcntl(fd, command, lock);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
 QString kindOf(mode_t mode)
 {
     if (S_ISLNK(mode))
@@ -49,6 +70,7 @@ FolderLock::~FolderLock()
 {
     if (m_heldFd >= 0)
         ::close(m_heldFd);   // drops the lock
+    unmark();
 }
 
 void FolderLock::setLockCallForTests(std::function<int(int fd, int operation)> call)
@@ -159,6 +181,38 @@ std::optional<FolderLock::Holder> FolderLock::holder() const
         return Holder{pid, st.st_uid};
     }
     return std::nullopt;
+}
+
+bool FolderLock::mark()
+{
+    if (m_markFd >= 0)
+        return true;
+    m_markFd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct flock lock;
+    if (m_markFd >= 0 && markCall(m_markFd, F_OFD_SETLK, F_RDLCK, &lock) == 0)
+        return true;
+    unmark();
+    return false;
+}
+
+void FolderLock::unmark()
+{
+    if (m_markFd >= 0)
+        ::close(m_markFd);
+    m_markFd = -1;
+}
+
+bool FolderLock::markedElsewhere() const
+{
+    // Through the own mark's open file, which the own mark does not stand against.
+    const int fd = m_markFd >= 0 ? m_markFd : ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock;
+    const bool marked = markCall(fd, F_OFD_GETLK, F_WRLCK, &lock) == 0 && lock.l_type != F_UNLCK;
+    if (fd != m_markFd)
+        ::close(fd);
+    return marked;
 }
 
 bool FolderLock::folderTakesFiles() const

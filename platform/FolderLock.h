@@ -33,7 +33,7 @@ public:
     // Takes the lock without waiting; Taken again once held.
     Result tryTake();
     bool isHeld() const { return m_heldFd >= 0; }
-    // Lets the lock go.
+    // Lets the lock go (the mark stays).
     void release();
     // After Obstructed: what stands in the way, naming the lock file.
     QString obstruction() const { return m_obstruction; }
@@ -46,6 +46,18 @@ public:
         uid_t uid = 0;
     };
     std::optional<Holder> holder() const;
+
+    // The mark of a program of this user's on the folder: a shared lock on one byte of the
+    // folder, at an offset of this user's (a lock of the open file, held until unmark() or the
+    // object's end). Every program of the user holds it while it runs, however it holds the
+    // folder (its lock, or its name where another user's process holds the lock), so a start
+    // finds it whatever separates the two: network or process namespaces, a locker whose
+    // process has gone, the device numbers a file system shows. The kernel answers for the
+    // folder itself; nothing names the process. False where the folder takes no such lock.
+    bool mark();
+    void unmark();
+    // Whether another open of the folder (another program of the user's) holds the mark.
+    bool markedElsewhere() const;
 
     // Whether the folder takes new files (a folder that cannot, or a missing one, keeps nothing
     // a program could save there).
@@ -77,6 +89,7 @@ private:
 
     QString m_folder;
     int m_heldFd = -1;
+    int m_markFd = -1;
     // What was found held: its device and inode.
     dev_t m_heldDevice = 0;
     ino_t m_heldInode = 0;

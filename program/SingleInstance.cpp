@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cstdio>
@@ -19,8 +20,10 @@ namespace {
 // looks for the lock again when no program listened.
 constexpr int kEndingPollMs = 200;
 constexpr int kRetryMs = 50;
-// How long a start that can lock nothing asks a program of the user's there may be.
-constexpr int kUnlockedAskMs = 1000;
+// How long a start that took the lock waits for the marks of other starts to go (they give
+// way at once), and how often it looks.
+constexpr int kContendMs = 200;
+constexpr int kContendPollMs = 5;
 // How long a start waits for the running program's start-up to end.
 constexpr int kStartingLimitMs = 60000;
 
@@ -65,11 +68,29 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
+void SingleInstance::standDown()
+{
+    m_lock.release();
+    m_lock.unmark();
+}
+
 SingleInstance::Claim SingleInstance::refuse(const QString& reason)
 {
+    standDown();
     m_refusal = reason;
     std::fprintf(stderr, "%s; this start ends.\n", qPrintable(reason));
     return Claim::Refused;
+}
+
+bool SingleInstance::otherMarkStays()
+{
+    const QDeadlineTimer deadline(kContendMs);
+    while (m_lock.markedElsewhere()) {
+        if (deadline.hasExpired())
+            return true;
+        QThread::msleep(kContendPollMs);
+    }
+    return false;
 }
 
 SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
@@ -78,14 +99,14 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
     QDeadlineTimer deadline(waitMs);
     std::optional<QDeadlineTimer> startingLimit;
     bool busy = false;
+    bool unreachable = false;                        // a program of the user's marks the folder, none listens
     std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
     QElapsedTimer ending;                            // since the holder first said it is ending
-    bool saidOthersLock = false;
     bool waitedForNewHolder = false;
     for (;;) {
         // A program of an earlier version holds the folder as long as it holds its lock.
         if (FolderLock::retiredLockHeld(m_folder, retiredFolderName())) {
-            m_lock.release();
+            standDown();
             if (!earlierVersion) {
                 std::fprintf(stderr, "An earlier version of the program holds the preference folder; "
                                      "this start waits for its end.\n");
@@ -99,15 +120,40 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             continue;
         }
         const FolderLock::Result lock = m_lock.tryTake();
+        if (lock == FolderLock::Result::Obstructed)
+            return refuse(cannotBeLocked() + QStringLiteral(": ") + m_lock.obstruction());
+        if (m_name.isEmpty()) {
+            // No folder at all: nothing can be saved there, so no program can overwrite another's
+            // settings.
+            if (lock == FolderLock::Result::Taken || !m_lock.folderTakesFiles())
+                return Claim::Alone;
+            return refuse(cannotBeLocked());
+        }
+        // Who holds the folder. A program of the user's marks it (FolderLock::mark()) for its
+        // whole run, however it holds it: a start that finds a mark, or the lock held by a
+        // process of the user's (an earlier version's program), asks that program, wherever
+        // the lock is. Otherwise the lock decides; where it cannot (the folder takes no lock,
+        // or a process that is no program of the user's holds it: another user's), the name
+        // is the lock. A start marks the folder before it looks for other marks, so of two
+        // starts at once one at least sees the other; the one that holds the lock stays.
         HandOver::Reply reply;
         std::optional<FolderLock::Holder> holder;
+        bool programElsewhere = false;   // a program of the user's holds the folder
+        bool marked = false;             // its mark shows it
+        bool nameIsTheLock = false;
+        bool asked = false;
         if (lock == FolderLock::Result::Taken) {
             FolderLock::removeRetiredLockFolder(m_folder, retiredFolderName());
-            // A program of the user's may hold the name alone, where it could not lock the folder.
+            m_lock.mark();
+            // Another start gives way at once; a program whose name stands for the lock stays.
+            programElsewhere = marked = otherMarkStays();
             QString error;
-            Listen listened = listen(&error);
-            if (listened == Listen::NameTaken) {
-                reply = HandOver::ask(m_name, kUnlockedAskMs);
+            Listen listened = programElsewhere ? Listen::NameTaken : listen(&error);
+            if (!programElsewhere && listened == Listen::NameTaken) {
+                // A process that marks nothing holds the name (an earlier version's program that
+                // could not lock the folder, say): asked as every start asks.
+                reply = HandOver::ask(m_name, remaining(deadline));
+                asked = true;
                 if (reply.answer == HandOver::Answer::NoServer)   // it has just gone
                     listened = listen(&error);
             }
@@ -117,8 +163,8 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
                 return Claim::Alone;
             const bool answered = reply.answer == HandOver::Answer::Done || reply.answer == HandOver::Answer::Ending
                                || reply.answer == HandOver::Answer::Starting || reply.answer == HandOver::Answer::Busy;
-            if (!answered) {
-                // The lock decides who runs.
+            if (asked && !answered) {
+                // No program of the user's holds the folder: the lock decides who runs.
                 const QString other = reply.answer == HandOver::Answer::OtherUser
                                         ? QStringLiteral("a program of another user (%1)").arg(HandOver::userName(reply.peerUid))
                                         : QStringLiteral("another program");
@@ -126,41 +172,74 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
                              qPrintable(other), m_name.constData());
                 return Claim::Alone;
             }
-            m_lock.release();
-        } else if (lock == FolderLock::Result::Obstructed) {
-            return refuse(cannotBeLocked() + QStringLiteral(": ") + m_lock.obstruction());
-        } else if (m_name.isEmpty()) {
-            // No folder at all: nothing can be saved there, so no program can overwrite another's
-            // settings.
-            if (m_lock.folderTakesFiles())
-                return refuse(cannotBeLocked());
-            return Claim::Alone;
-        } else {
-            // Held: the holder may be starting (it listens shortly), busy (it answers when it
-            // can) or ending (it says so until its last step; its lock is free once it has gone).
-            if (lock == FolderLock::Result::HeldElsewhere)
+            standDown();
+        } else if (lock == FolderLock::Result::HeldElsewhere) {
+            programElsewhere = marked = m_lock.markedElsewhere();
+            if (!programElsewhere) {
                 holder = m_lock.holder();
-            reply = HandOver::ask(m_name, remaining(deadline));
+                programElsewhere = holder && holder->uid == ::geteuid();
+            }
+            if (!programElsewhere && m_lock.mark() && m_lock.markedElsewhere()) {
+                // Another start marked it meanwhile: both give way a random moment and look again.
+                standDown();
+                QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
+                continue;
+            }
+            nameIsTheLock = !programElsewhere;
+        } else {
+            nameIsTheLock = true;   // nothing to lock here: the name alone
         }
-        // Where nothing can be locked, or another user's process holds the lock, the name is
-        // the lock: binding it is atomic, and the program of the user's that holds it answers.
         const bool othersLock = holder && holder->uid != ::geteuid();
-        const bool nameIsTheLock = lock == FolderLock::Result::NoLocks || othersLock;
-        const QString lockedByOthers = othersLock ? QStringLiteral("The preference folder \"%1\" is locked by a process of "
-                                                                   "another user (%2)")
-                                                        .arg(m_folder, HandOver::userName(holder->uid))
-                                                  : QString();
+        const QString lockedBy = lock != FolderLock::Result::HeldElsewhere ? cannotBeLocked()
+                                 : othersLock ? QStringLiteral("The preference folder \"%1\" is locked by a process of "
+                                                               "another user (%2)")
+                                                    .arg(m_folder, HandOver::userName(holder->uid))
+                                              : QStringLiteral("The preference folder \"%1\" is locked by a process that "
+                                                               "is no program of yours")
+                                                    .arg(m_folder);
+        if (nameIsTheLock) {
+            // A program of the user's that holds the name answers; where none does, this one binds it.
+            reply = HandOver::ask(m_name, remaining(deadline));
+            asked = true;
+            if (reply.answer == HandOver::Answer::NoServer) {
+                QString error;
+                const Listen listened = listen(&error);
+                if (listened == Listen::Listening) {
+                    if (othersLock)
+                        std::fprintf(stderr, "The preference folder is locked by a process of another user (%s, process %d); "
+                                             "the program's name stands for the lock.\n",
+                                     qPrintable(HandOver::userName(holder->uid)), int(holder->pid));
+                    else if (lock == FolderLock::Result::HeldElsewhere)
+                        std::fprintf(stderr, "The preference folder is locked by a process that is no program of yours; "
+                                             "the program's name stands for the lock.\n");
+                    return Claim::Alone;
+                }
+                if (listened == Listen::Failed)
+                    return refuse(lockedBy + QStringLiteral(", and its name cannot stand for the lock: ") + error);
+                // Another start took the name while this one tried it (for up to a second): it
+                // is starting, and has the whole wait to answer, once.
+                if (!waitedForNewHolder) {
+                    deadline = QDeadlineTimer(waitMs);
+                    waitedForNewHolder = true;
+                }
+            }
+            m_lock.unmark();
+        }
+        if (!asked)
+            reply = HandOver::ask(m_name, remaining(deadline));
+        unreachable = marked && reply.answer == HandOver::Answer::NoServer;
         if (reply.answer != HandOver::Answer::Ending)
             ending.invalidate();
         switch (reply.answer) {
         case HandOver::Answer::Done:
+            standDown();
             return Claim::HandedOver;
         case HandOver::Answer::OtherUser: {
             const QString user = HandOver::userName(reply.peerUid);
             if (lock == FolderLock::Result::NoLocks)
                 return refuse(cannotBeLocked() + QStringLiteral(", and a program of another user (%1) holds the name that "
                                                                 "stands for its lock").arg(user));
-            if (holder && !othersLock)
+            if (programElsewhere)
                 return refuse(QStringLiteral("The preference folder \"%1\" is in use by a program of yours that later "
                                              "starts cannot reach: a program of another user (%2) holds its name")
                                   .arg(m_folder, user));
@@ -195,36 +274,18 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             QThread::msleep(kRetryMs);
             break;
         case HandOver::Answer::NoServer:
-            if (nameIsTheLock) {
-                if (othersLock && !saidOthersLock) {
-                    std::fprintf(stderr, "The preference folder is locked by a process of another user (%s, process %d); "
-                                         "the program's name stands for the lock.\n",
-                                 qPrintable(HandOver::userName(holder->uid)), int(holder->pid));
-                    saidOthersLock = true;
-                }
-                QString error;
-                const Listen listened = listen(&error);
-                if (listened == Listen::Listening)
-                    return Claim::Alone;
-                if (listened == Listen::Failed)
-                    return refuse((othersLock ? lockedByOthers : cannotBeLocked())
-                                  + QStringLiteral(", and its name cannot stand for the lock: ") + error);
-                // Another start took the name while this one tried it (for up to a second): it
-                // is starting, and has the whole wait to answer, once.
-                if (!waitedForNewHolder) {
-                    deadline = QDeadlineTimer(waitMs);
-                    waitedForNewHolder = true;
-                }
-            }
-            QThread::msleep(kRetryMs);
-            break;
         case HandOver::Answer::NoAnswer:
             QThread::msleep(kRetryMs);
             break;
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            if (unreachable)
+                return refuse(QStringLiteral("The preference folder \"%1\" is in use by a program of yours that this start "
+                                             "cannot reach (it runs in another network namespace, say)")
+                                  .arg(m_folder));
             return refuse(busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
                                : QStringLiteral("The running program did not answer"));
+        }
     }
 }
 

@@ -17,19 +17,25 @@ class HandOverServer;
 // named from the folder's identity (HandOverServer), answered by a thread of its own until the
 // program's last step, its quit's writes included.
 //
-// The lock decides who runs. A start that finds it held asks the holder: "done" hands the
-// start over; "starting" (the holder's thread busy with its start-up) makes it wait for the
-// start-up, up to a minute, and ask again; "busy" makes it ask again within its wait; "ending"
-// makes it wait, as long as the holder keeps saying so up to a limit, and then take the lock (of
-// several starts waiting, one runs, and the others are handed over to it). Where the folder
-// takes no lock (a file system without locks), or a process of another user holds it, the name
-// is the lock: binding it is atomic, so the start that binds it runs and the others ask it. A
-// program that holds the lock runs even when the name is taken, and says so. A program of an
+// Who runs. Every program marks the folder while it runs, however it holds it (FolderLock::
+// mark(): the kernel reports it for the folder itself, whatever namespaces or file system lie
+// between). A start that finds a mark, or the lock held by a process of the user's (an earlier
+// version's program), asks that program and never runs beside it: "done" hands the start over;
+// "starting" (the holder's thread busy with its start-up) makes it wait for the start-up, up to
+// a minute, and ask again; "busy" makes it ask again within its wait; "ending" makes it wait, as
+// long as the holder keeps saying so up to a limit, and then look again (of several starts
+// waiting, one runs, and the others are handed over to it). Otherwise the lock decides; where
+// it cannot (a process that marks nothing holds it: another user's, whatever /proc/locks shows),
+// the name is the lock: binding it is atomic, so the start that binds it runs and the others
+// ask it. Where the folder takes no lock at all, nothing marks it either, and the name alone is
+// the lock, within one network namespace. A start marks the folder before it looks for other
+// marks, so of two starts at once one at least sees the other. A program that holds the lock
+// runs even when a process that answers nothing holds the name, and says so. A program of an
 // earlier version holds the folder while it holds its lock file in the retired folder: a start
 // waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
-// its reason only when another user's program holds the folder or the name of a program of the
-// user's, when the holder neither answers nor ends within the wait, or when what stands at the
-// lock file's name takes no lock.
+// its reason only when another user's program holds the name it needs, when the holder neither
+// answers nor ends within the wait, when a program of the user's marks the folder where this
+// start cannot reach it, or when what stands at the lock file's name takes no lock.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -86,7 +92,12 @@ private:
     enum class Listen { Listening, NameTaken, Failed };
     // Listens under the folder's name; the reason in error when it cannot.
     Listen listen(QString* error);
+    // Lets the lock and the mark go, and ends with the reason.
     Claim refuse(const QString& reason);
+    // Lets the lock and the mark go.
+    void standDown();
+    // Whether another program's mark stays on the folder (another start's goes within moments).
+    bool otherMarkStays();
     QString cannotBeLocked() const;
 
     QString m_folder;

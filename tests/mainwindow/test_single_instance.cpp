@@ -15,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -30,8 +32,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -258,6 +263,12 @@ public:
     }
     ~NobodyHolds() { end(); }
     bool ready() const { return m_ready; }
+    // In a process forked meanwhile that outlives end(): lets end() go on without it.
+    void forgetInChild() const
+    {
+        ::close(m_up);
+        ::close(m_down);
+    }
     // Ends the process: what it received.
     Received end()
     {
@@ -929,4 +940,347 @@ TEST_F(SecondStart, ATakenSocketNameIsSaid)
     EXPECT_EQ(later.claim(300), Claim::Refused);
     EXPECT_EQ(later.refusal(), QStringLiteral("The running program did not answer"));
     ::close(squatter);
+}
+
+namespace {
+
+// A start on a folder in a process of its own (a program of its own), apart from this one
+// where asked: in a network namespace of its own, or in a PID namespace of its own with its
+// own /proc. Meanwhile this thread handles events, as the running program does.
+enum class Apart { Not, Network, Pids };
+struct ChildClaim
+{
+    int claim = -1;   // a Claim; -1 when the child could not be made apart (status in status)
+    int status = 0;
+    QString refusal;
+};
+ChildClaim claimInAChild(const QString& folder, int waitMs, Apart apart)
+{
+    ChildClaim result;
+    int out[2];
+    if (::pipe(out) != 0)
+        return result;
+    const pid_t test = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        EndsWithTheTest::arm(test);
+        if (apart == Apart::Network && ::unshare(CLONE_NEWNET) != 0)
+            ::_exit(101);
+        if (apart == Apart::Pids) {
+            if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+                ::_exit(102);
+            const pid_t inner = ::fork();
+            if (inner == 0)
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // ends with the child above
+            if (inner != 0) {
+                int st = 0;
+                ::_exit(inner > 0 && ::waitpid(inner, &st, 0) == inner && WIFEXITED(st) ? WEXITSTATUS(st) : 103);
+            }
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("proc", "/proc", "proc", 0, nullptr) != 0)
+                ::_exit(104);
+        }
+        SingleInstance start(folder);
+        const Claim claim = start.claim(waitMs);
+        const QByteArray said = QByteArray::number(int(claim)) + '\n' + start.refusal().toUtf8();
+        ::_exit(::write(out[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 105);
+    }
+    ::close(out[1]);
+    QByteArray said;
+    int status = 0;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        char bytes[512];
+        pollfd p{out[0], POLLIN, 0};
+        while (::poll(&p, 1, 0) == 1) {
+            const ssize_t n = ::read(out[0], bytes, sizeof bytes);
+            if (n <= 0)
+                break;
+            said.append(bytes, n);
+        }
+        if (child > 0 && ::waitpid(child, &status, WNOHANG) == child)
+            loop.quit();
+    });
+    poll.start(10);
+    if (child > 0)
+        loop.exec();
+    char bytes[512];
+    ssize_t n;
+    while ((n = ::read(out[0], bytes, sizeof bytes)) > 0)
+        said.append(bytes, n);
+    ::close(out[0]);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const qsizetype line = said.indexOf('\n');
+    if (result.status == 0 && line > 0) {
+        result.claim = said.left(line).toInt();
+        result.refusal = QString::fromUtf8(said.mid(line + 1));
+    }
+    return result;
+}
+
+// A folder open to the user nobody (an old folder open to everyone), under base.
+QString folderOpenToEveryone(const QString& base)
+{
+    const QString prefs = base + QStringLiteral("/prefs");
+    QDir().mkpath(prefs);
+    for (const QString& folder : {base, prefs})
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+    return prefs;
+}
+
+// The folder's lock held by a process of the user nobody that has gone: a child of it holds
+// the lock on, until the object's end.
+class NobodysOrphanLock
+{
+public:
+    explicit NobodysOrphanLock(const QString& folder)
+    {
+        const QByteArray path = QFile::encodeName(folder);
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_down) != 0)
+            return;
+        const pid_t test = ::getpid();
+        const pid_t locker = ::fork();
+        if (locker == 0) {
+            ::close(ready[0]);
+            ::close(m_down[1]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(1);
+            EndsWithTheTest::arm(test);
+            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                ::_exit(2);
+            if (::fork() == 0) {
+                // The child: the lock's open file is its too; it holds on until the test lets go.
+                const pid_t own = ::getpid();
+                if (::write(ready[1], &own, sizeof own) != sizeof own)
+                    ::_exit(3);
+                char byte;
+                while (::read(m_down[0], &byte, 1) > 0) {}
+                ::_exit(0);
+            }
+            ::_exit(0);   // the locker /proc/locks names ends
+        }
+        ::close(ready[1]);
+        ::close(m_down[0]);
+        int status = 0;
+        m_ready = locker > 0 && ::waitpid(locker, &status, 0) == locker && WIFEXITED(status) && WEXITSTATUS(status) == 0
+               && ::read(ready[0], &m_holder, sizeof m_holder) == sizeof m_holder;
+        ::close(ready[0]);
+    }
+    ~NobodysOrphanLock()
+    {
+        if (m_down[1] >= 0)
+            ::close(m_down[1]);   // the child ends
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    int m_down[2] = {-1, -1};
+    pid_t m_holder = -1;
+    bool m_ready = false;
+};
+
+// A btrfs file system in a file, mounted for the object's life, with a subvolume: there the
+// device a stat shows (the subvolume's) is not the one /proc/locks names.
+class BtrfsSubvolume
+{
+public:
+    explicit BtrfsSubvolume(const QString& base)
+        : m_image(base + QStringLiteral("/btrfs.img"))
+        , m_mount(base + QStringLiteral("/btrfs"))
+    {
+        auto run = [](const QString& program, const QStringList& arguments) {
+            QProcess p;
+            p.start(program, arguments);
+            return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        QFile image(m_image);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(200 << 20))
+            return;
+        image.close();
+        QDir().mkpath(m_mount);
+        if (!run(QStringLiteral("mkfs.btrfs"), {QStringLiteral("-q"), m_image})
+            || !run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_mount}))
+            return;
+        m_mounted = true;
+        m_ready = run(QStringLiteral("btrfs"), {QStringLiteral("subvolume"), QStringLiteral("create"), path()});
+    }
+    ~BtrfsSubvolume()
+    {
+        if (m_mounted) {
+            QProcess p;
+            p.start(QStringLiteral("umount"), {QStringLiteral("-l"), m_mount});
+            p.waitForFinished(60000);
+        }
+    }
+    bool ready() const { return m_ready; }
+    QString path() const { return m_mount + QStringLiteral("/subvolume"); }
+
+private:
+    QString m_image;
+    QString m_mount;
+    bool m_mounted = false;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// Another user's process holds the folder's lock in a shape /proc/locks does not show as its:
+// the locker it names has gone (a child of it holds the lock), the start reads /proc in a PID
+// namespace of its own (the holder has no number there), or the folder is on btrfs (the device
+// /proc/locks names is not the one stat shows). No program of the user's marks the folder, so
+// the name stands for the lock all the same: the start runs, and later starts are handed over.
+TEST_F(SecondStart, AnotherUsersLockLetsTheNameStandInWhateverProcLocksShows)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user";
+    enum class Shape { LockerGone, OwnPidNamespace, Btrfs };
+    const struct Row
+    {
+        const char* what;
+        Shape shape;
+    } rows[] = {
+        {"the locker gone, its child holding the lock", Shape::LockerGone},
+        {"a start in a PID namespace of its own", Shape::OwnPidNamespace},
+        {"a btrfs subvolume", Shape::Btrfs},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        std::optional<BtrfsSubvolume> btrfs;
+        QString prefs;
+        if (r.shape == Shape::Btrfs) {
+            btrfs.emplace(base.path());
+            if (!btrfs->ready()) {
+                std::printf("[ SKIPPED  ] %s: no btrfs here (mkfs.btrfs, a loop device)\n", r.what);
+                continue;
+            }
+            ::chmod(QFile::encodeName(base.path()).constData(), 0755);
+            prefs = folderOpenToEveryone(btrfs->path());
+        } else {
+            prefs = folderOpenToEveryone(base.path());
+        }
+        std::optional<NobodysOrphanLock> orphan;
+        std::optional<NobodyHolds> nobody;
+        if (r.shape == Shape::LockerGone) {
+            orphan.emplace(prefs);
+            ASSERT_TRUE(orphan->ready());
+        } else {
+            nobody.emplace(prefs, true, false);
+            ASSERT_TRUE(nobody->ready());
+        }
+        if (r.shape == Shape::OwnPidNamespace) {
+            const ChildClaim apart = claimInAChild(prefs, 3000, Apart::Pids);
+            ASSERT_GE(apart.claim, 0) << "the start in its own PID namespace ended with " << apart.status;
+            EXPECT_EQ(apart.claim, int(Claim::Alone)) << apart.refusal.toStdString();
+            continue;
+        }
+        ::testing::internal::CaptureStderr();
+        SingleInstance first(prefs);
+        const Claim claim = first.claim(3000);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(claim, Claim::Alone) << first.refusal().toStdString();
+        EXPECT_NE(said.find("the program's name stands for the lock"), std::string::npos) << said;
+        EXPECT_TRUE(first.isListening());
+        first.setRunning();
+        EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs));
+    }
+}
+
+// A program runs with its name for the lock (another user's process held the lock when it
+// started); then that lock is let go. A start that now takes the free lock still finds the
+// program by its mark: it asks it as any start does (waiting while it is starting or busy, to
+// the limits), is handed over once it answers, ends when it stays silent, and never runs beside
+// it; a start in another network namespace, which cannot reach it, ends saying so.
+TEST_F(SecondStart, AProgramWhoseNameStoodForTheLockKeepsTheFolderOnceTheLockIsFree)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user";
+    enum class Then { Starting, Busy, Stopped, OtherNetwork };
+    const struct Row
+    {
+        const char* what;
+        Then then;
+        Claim later;
+        const char* refusal = "";   // %1 the folder
+    } rows[] = {
+        {"its start-up longer than the start's first wait", Then::Starting, Claim::HandedOver},
+        {"its thread busy longer than the start's first wait", Then::Busy, Claim::HandedOver},
+        {"stopped (never answers)", Then::Stopped, Claim::Refused, "The running program did not answer"},
+        {"a start in another network namespace", Then::OtherNetwork, Claim::Refused,
+         "The preference folder \"%1\" is in use by a program of yours that this start cannot reach (it runs in another "
+         "network namespace, say)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        const QString prefs = folderOpenToEveryone(base.path());
+        const QString real = QFileInfo(prefs).canonicalFilePath();
+        std::optional<NobodyHolds> nobody(std::in_place, prefs, true, false);
+        ASSERT_TRUE(nobody->ready());
+        if (r.then == Then::Stopped) {
+            // The program in a process of its own, stopped once it runs.
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t test = ::getpid();
+            const pid_t program = ::fork();
+            if (program == 0) {
+                ::close(ready[0]);
+                nobody->forgetInChild();
+                EndsWithTheTest::arm(test);
+                SingleInstance running(prefs);
+                const char claimed = running.claim(3000) == Claim::Alone ? 'a' : 'x';
+                running.setRunning();
+                if (::write(ready[1], &claimed, 1) != 1)
+                    ::_exit(1);
+                for (;;)
+                    ::pause();
+            }
+            ::close(ready[1]);
+            char claimed = 0;
+            ASSERT_EQ(::read(ready[0], &claimed, 1), 1);
+            ::close(ready[0]);
+            EXPECT_EQ(claimed, 'a') << "the program did not run";
+            ::kill(program, SIGSTOP);
+            nobody.reset();   // the lock is let go
+            SingleInstance later(prefs);
+            EXPECT_EQ(later.claim(3000), r.later);
+            EXPECT_EQ(later.refusal(), QString::fromUtf8(r.refusal).arg(real));
+            EXPECT_FALSE(later.isListening());
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+            continue;
+        }
+        SingleInstance running(prefs);
+        ASSERT_EQ(running.claim(3000), Claim::Alone);
+        EXPECT_FALSE(running.isLocked());
+        if (r.then != Then::Starting)
+            running.setRunning();
+        nobody.reset();   // the lock is let go
+        if (r.then == Then::OtherNetwork) {
+            const ChildClaim apart = claimInAChild(prefs, 2000, Apart::Network);
+            ASSERT_GE(apart.claim, 0) << "the start in another network namespace ended with " << apart.status;
+            EXPECT_EQ(apart.claim, int(r.later));
+            EXPECT_EQ(apart.refusal, QString::fromUtf8(r.refusal).arg(real));
+        } else {
+            // The program's thread does not get to the request for longer than the program's
+            // server waits for it (it answers "starting" or "busy" meanwhile), then it does.
+            QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
+            std::atomic<int> later{-1};
+            std::thread other([&] { later = int(startOn(prefs, 10000)); });
+            const QDeadlineTimer asked(30000);
+            while (running.waitingRequests() == 0 && !asked.hasExpired() && later.load() < 0)
+                QThread::msleep(1);
+            QThread::msleep(HandOverServer::kReopenWaitMs + 1000);   // busy past the server's wait
+            static_cast<void>(QTest::qWaitFor([&] { return later.load() >= 0; }, 30000));   // checked below
+            other.join();
+            EXPECT_EQ(later.load(), int(r.later));
+            EXPECT_GE(reopened.count(), 1);
+        }
+        // The program still serves later starts.
+        EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs, true));
+    }
 }

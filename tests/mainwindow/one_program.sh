@@ -4,7 +4,7 @@
 #  - a later start with another runtime folder, with none, or through a symbolic link to the
 #    preference folder is handed over to the running program and ends with status 0, while
 #    the running program goes on;
-#  - a start that finds the preference folder locked by a program that never answers says why
+#  - a start that finds the preference folder held by a program that never answers (stopped) says why
 #    in a message box, and ends with status 1 once it is closed;
 #  - nothing of the lock is left in the preference folder or the runtime folders;
 #  - a browser the program opened (a stand-in) inherits neither the lock nor the hand-over
@@ -14,14 +14,13 @@
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  command -v flock >/dev/null || { echo "skipped: flock is not installed"; exit 77; }
   on_virtual_screen "$0" "$1"
   exit $?
 fi
 
-exe=$2; work=$3; pid=; holder=
+exe=$2; work=$3; pid=; stopped=
 on_fail() {
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  [ -n "$stopped" ] && kill -KILL "$stopped" 2>/dev/null
   [ -s "$work/opener-pid" ] && kill "$(cat "$work/opener-pid")" 2>/dev/null
 }
 
@@ -96,23 +95,23 @@ kill -TERM "$pid"
 ends_with_status_zero "SIGTERM"
 kill "$(cat "$work/opener-pid")"; rm -f "$work/opener-pid"
 
-# The folder locked by a program that never answers.
+# The folder held by a program of the user's that never answers (stopped, as by Ctrl+Z).
 fresh
-folder="$DICT_PREFS_DIR/Nuvrik/Japanese-English Dict"
-mkdir -p "$folder"
-# The holder is one process (the lock goes with it) whose output is not the test's: a child of
-# flock(1) would outlive the kill below and keep the test's output open, so the test would not
-# end before it.
-( exec 9<"$folder" && flock -n 9 && exec sleep 120 ) >/dev/null 2>&1 & holder=$!
-wait_for "lock held" sh -c "! flock -n '$folder' true"
 start
-wait_for "message box shown" find_window
+find_main_window
+stopped=$pid
+kill -STOP "$stopped"
+start
+wait_for "message box shown" find_window "$main"
 name=$(xdotool getwindowname "$found")
 [ "$name" = "Japanese-English Dictionary" ] || fail "message box titled \"$name\""
 grep -q "The running program did not answer" "$work/app.log" || fail "no reason on the terminal"
 timeout 10 xdotool windowfocus --sync "$found" 2>/dev/null; xdotool key Return
 wait_for "refused start ended" ended
-wait "$pid"; rc=$?; pid=
+wait "$pid"; rc=$?
 [ "$rc" = 1 ] || fail "the refused start ended with status $rc"
-kill "$holder"; holder=
+pid=$stopped; stopped=
+kill -CONT "$pid"
+kill -TERM "$pid"
+ends_with_status_zero "SIGTERM after it went on"
 echo "passed"

@@ -128,20 +128,21 @@ public:
 
 } // namespace
 
-// Every send of this program comes here; only the serving thread's, under a hold, waits.
+// Every send of this program comes here; only the serving thread's, under a hold, waits. It is
+// counted before it is sent: a start that has its answer finds it counted.
 extern "C" ssize_t send(int fd, const void* bytes, size_t size, int flags)
 {
     using SendCall = ssize_t (*)(int, const void*, size_t, int);
     static const SendCall real = reinterpret_cast<SendCall>(::dlsym(RTLD_NEXT, "send"));
-    const ssize_t sent = real(fd, bytes, size, flags);
     AnswerHold& hold = answerHold();
     char thread[16] = {};
-    if (hold.on && ::pthread_getname_np(::pthread_self(), thread, sizeof thread) == 0
-        && std::strcmp(thread, "handover") == 0) {
-        std::unique_lock lock(hold.mutex);
-        ++hold.held;
-        hold.changed.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !hold.on; });
-    }
+    if (!hold.on || ::pthread_getname_np(::pthread_self(), thread, sizeof thread) != 0
+        || std::strcmp(thread, "handover") != 0)
+        return real(fd, bytes, size, flags);
+    std::unique_lock lock(hold.mutex);
+    ++hold.held;
+    const ssize_t sent = real(fd, bytes, size, flags);
+    hold.changed.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !hold.on; });
     return sent;
 }
 

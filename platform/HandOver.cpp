@@ -298,18 +298,20 @@ void HandOverServer::serve()
                 // Not run in time: during start-up the start waits for its end.
                 reply = running ? kBusy : kStarting;
             }
-            if (!reply.empty()) {
-                sendAll(c.fd, reply);
-                if (reply == kEnding)
-                    ++m_toldEnding;
+            if (!reply.empty())
                 finished = true;
-            }
             if (!finished) {
                 kept.push_back(c);
                 continue;
             }
+            // The counts change before the start can see its answer (or the end of the
+            // connection): a start that has its answer is no longer counted as waiting.
             if (c.reopen)
                 --m_waiting;
+            if (reply == kEnding)
+                ++m_toldEnding;
+            if (!reply.empty())
+                sendAll(c.fd, reply);
             ::close(c.fd);
         }
         clients.swap(kept);
@@ -337,9 +339,9 @@ void HandOverServer::serve()
             }
         }
     }
+    m_waiting = 0;
     for (const Client& c : clients)
         ::close(c.fd);
-    m_waiting = 0;
 }
 
 std::string_view HandOverServer::answerRequest(Client& client)

@@ -751,7 +751,14 @@ TEST_F(OneProgram, AFolderReplacedUnderTheProgramTakesNoneOfItsWrites)
         while (!QFileInfo::exists(prefsFile()) && !written.hasExpired())
             QThread::msleep(20);
         ASSERT_TRUE(QFileInfo::exists(prefsFile())) << "the first program's preference file";
-        ASSERT_TRUE(deleted ? QDir(editionPrefsDir()).removeRecursively() : QDir().rename(editionPrefsDir(), aside));
+        // A deletion meets the program's own writes while its start-up ends (a file it makes
+        // between the listing and the folder's removal): it is tried again until the folder goes.
+        const QDeadlineTimer gone(kSettleMs);
+        bool replaced = false;
+        while (!(replaced = deleted ? QDir(editionPrefsDir()).removeRecursively() : QDir().rename(editionPrefsDir(), aside))
+               && !gone.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(replaced);
         Start& second = start(QStringLiteral("a start on the new folder"));
         ASSERT_TRUE(windowComesUp(second));
         auto identity = [this] {

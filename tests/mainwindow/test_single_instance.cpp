@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -536,6 +537,10 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
     }
 }
 
+// How long the starts of the quit tests wait for an answer: the program answers from a thread
+// of its own at once, but a loaded machine may leave that thread unscheduled for a while.
+constexpr int kStartsWaitMs = 2000;
+
 // A start during the running program's quit (which may wait up to a minute for a send, then
 // writes its files) is told the program is ending, and waits as long as the program says so,
 // however long that is past its wait for an answer; the program answers while its own thread
@@ -545,7 +550,6 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
 TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
 {
     constexpr int kStarts = 3;
-    constexpr int kWaitMs = 300;
     for (const bool locks : {true, false})
     for (const bool busyWriting : {false, true}) {
         SCOPED_TRACE(busyWriting ? "its thread busy writing" : "its event loop running");
@@ -559,15 +563,17 @@ TEST_F(SecondStart, StartsDuringTheQuitWaitForItsEndThenOneRuns)
         ending->setRunning();
         // The starts ask while the program's thread is busy (no event handled): a request
         // waits for it when the quit begins.
-        Starts starts(prefs.path(), kStarts, kWaitMs);
+        Starts starts(prefs.path(), kStarts, kStartsWaitMs);
         const QDeadlineTimer asked(30000);
         while (ending->waitingRequests() == 0 && !asked.hasExpired())
             QThread::msleep(1);
         EXPECT_GT(ending->waitingRequests(), 0);
         ending->setEnding();
+        QElapsedTimer endingFor;
+        endingFor.start();
         // Each start told it is ending several times over has waited well past its wait. The
         // program's own thread meanwhile handles events, or none at all (writing its files).
-        auto toldOften = [&] { return ending->timesToldEnding() >= 4 * kStarts; };
+        auto toldOften = [&] { return ending->timesToldEnding() >= 4 * kStarts && endingFor.elapsed() > 2 * kStartsWaitMs; };
         if (busyWriting) {
             const QDeadlineTimer deadline(30000);
             while (!toldOften() && !deadline.hasExpired())
@@ -602,8 +608,11 @@ TEST_F(SecondStart, StartsDuringAHeldQuitWaitThenOneRuns)
     ASSERT_EQ(app->quitControl()->holds(), 1);
 
     constexpr int kStarts = 3;
-    Starts later(prefs.path(), kStarts, 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running->timesToldEnding() >= 4 * kStarts; }, 30000))
+    Starts later(prefs.path(), kStarts, kStartsWaitMs);
+    QElapsedTimer endingFor;
+    endingFor.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running->timesToldEnding() >= 4 * kStarts && endingFor.elapsed() > 2 * kStartsWaitMs; },
+                                30000))
         << running->timesToldEnding();
     EXPECT_EQ(later.ended(), 0);
     EXPECT_EQ(reopened.count(), 0);
@@ -787,7 +796,7 @@ TEST_F(SecondStart, AnEndThatNeverFinishesEndsTheWaitWithItsReason)
     ASSERT_EQ(ending.claim(200), Claim::Alone);
     ending.setEnding();
     SingleInstance later(prefs.path());
-    EXPECT_EQ(later.claim(300, 1000), Claim::Refused);
+    EXPECT_EQ(later.claim(kStartsWaitMs, 1000), Claim::Refused);
     EXPECT_EQ(later.refusal(), QStringLiteral("The running program has been ending for 1 s; its writes do not finish"));
     EXPECT_GE(ending.timesToldEnding(), 2);
     EXPECT_FALSE(later.isLocked());

@@ -7,16 +7,22 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
 #include <QUuid>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -82,6 +88,65 @@ long long servingThreadRunNs()
     }
     return -1;
 }
+
+// The serving thread ("handover") held right after each answer it sends while a hold is on:
+// what a start can see once it has its answer is what stays until it is let go.
+struct AnswerHold
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<bool> on{false};
+    int held = 0;   // answers sent while the hold was on
+};
+
+AnswerHold& answerHold()
+{
+    static AnswerHold hold;
+    return hold;
+}
+
+// On while it lives; lets the held thread go when it ends.
+class HoldAnswers
+{
+public:
+    HoldAnswers() { answerHold().on = true; }
+    ~HoldAnswers()
+    {
+        {
+            std::lock_guard lock(answerHold().mutex);
+            answerHold().on = false;
+            answerHold().held = 0;
+        }
+        answerHold().changed.notify_all();
+    }
+    int held() const
+    {
+        std::lock_guard lock(answerHold().mutex);
+        return answerHold().held;
+    }
+};
+
+} // namespace
+
+// Every send of this program comes here; only the serving thread's, under a hold, waits. It is
+// counted before it is sent: a start that has its answer finds it counted.
+extern "C" ssize_t send(int fd, const void* bytes, size_t size, int flags)
+{
+    using SendCall = ssize_t (*)(int, const void*, size_t, int);
+    static const SendCall real = reinterpret_cast<SendCall>(::dlsym(RTLD_NEXT, "send"));
+    AnswerHold& hold = answerHold();
+    char thread[16] = {};
+    if (!hold.on || ::pthread_getname_np(::pthread_self(), thread, sizeof thread) != 0
+        || std::strcmp(thread, "handover") != 0)
+        return real(fd, bytes, size, flags);
+    std::unique_lock lock(hold.mutex);
+    ++hold.held;
+    const ssize_t sent = real(fd, bytes, size, flags);
+    hold.changed.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !hold.on; });
+    return sent;
+}
+
+namespace {
 
 // A server listening under a name of its own; `reopened` counts the windows brought back.
 class HandOverServing : public ::testing::Test
@@ -219,4 +284,80 @@ TEST_F(HandOverServing, AFailedAcceptPausesAndTriesAgain)
     reader.join();
     ::close(start);
     EXPECT_EQ(said, QByteArrayLiteral("done\n"));
+}
+
+// What a start sees of the server once it has its answer: its request is no longer counted as
+// waiting, and an "ending" is already counted as told. The serving thread is held right after
+// it sends the answer, so a count changed after the send would still be seen unchanged.
+TEST(HandOverAnswer, ComesAfterTheCountsItChanges)
+{
+    enum class Owner { Serves, IsBusy, BeginsItsQuitWhileItWaits, EndedBeforeTheRequest };
+    struct Case
+    {
+        const char* what;
+        bool running;
+        Owner owner;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"the window brought back", true, Owner::Serves, Answer::Done},
+        {"not got to during start-up", false, Owner::IsBusy, Answer::Starting},
+        {"not got to after start-up", true, Owner::IsBusy, Answer::Busy},
+        {"the quit begun while it waits", true, Owner::BeginsItsQuitWhileItWaits, Answer::Ending},
+        {"the quit begun before it", true, Owner::EndedBeforeTheRequest, Answer::Ending},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDeadlineTimer deadline(kSettleMs);
+        for (;;) {
+            // A server of its own each time: whether it runs or ends is for ever.
+            HandOverServer server;
+            const QByteArray name = uniqueName();
+            ASSERT_TRUE(server.listen(name));
+            if (c.running)
+                server.setRunning();
+            if (c.owner == Owner::EndedBeforeTheRequest)
+                server.setEnding();
+
+            HoldAnswers hold;
+            QEventLoop loop;
+            std::atomic<bool> answered{false};
+            Answer answer = Answer::NoServer;
+            int waitingSeen = -1;
+            int toldEndingSeen = -1;
+            QElapsedTimer sinceAsked;
+            sinceAsked.start();
+            std::thread start([&] {
+                answer = HandOver::ask(name, kSettleMs).answer;
+                waitingSeen = server.waitingRequests();
+                toldEndingSeen = server.timesToldEnding();
+                answered = true;
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+            qint64 quitBeganMs = 0;
+            if (c.owner == Owner::Serves) {
+                loop.exec();
+            } else {
+                if (c.owner == Owner::BeginsItsQuitWhileItWaits) {
+                    while (server.waitingRequests() == 0 && !answered)
+                        QThread::msleep(5);
+                    quitBeganMs = sinceAsked.elapsed();
+                    server.setEnding();
+                }
+                while (!answered)
+                    QThread::msleep(5);
+            }
+            start.join();
+            // This thread stopped long enough for the request's wait to run out before the quit
+            // began (a loaded machine): "busy" was right then, so the quit begins again.
+            if (c.owner == Owner::BeginsItsQuitWhileItWaits && answer == Answer::Busy
+                && quitBeganMs >= HandOverServer::kReopenWaitMs && !deadline.hasExpired())
+                continue;
+            EXPECT_EQ(hold.held(), 1);
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_EQ(waitingSeen, 0);
+            EXPECT_EQ(toldEndingSeen, c.answer == Answer::Ending ? 1 : 0);
+            break;
+        }
+    }
 }

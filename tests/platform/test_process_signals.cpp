@@ -505,16 +505,24 @@ TEST(QuitSignals, AQuitThatDoesNotGoOnWithinTheLimitEndsTheProcess)
 // say), the object's end does not wait for it for ever: a program's end never hangs there.
 TEST(QuitSignals, ItsEndNeverWaitsForEverForItsThread)
 {
+    // A mark every hundred ends: a loaded machine may take long over them all, but an end that
+    // hangs leaves the next mark unwritten.
+    constexpr int kEnds = 4000;
+    constexpr int kEndsAMark = 100;
     Child child([](const std::function<void(char)>& mark) {
         std::signal(SIGTERM, SIG_DFL);
-        for (int i = 0; i < 4000; ++i) {
-            QuitSignals watcher;
-            if (i % 2 == 1)
-                ::raise(SIGTERM);   // a request: the thread wakes just as the object goes
+        for (int i = 0; i < kEnds; ++i) {
+            {
+                QuitSignals watcher;
+                if (i % 2 == 1)
+                    ::raise(SIGTERM);   // a request: the thread wakes just as the object goes
+            }
+            if ((i + 1) % kEndsAMark == 0)
+                mark('p');
         }
         mark('e');
     });
     const int status = child.end();
-    EXPECT_EQ(child.reported(), "e");
+    EXPECT_EQ(child.reported(), std::string(kEnds / kEndsAMark, 'p') + "e");
     EXPECT_TRUE(endedOfItself(status)) << (status == -1 ? "still waiting after 30 s" : "ended otherwise");
 }

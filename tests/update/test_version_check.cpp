@@ -79,7 +79,9 @@ TEST_P(VersionExchange, ReportsOnce)
     ScriptedHttpServer server(c.pieces, c.after);
     VersionCheckClass checker(systemHttpClient(), UpdateSite{QStringLiteral("127.0.0.1"), server.port()});
     fill(checker);
-    checker.siteTimeout = 400;
+    // Short where the time-out is the outcome; else long enough that a loaded machine, too slow
+    // to fill an endless body up to its limit within a short one, still reaches the outcome.
+    checker.siteTimeout = c.code == UpdateResult::TimedOut ? 400 : 20000;
     Report r;
     watch(checker, r);
     checker.CallCheckForUpdate();

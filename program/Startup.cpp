@@ -262,10 +262,13 @@ bool App::Event_Open()
                 a->setText(AppType->addAppName(Locales::kMENUHelpManual2()));
             return true;
         },
-        // 4. Splash for about a second.
+        // 4. Splash for about a second. It goes once shown, not later from a queue: a re-open
+        // may have made it the active window just as it closed.
         [&] {
-            if (StartupHooks::showSplash())
+            if (StartupHooks::showSplash()) {
                 EISplashScreenWD::instance()->ShowModal();
+                EISplashScreenWD::destroyInstance();
+            }
             return true;
         },
         // 5. Colours.

@@ -10,8 +10,13 @@
 #include "settings/Locales.h"
 #include "app/QuitControl.h"
 #include "windows/EISplashScreenWD.h"
+#include "app/WindowPlace.h"
+#include "platform/widgets/WidgetAlertSink.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -503,5 +508,60 @@ TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
                   "Preferences_02");
         // The store was read before the box: the end writes it, and says that it could not.
         EXPECT_EQ(terminal.contains(QStringLiteral("The settings could not be saved")), box) << terminal.toStdString();
+    }
+}
+
+// A message box outlives a window that goes while it waits: the splash just closed (its deletion
+// queued; a re-open brought it to the front as it closed, so it is still the active window when
+// start-up's next step says the settings cannot be saved), or the window the box belongs to,
+// deleted meanwhile (a quit closing it). The box's loop runs the deletion; the box then waits on
+// (it never belonged to a window off the screen), or ends with its window.
+TEST_F(StartupFaults, AMessageBoxOutlivesAWindowThatGoesWhileItWaits)
+{
+    struct Case
+    {
+        const char* what;
+        bool closedBefore;   // closed, its deletion queued, before the box opens; else deleted while it waits
+    };
+    for (const Case c : {Case{"the splash just closed", true}, Case{"its window deleted while it waits", false}}) {
+        SCOPED_TRACE(c.what);
+        WidgetAlertSink sink([] {}, [] { return nullptr; });
+        EISplashScreenWD::setTickInterval(60000);
+        EISplashScreenWD* splash = EISplashScreenWD::instance();
+        QPointer<QWidget> window = splash;
+        if (c.closedBefore) {
+            // A later start's re-open brings the splash to the front just as its tick closes it:
+            // the activation comes after the close.
+            QTimer::singleShot(0, splash, [splash] {
+                WindowPlace::bringToFront(splash);
+                splash->Timer1_Action();
+            });
+            splash->ShowModal();
+            ASSERT_TRUE(window && !window->isVisible());
+            ASSERT_EQ(QApplication::activeWindow(), window.data());
+        } else {
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+        }
+        EISplashScreenWD::setTickInterval(1000);
+        bool ended = false;
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (!c.closedBefore && window)
+                delete window.data();
+            else if (!window) {
+                ended = true;
+                sink.endWaits();
+            }
+        });
+        turns.start(10);
+        sink.messageBox(QStringLiteral("Changes to the settings cannot be saved."), QString(), 0, QString());
+        turns.stop();
+        EXPECT_TRUE(!window) << "the window is still there";
+        EXPECT_EQ(ended, c.closedBefore) << "the box ended with a window it does not belong to";
+        const QWidgetList shown = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->isVisible(); }))
+            << "a box is left on the screen";
     }
 }

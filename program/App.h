@@ -47,7 +47,9 @@ public:
     // The per-edition folder under the user's preferences folder (EIFolder once start-up made it).
     static QString editionPreferencesFolder();
 
-    // Start-up and shut-down.
+    // Start-up and shut-down. Event_Open runs start-up's steps in order; false when one ended
+    // the run, or once a quit is under way (taken up in a start-up message box or the splash's
+    // loop): start-up ends before its next step, and Event_Close saves what the steps done hold.
     bool Event_Open();
     void Event_Close();
     // Closes the windows as at quit, each storing what it keeps (its place, the start-up page);
@@ -60,13 +62,14 @@ public:
     // broken). Nothing before start-up is over.
     void saveRunWithoutDisplay();
     // The event loop, from the end of start-up to the quit; 0 at once when a quit was asked
-    // for during start-up.
+    // for after start-up, before the loop.
     int run();
     // The owner of the program's end, which every quit request goes to (the Quit item, the
     // last window closed, a termination signal, the session's end). Once the quit begins
     // message boxes end their wait (later messages go to the terminal); at its end the
     // windows close (Event_Open binds that) and the loop ends; Event_Close then saves the run.
-    // Asked before the loop runs, the run ends as soon as start-up is over.
+    // Taken up during start-up, it ends start-up before its next step; asked after start-up,
+    // before the loop runs, the loop ends at once.
     QuitControl* quitControl() const { return m_quit; }
     // A logout, kill or shut-down, the terminal going and Ctrl+C ask for the quit; a further one
     // while the quit waits (a suggestion being sent) forces it. Once its end has come, the

@@ -49,6 +49,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <functional>
 #include <QLocale>
 #include <QTimer>
 #include <QUrl>
@@ -200,6 +201,9 @@ QString App::editionPreferencesFolder()
 bool App::Event_Open()
 {
     setProperty(kStartedProperty, false);
+    // The lists the run keeps are made by its own steps (none before the store).
+    Globals::seldict2.reset();
+    Globals::unfoundWord.reset();
     setQuitOnLastWindowClosed(false);
     // Texts are looked up in the interface language from here on; the menu bar is built
     // (with its Window menu) on its first use below.
@@ -213,201 +217,253 @@ bool App::Event_Open()
     // The Quit item (from every window) asks the owner of the program's end.
     Menu::instance()->setQuitControl(quitControl());
 
-    // 1. Edition record.
-    delete AppType;
-    AppType = new AppTypeConst();
-    // Window titles and message boxes name the program, never its executable.
-    setApplicationName(AppType->ApplicationName);
+    // What the steps hand on to later ones.
+    QString makerPrefs, makerSupport, prefsFile;
+    MainWindow* w = nullptr;
+    bool firstRun = false;
 
-    // 2. The dictionary database, read only; a file that cannot be opened ends the run.
-    percorsoDB = QDir(Folders::resourcesFolder()).filePath(QString::fromLatin1(kDatabaseFile));
-    if (!QFileInfo(percorsoDB).isFile()) {
-        Alerts::messageDialog(0, QStringLiteral("No Dict available!"), Locales::kSorryNoAvailableDictsQuitBTN());
-        return false;
-    }
-    try {
-        EIdb probe;
-        probe.Open(percorsoDB);
-    } catch (const DatabaseError& e) {
-        Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
-        return false;
-    }
+    // The steps run in order; one that returns false ends the run. A quit under way (taken up
+    // in a step's message box or in the splash's loop) ends start-up before the next step: the
+    // end comes at once, saving what the steps done so far hold, as at any end.
+    const std::function<bool()> steps[] = {
+        // 1. Edition record.
+        [&] {
+            delete AppType;
+            AppType = new AppTypeConst();
+            // Window titles and message boxes name the program, never its executable.
+            setApplicationName(AppType->ApplicationName);
+            return true;
+        },
+        // 2. The dictionary database, read only; a file that cannot be opened ends the run.
+        [&] {
+            percorsoDB = QDir(Folders::resourcesFolder()).filePath(QString::fromLatin1(kDatabaseFile));
+            if (!QFileInfo(percorsoDB).isFile()) {
+                Alerts::messageDialog(0, QStringLiteral("No Dict available!"), Locales::kSorryNoAvailableDictsQuitBTN());
+                return false;
+            }
+            try {
+                EIdb probe;
+                probe.Open(percorsoDB);
+            } catch (const DatabaseError& e) {
+                Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0,
+                                   Locales::kSorryNoAvailableDictsQuitBTN());
+                return false;
+            }
+            return true;
+        },
+        // 3. Menu texts with the application name.
+        [&] {
+            Menu* menu = Menu::instance();
+            if (QAction* a = menu->item(QStringLiteral("MENUAppleAboutThisApplication")))
+                a->setText(AppType->addAppName(Locales::kMENUApple()));
+            if (QAction* a = menu->item(QStringLiteral("MENUFileChiudiProgramma")))
+                a->setText(AppType->addAppName(Locales::kMENUFileQuit()));
+            if (QAction* a = menu->item(QStringLiteral("MENUHelp")))
+                a->setText(AppType->addAppName(Locales::kMENUHelpManual2()));
+            return true;
+        },
+        // 4. Splash for about a second. It goes once shown, not later from a queue: a re-open
+        // may have made it the active window just as it closed.
+        [&] {
+            if (StartupHooks::showSplash()) {
+                EISplashScreenWD::instance()->ShowModal();
+                EISplashScreenWD::destroyInstance();
+            }
+            return true;
+        },
+        // 5. Colours.
+        [&] {
+            Globals::setBaseColors();
+            return true;
+        },
+        // 6. Database engine.
+        [&] {
+            const qint64 cache =
+                StartupHooks::startEngine() ? StartupHooks::startEngine()(StartupHooks::kEngineCacheBytes) : 0;
+            if (cache > 0) {
+                setProperty(kEngineProperty, true);
+                return true;
+            }
+            showMessageBox(Locales::kSorryValentinaWasNotInitializedTEXT(),
+                           Locales::kSorryValentinaWasNotInitializedTEXT2() + QStringLiteral(" (0)"), 0,
+                           Locales::kSorryValentinaWasNotInitializedBTN());
+            return false;
+        },
+        // 7. The mini window's icon takes its shape.
+        [&] {
+            if (QPixmap* icon = Catalogue::Icona_Italiano())
+                Catalogue::applyMask(icon, Catalogue::AppIconMask());
+            return true;
+        },
+        // 8. Speech synthesiser (none when speech is unavailable).
+        [&] {
+            if (!theSpeech && StartupHooks::createSpeech())
+                theSpeech = StartupHooks::createSpeech()(this);
+            return true;
+        },
+        // 9. Folders.
+        [&] {
+            const QString dictFolder = QFileInfo(editionPreferencesFolder()).fileName();
+            makerPrefs = ensureFolder(Folders::preferencesFolder(), QString::fromLatin1(kMakerFolder));
+            if (makerPrefs.isEmpty())
+                return false;
+            makerSupport = ensureFolder(Folders::applicationSupportFolder(), QString::fromLatin1(kMakerFolder));
+            if (makerSupport.isEmpty())
+                return false;
+            EIFolder = ensureFolder(makerPrefs, dictFolder);
+            if (EIFolder.isEmpty())
+                return false;
+            // The folder locked at start-up, not one that took its place since (the lock stays there).
+            if (!m_lockedFolder.isEmpty() && FolderLock::identityOf(EIFolder) != m_lockedFolder) {
+                showMessageBox(QStringLiteral("The preference folder \"%1\" was moved, replaced or deleted while the "
+                                              "program started.").arg(QDir::toNativeSeparators(EIFolder)),
+                               QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+                return false;
+            }
+            EIFolder2 = ensureFolder(makerSupport, dictFolder);
+            if (EIFolder2.isEmpty())
+                return false;
 
-    // 3. Menu texts with the application name.
-    Menu* menu = Menu::instance();
-    if (QAction* a = menu->item(QStringLiteral("MENUAppleAboutThisApplication")))
-        a->setText(AppType->addAppName(Locales::kMENUApple()));
-    if (QAction* a = menu->item(QStringLiteral("MENUFileChiudiProgramma")))
-        a->setText(AppType->addAppName(Locales::kMENUFileQuit()));
-    if (QAction* a = menu->item(QStringLiteral("MENUHelp")))
-        a->setText(AppType->addAppName(Locales::kMENUHelpManual2()));
+            // New files of writes cut short (a crash, a power cut, an end in the middle of a write)
+            // beside the program's own files go, and beside the files of its own that they link to,
+            // and so does a link tree a first run was cut in the middle of; this is the only instance
+            // running on them.
+            prefsFile = QDir(EIFolder).filePath(key(PrefKeys::kFileName));
+            NuvrikPrefs::removeLeftovers(prefsFile, key(PrefKeys::kVersion));
+            StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
+            LinkPages(EIFolder2, Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
+            return true;
+        },
+        // 10. Preference store.
+        [&] {
+            delete prefs;
+            prefs = new NuvrikPrefs(prefsFile, key(PrefKeys::kVersion));
+            if (prefs->isDamaged()) {
+                // What could not be read at all is kept aside rather than deleted; the message says where.
+                const QString aside = prefs->setAsidePath();
+                showMessageBox(Locales::kErrorPref(),
+                               aside.isEmpty() ? QString()
+                                               : QStringLiteral("It was kept as \"%1\".").arg(QDir::toNativeSeparators(aside)),
+                               0, QString());
+                delete prefs;
+                prefs = nullptr;
+                return false;
+            }
+            if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
+                // The backup was damaged too: both files are kept aside and the run starts afresh.
+                showMessageBox(Locales::kErrorPref(),
+                               QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are "
+                                              "used.")
+                                   .arg(QDir::toNativeSeparators(prefs->setAsidePath()),
+                                        QDir::toNativeSeparators(prefs->backupSetAsidePath())),
+                               0, QString());
+            }
+            if (prefs->readResult() == PrefsReadResult::Unreplaceable || !prefs->canSave()) {
+                // Something that is no preference file stands in its place and cannot be moved, or the
+                // folder takes no new file (read-only, full): the run goes on with the settings read,
+                // and the user knows their changes are not saved.
+                showMessageBox(Locales::kPrefsNotSavedTEXT(),
+                               QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be "
+                                              "saved.")
+                                   .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
+                               0, QString());
+            }
+            dropUnreadableValues(prefs);
+            bindSecondaryWindows(this);
+            // A first run writes its file once its defaults are in (step 14).
+            if (!prefs->isEmpty())
+                prefs->writeToFile();
+            // From here on the end stores the run's settings and writes them.
+            setProperty(kStartedProperty, true);
+            return true;
+        },
+        // 11. Module lists.
+        [&] {
+            Globals::seldict2 = std::make_shared<PrefsIntArray>();
+            Globals::unfoundWord = std::make_shared<PrefStringArray>();
+            Globals::kStartupFileNAME = QString::fromLatin1(kStartupFile);
+            return true;
+        },
+        // 12. The main window opens.
+        [&] {
+            w = MainWindow::instance();
+            w->setServices({prefs, AppType, percorsoDB, EIFolder2});
+            return w->Show();
+        },
+        // 13. First run: a word to start with.
+        [&] {
+            firstRun = prefs->isEmpty();
+            if (firstRun) {
+                w->setSearchFieldText(QStringLiteral("apple"));
+                w->setKindOfSearch(0);
+                w->selectAllSearchField();
+            }
+            return true;
+        },
+        // 14. Settings.
+        [&] {
+            if (!firstRun) {
+                Globals::seldict2 = prefs->getIntArrValue(key(PrefKeys::selectedDictionaries));
+                Globals::unfoundWord = prefs->getStringArrValue(key(PrefKeys::UnfoundedWords));
+            } else {
+                AppearanceModule::SetThemeProperties(QString());
+                prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
+                prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
+                prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
+                prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
+                prefs->writeToFile();
+            }
 
-    // 4. Splash for about a second.
-    if (StartupHooks::showSplash())
-        EISplashScreenWD::instance()->ShowModal();
+            // The main window's speech channel: the default voice on the first run (its voice and rate
+            // stored), else the stored voice at the stored rate.
+            if (theSpeech) {
+                std::optional<SpeechOutput::Setting> stored;
+                if (!firstRun) {
+                    const double rate = prefs->getDblValue(key(PrefKeys::VOICErate));
+                    const bool rateUsable = std::isfinite(rate) && rate >= 1 && rate <= 1000;
+                    stored = SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0};
+                }
+                std::unique_ptr<SpeechChannel> channel = SpeechOutput::makeChannel(theSpeech, stored);
+                if (channel && firstRun) {
+                    const SpeechOutput::Setting setting = SpeechOutput::settingOf(*theSpeech, *channel);
+                    prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
+                    prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
+                    prefs->writeToFile();
+                }
+                w->setSpeechVoice(std::move(channel));
+            }
 
-    // 5. Colours.
-    Globals::setBaseColors();
-
-    // 6. Database engine.
-    const qint64 cache = StartupHooks::startEngine() ? StartupHooks::startEngine()(StartupHooks::kEngineCacheBytes) : 0;
-    if (cache > 0)
-        setProperty(kEngineProperty, true);
-    if (cache <= 0) {
-        showMessageBox(Locales::kSorryValentinaWasNotInitializedTEXT(),
-                       Locales::kSorryValentinaWasNotInitializedTEXT2() + QStringLiteral(" (0)"), 0,
-                       Locales::kSorryValentinaWasNotInitializedBTN());
-        return false;
-    }
-
-    // 7. The mini window's icon takes its shape.
-    if (QPixmap* icon = Catalogue::Icona_Italiano())
-        Catalogue::applyMask(icon, Catalogue::AppIconMask());
-
-    // 8. Speech synthesiser (none when speech is unavailable).
-    if (!theSpeech && StartupHooks::createSpeech())
-        theSpeech = StartupHooks::createSpeech()(this);
-
-    // 9. Folders.
-    const QString dictFolder = QFileInfo(editionPreferencesFolder()).fileName();
-    const QString makerPrefs = ensureFolder(Folders::preferencesFolder(), QString::fromLatin1(kMakerFolder));
-    if (makerPrefs.isEmpty())
-        return false;
-    const QString makerSupport = ensureFolder(Folders::applicationSupportFolder(), QString::fromLatin1(kMakerFolder));
-    if (makerSupport.isEmpty())
-        return false;
-    EIFolder = ensureFolder(makerPrefs, dictFolder);
-    if (EIFolder.isEmpty())
-        return false;
-    // The folder locked at start-up, not one that took its place since (the lock stays there).
-    if (!m_lockedFolder.isEmpty() && FolderLock::identityOf(EIFolder) != m_lockedFolder) {
-        showMessageBox(QStringLiteral("The preference folder \"%1\" was moved, replaced or deleted while the program "
-                                      "started.").arg(QDir::toNativeSeparators(EIFolder)),
-                       QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
-        return false;
-    }
-    EIFolder2 = ensureFolder(makerSupport, dictFolder);
-    if (EIFolder2.isEmpty())
-        return false;
-
-    // New files of writes cut short (a crash, a power cut, an end in the middle of a write)
-    // beside the program's own files go, and beside the files of its own that they link to,
-    // and so does a link tree a first run was cut in the middle of; this is the only instance
-    // running on them.
-    const QString prefsFile = QDir(EIFolder).filePath(key(PrefKeys::kFileName));
-    NuvrikPrefs::removeLeftovers(prefsFile, key(PrefKeys::kVersion));
-    StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
-    LinkPages(EIFolder2, Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
-
-    // 10. Preference store.
-    delete prefs;
-    prefs = new NuvrikPrefs(prefsFile, key(PrefKeys::kVersion));
-    if (prefs->isDamaged()) {
-        // What could not be read at all is kept aside rather than deleted; the message says where.
-        const QString aside = prefs->setAsidePath();
-        showMessageBox(Locales::kErrorPref(),
-                       aside.isEmpty() ? QString()
-                                       : QStringLiteral("It was kept as \"%1\".").arg(QDir::toNativeSeparators(aside)),
-                       0, QString());
-        delete prefs;
-        prefs = nullptr;
-        return false;
-    }
-    if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
-        // The backup was damaged too: both files are kept aside and the run starts afresh.
-        showMessageBox(Locales::kErrorPref(),
-                       QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are used.")
-                           .arg(QDir::toNativeSeparators(prefs->setAsidePath()),
-                                QDir::toNativeSeparators(prefs->backupSetAsidePath())),
-                       0, QString());
-    }
-    if (prefs->readResult() == PrefsReadResult::Unreplaceable || !prefs->canSave()) {
-        // Something that is no preference file stands in its place and cannot be moved, or the
-        // folder takes no new file (read-only, full): the run goes on with the settings read,
-        // and the user knows their changes are not saved.
-        showMessageBox(Locales::kPrefsNotSavedTEXT(),
-                       QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be saved.")
-                           .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
-                       0, QString());
-    }
-    dropUnreadableValues(prefs);
-    bindSecondaryWindows(this);
-    // A first run writes its file once its defaults are in (step 14).
-    if (!prefs->isEmpty())
-        prefs->writeToFile();
-    setProperty(kStartedProperty, true);
-
-    // 11. Module lists.
-    Globals::seldict2 = std::make_shared<PrefsIntArray>();
-    Globals::unfoundWord = std::make_shared<PrefStringArray>();
-    Globals::kStartupFileNAME = QString::fromLatin1(kStartupFile);
-
-    // 12. The main window opens.
-    MainWindow* w = MainWindow::instance();
-    w->setServices({prefs, AppType, percorsoDB, EIFolder2});
-    if (!w->Show())
-        return false;
-
-    // 13. First run: a word to start with.
-    const bool firstRun = prefs->isEmpty();
-    if (firstRun) {
-        w->setSearchFieldText(QStringLiteral("apple"));
-        w->setKindOfSearch(0);
-        w->selectAllSearchField();
-    }
-
-    // 14. Settings.
-    if (!firstRun) {
-        Globals::seldict2 = prefs->getIntArrValue(key(PrefKeys::selectedDictionaries));
-        Globals::unfoundWord = prefs->getStringArrValue(key(PrefKeys::UnfoundedWords));
-    } else {
-        AppearanceModule::SetThemeProperties(QString());
-        prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
-        prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
-        prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
-        prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
-        prefs->writeToFile();
-    }
-
-    // The main window's speech channel: the default voice on the first run (its voice and rate
-    // stored), else the stored voice at the stored rate.
-    if (theSpeech) {
-        std::optional<SpeechOutput::Setting> stored;
-        if (!firstRun) {
-            const double rate = prefs->getDblValue(key(PrefKeys::VOICErate));
-            const bool rateUsable = std::isfinite(rate) && rate >= 1 && rate <= 1000;
-            stored = SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0};
-        }
-        std::unique_ptr<SpeechChannel> channel = SpeechOutput::makeChannel(theSpeech, stored);
-        if (channel && firstRun) {
-            const SpeechOutput::Setting setting = SpeechOutput::settingOf(*theSpeech, *channel);
-            prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
-            prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
-            prefs->writeToFile();
-        }
-        w->setSpeechVoice(std::move(channel));
-    }
-
-    // Entry suggestions: the result view's modify-entry links open the sheet.
-    setUpSuggestions(this, w);
-
-    // 15. Launch step: fills the dictionary chooser once the event loop runs.
-    QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
-
-    // 16. Update timer and the daily check.
-    if (!updateChecks) {
-        UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
-                        UpdateSite::publisher(),
-                        AppType->ApplicationName, AppType->version, AppType->versionCheckingTag,
-                        &VersionCheckResultsWD::present};
-        updateChecks = new UpdateChecks(std::move(u), this);
-        CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
-        updateChecks->attachTimer(CheckTimer);
-        // A check under way is dropped when the quit begins, and none starts after it.
-        connect(quitControl(), &QuitControl::quitting, updateChecks, &UpdateChecks::stop);
-    }
-    CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating : RepeatingTimer::Off);
-    bindPreferencesWindow(this);
+            // Entry suggestions: the result view's modify-entry links open the sheet.
+            setUpSuggestions(this, w);
+            return true;
+        },
+        // 15. Launch step: fills the dictionary chooser once the event loop runs.
+        [&] {
+            QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
+            return true;
+        },
+        // 16. Update timer and the daily check.
+        [&] {
+            if (!updateChecks) {
+                UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
+                                UpdateSite::publisher(),
+                                AppType->ApplicationName, AppType->version, AppType->versionCheckingTag,
+                                &VersionCheckResultsWD::present};
+                updateChecks = new UpdateChecks(std::move(u), this);
+                CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
+                updateChecks->attachTimer(CheckTimer);
+                // A check under way is dropped when the quit begins, and none starts after it.
+                connect(quitControl(), &QuitControl::quitting, updateChecks, &UpdateChecks::stop);
+            }
+            CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating
+                                                                                        : RepeatingTimer::Off);
+            bindPreferencesWindow(this);
+            return true;
+        },
+    };
+    for (const std::function<bool()>& step : steps)
+        if (!step() || quitControl()->isQuitting())
+            return false;
 
     // From here on the last visible window closed (of any kind) ends the program as Quit does,
     // and the quit's end closes the windows before the loop ends.

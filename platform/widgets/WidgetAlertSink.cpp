@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -55,20 +56,31 @@ void WidgetAlertSink::messageBox(const QString& heading, const QString& explanat
         qWarning().noquote() << Alerts::displayText(heading) << Alerts::displayText(explanation);
         return;
     }
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setIcon(iconFor(alertType));
-    box.setText(Alerts::displayText(heading));
-    box.setInformativeText(Alerts::displayText(explanation));
+    // The box belongs to a window on the screen only: a window just closed stays the active
+    // one for a moment (the splash, its deletion queued, when start-up's next step says
+    // something). A parent deleted while the box waits takes the box with it (a box is never a
+    // stack object under a parent that can go); its wait ends then.
+    QWidget* parent = QApplication::activeWindow();
+    if (parent && !parent->isVisible())
+        parent = nullptr;
+    const QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setIcon(iconFor(alertType));
+    box->setText(Alerts::displayText(heading));
+    box->setInformativeText(Alerts::displayText(explanation));
     if (caption.isEmpty())
-        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+        box->setDefaultButton(box->addButton(QMessageBox::Ok));
     else
-        box.setDefaultButton(box.addButton(caption, QMessageBox::AcceptRole));
-    box.setWindowModality(Qt::ApplicationModal);
-    m_open.append(&box);
-    widenForTitle(box);
-    box.exec();
-    m_open.removeAll(&box);
+        box->setDefaultButton(box->addButton(caption, QMessageBox::AcceptRole));
+    box->setWindowModality(Qt::ApplicationModal);
+    m_open.append(box.data());
+    widenForTitle(*box);
+    box->exec();
+    m_open.removeIf([](const QPointer<QDialog>& open) { return open.isNull(); });
+    if (box) {
+        m_open.removeAll(box.data());
+        delete box.data();
+    }
 }
 
 void WidgetAlertSink::endWaits()

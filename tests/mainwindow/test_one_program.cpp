@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -270,7 +271,8 @@ protected:
         if (!s.ended)
             return ::testing::AssertionFailure() << s.what.toStdString() << " still runs after the signal";
         if (s.status != 0)
-            return ::testing::AssertionFailure() << s.what.toStdString() << " ended with status " << s.status;
+            return ::testing::AssertionFailure() << s.what.toStdString() << " ended with status " << s.status
+                                                 << "; it said: " << s.output().toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -774,6 +776,88 @@ TEST_F(OneProgram, AFolderReplacedUnderTheProgramTakesNoneOfItsWrites)
         EXPECT_EQ(identity(), before) << "the first program wrote into the new folder";
         EXPECT_TRUE(first.output().contains("was moved, replaced or deleted while the program ran"))
             << first.output().toStdString();
+        endAll();
+    }
+}
+
+// A quit on a full disk ends in order: status 0, the failed write said on the terminal, every file
+// of the preference folder as it was. A program that waits in the start-up box saying that the
+// settings cannot be saved (a later start handed over to it meanwhile or not) takes the signal
+// there and ends start-up at once: its main window never opens (a first run writes no link
+// pages).
+TEST_F(OneProgram, AQuitOnAFullDiskEndsInOrderWithTheOldFilesKept)
+{
+    struct Row
+    {
+        const char* state;
+        bool used;         // an earlier run left its files
+        bool fullAtStart;  // else the disk fills once the program runs
+        bool handedOver;   // a later start is handed over to it first
+    };
+    const Row rows[] = {
+        {"a first run on a full disk", false, true, false},
+        {"a first run on a full disk, a later start handed over to it", false, true, true},
+        {"a used folder on a full disk, a later start handed over to it", true, true, true},
+        {"a used folder, the disk full once the program runs", true, false, false},
+    };
+    buildDatabase();
+    quitApp();
+    const QString links = supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Links");
+    // The files of the preference folder, with their bytes.
+    auto prefsFiles = [this] {
+        std::map<QString, QByteArray> files;
+        const QDir folder(editionPrefsDir());
+        for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            files[name] = fileBytes(folder.filePath(name));
+        return files;
+    };
+    auto listed = [](const std::map<QString, QByteArray>& files) {
+        std::string names;
+        for (const auto& [name, bytes] : files)
+            names += name.toStdString() + " (" + std::to_string(bytes.size()) + " bytes) ";
+        return names;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        for (const QString& f : {prefsDir(), supportDir(), home(), runtime(), temporary()})
+            QDir(f).removeRecursively();
+        QDir().mkpath(prefsDir());
+        QDir().mkpath(supportDir());
+        prepareFolders();
+        const std::unique_ptr<Mount> mount = Mount::small(prefsDir());
+        if (!mount)
+            GTEST_SKIP() << "this machine cannot mount a small file system";
+        QDir().mkpath(editionPrefsDir());
+        if (r.used) {
+            Start& earlier = start(QStringLiteral("an earlier run"));
+            ASSERT_TRUE(comesUp(earlier));
+            ASSERT_TRUE(endsWithStatusZero(earlier, SIGTERM));
+            ASSERT_TRUE(QFileInfo::exists(prefsFile()));
+        }
+        if (r.fullAtStart)
+            fill(prefsDir());
+        std::map<QString, QByteArray> before = prefsFiles();
+
+        Start& program = start(QStringLiteral("the program"));
+        ASSERT_TRUE(comesUp(program));
+        if (r.handedOver) {
+            Start& later = start(QStringLiteral("a later start"));
+            waitForEnds({&later}, 1);
+            EXPECT_EQ(later.status, 0) << later.output().toStdString();
+        }
+        if (!r.fullAtStart) {
+            ASSERT_TRUE(windowComesUp(program));   // its start-up's writes done
+            fill(prefsDir());
+            before = prefsFiles();
+        }
+        EXPECT_TRUE(endsWithStatusZero(program, SIGTERM));
+        const QByteArray said = program.output();
+        EXPECT_TRUE(said.contains("The settings could not be saved") && said.contains("No space left on device"))
+            << said.toStdString();
+        const std::map<QString, QByteArray> after = prefsFiles();
+        EXPECT_TRUE(after == before) << "before: " << listed(before) << "after: " << listed(after);
+        if (!r.used)
+            EXPECT_FALSE(QFileInfo::exists(links)) << "start-up went on to the main window";
         endAll();
     }
 }

@@ -8,12 +8,22 @@
 #include "platform/MacRoman.h"
 #include "platform/Database.h"
 #include "settings/Locales.h"
+#include "app/QuitControl.h"
+#include "windows/EISplashScreenWD.h"
+#include "app/WindowPlace.h"
+#include "platform/widgets/WidgetAlertSink.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <QTimer>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <sys/stat.h>
@@ -430,4 +440,128 @@ TEST_F(StartupFaults, PicturesAreReleasedWhenTheApplicationEnds)
     const int afterRestart = Catalogue::readCount();
     ASSERT_NE(Catalogue::Icona_Italiano(), nullptr);
     EXPECT_EQ(Catalogue::readCount(), afterRestart + 1);  // read afresh: the old one was released
+}
+
+// A quit taken up during start-up, in the loop of a start-up message box (here the one that says
+// the settings cannot be saved, as on a full disk) or in the splash's loop, ends start-up there:
+// no main window opens and no lookup thread starts; the end saves what the steps done so far
+// hold (a store that was read is written, and a write that fails is said on the terminal) and
+// the files on disk stay as they were.
+TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
+{
+    buildDatabase();
+    // A box that takes up a termination signal while it waits, as the program's own boxes do.
+    struct QuitInTheBox : RecordingAlertSink
+    {
+        std::function<void()> quit;
+        void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
+        {
+            RecordingAlertSink::messageBox(heading, explanation, alertType, caption);
+            quit();
+        }
+    };
+    enum class Where { TheCannotBeSavedBox, TheSplash };
+    for (const Where where : {Where::TheCannotBeSavedBox, Where::TheSplash}) {
+        const bool box = where == Where::TheCannotBeSavedBox;
+        SCOPED_TRACE(box ? "the box" : "the splash");
+        QDir(prefsDir()).removeRecursively();
+        QDir(supportDir()).removeRecursively();
+        writePrefs([](NuvrikPrefs& p) {
+            p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3));
+            p.setValue(QStringLiteral("Padding"), QString(300, QLatin1Char('p')));
+        });
+        const QByteArray before = fileBytes(prefsFile());
+        quitApp();
+        makeApp();
+        auto quit = [this] { app->quitControl()->request(QuitControl::Source::Signal); };
+        QuitInTheBox sink;
+        sink.quit = quit;
+        Alerts::setSink(&sink);
+        if (!box) {
+            StartupHooks::showSplash() = true;
+            EISplashScreenWD::setTickInterval(200);
+            QTimer::singleShot(0, app.get(), quit);   // runs in the splash's loop
+        }
+        QString terminal;
+        bool opened = true;
+        {
+            std::optional<FileSizeLimit> full;
+            if (box)
+                full.emplace(256);
+            EXPECT_TRUE(!full || full->active());
+            opened = app->Event_Open();
+            StderrCapture capture;
+            quitApp();
+            terminal = capture.text();
+        }
+        Alerts::setSink(&alerts);
+        StartupHooks::showSplash() = false;
+        EISplashScreenWD::setTickInterval(1000);
+
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(MainWindow::existing(), nullptr) << "the main window opened";
+        EXPECT_EQ(sink.alerts.size(), box ? 1 : 0);
+        EXPECT_FALSE(QFileInfo::exists(supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Links")))
+            << "start-up went on to the main window's link pages";
+        EXPECT_TRUE(fileBytes(prefsFile()) == before) << "the preference file was written";
+        EXPECT_EQ(QDir(editionPrefsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u',').toStdString(),
+                  "Preferences_02");
+        // The store was read before the box: the end writes it, and says that it could not.
+        EXPECT_EQ(terminal.contains(QStringLiteral("The settings could not be saved")), box) << terminal.toStdString();
+    }
+}
+
+// A message box outlives a window that goes while it waits: the splash just closed (its deletion
+// queued; a re-open brought it to the front as it closed, so it is still the active window when
+// start-up's next step says the settings cannot be saved), or the window the box belongs to,
+// deleted meanwhile (a quit closing it). The box's loop runs the deletion; the box then waits on
+// (it never belonged to a window off the screen), or ends with its window.
+TEST_F(StartupFaults, AMessageBoxOutlivesAWindowThatGoesWhileItWaits)
+{
+    struct Case
+    {
+        const char* what;
+        bool closedBefore;   // closed, its deletion queued, before the box opens; else deleted while it waits
+    };
+    for (const Case c : {Case{"the splash just closed", true}, Case{"its window deleted while it waits", false}}) {
+        SCOPED_TRACE(c.what);
+        WidgetAlertSink sink([] {}, [] { return nullptr; });
+        EISplashScreenWD::setTickInterval(60000);
+        EISplashScreenWD* splash = EISplashScreenWD::instance();
+        QPointer<QWidget> window = splash;
+        if (c.closedBefore) {
+            // A later start's re-open brings the splash to the front just as its tick closes it:
+            // the activation comes after the close.
+            QTimer::singleShot(0, splash, [splash] {
+                WindowPlace::bringToFront(splash);
+                splash->Timer1_Action();
+            });
+            splash->ShowModal();
+            ASSERT_TRUE(window && !window->isVisible());
+            ASSERT_EQ(QApplication::activeWindow(), window.data());
+        } else {
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+        }
+        EISplashScreenWD::setTickInterval(1000);
+        bool ended = false;
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (!c.closedBefore && window)
+                delete window.data();
+            else if (!window) {
+                ended = true;
+                sink.endWaits();
+            }
+        });
+        turns.start(10);
+        sink.messageBox(QStringLiteral("Changes to the settings cannot be saved."), QString(), 0, QString());
+        turns.stop();
+        EXPECT_TRUE(!window) << "the window is still there";
+        EXPECT_EQ(ended, c.closedBefore) << "the box ended with a window it does not belong to";
+        const QWidgetList shown = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const QWidget* w) { return w->isVisible(); }))
+            << "a box is left on the screen";
+    }
 }

@@ -7,8 +7,8 @@
 # ends at that limit, killed by the latest one. A quit with the Quit item, no signal: the program
 # waits, and once the limit is over the next signal ends it at once. A write outside the quit
 # that never returns (the first start's, the one at Preferences' OK): a signal that the program
-# cannot act on ends it within its limit. A SIGTERM taken up while the splash shows, then the
-# first start's write hung: the program ends within the limit. The preference file and the saved
+# cannot act on ends it within its limit. A SIGTERM taken up while the splash shows ends start-up
+# there, before any write, with status 0. The preference file and the saved
 # page are still those of the run before, byte for byte; the new file of the write cut short is
 # left beside them, and the next start removes it.
 # Usage: hung_write_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC.
@@ -58,8 +58,8 @@ start
 signal_ends_a_hung_write TERM "SIGTERM, the first start's write hung"
 ended_by_and_next_start_clears TERM "SIGTERM, the first start's write hung"
 
-# The splash shows (start-up's own loop, which takes the quit up), then the first start's write
-# hangs.
+# The splash shows (start-up's own loop, which takes the quit up), every write would hang: start-up
+# ends there, before it writes anything, and the program ends with status 0 within the limit.
 splash_shown() {
   local w
   for w in $(windows); do
@@ -67,16 +67,23 @@ splash_shown() {
   done
   return 1
 }
-case_name="SIGTERM while the splash shows, then the first start's write hung"
+case_name="SIGTERM while the splash shows, every write hanging"
 fresh
 : >"$hang"
 start
 wait_for "splash shown ($case_name)" splash_shown
 kill -TERM "$pid"
-wait_for "the first start's write hung ($case_name)" grep -q hung "$hang"
-wait_for "program ended within the limit ($case_name)" ended
+wait_for "program ended ($case_name)" ended
 [ ! -e "$(prefs_file)" ] || fail "a preference file written ($case_name)"
-ended_by_and_next_start_clears TERM "$case_name"
+if grep -q hung "$hang"; then
+  # On a loaded machine the splash may have gone before its loop read the signal: then the
+  # first write hung unread, and the signal ended the program at its limit.
+  ended_by_and_next_start_clears TERM "$case_name, read after the splash"
+else
+  wait "$pid"; rc=$?; pid=
+  [ "$rc" = 0 ] || fail "program ended with status $rc ($case_name)"
+  rm -f "$hang"
+fi
 
 # A run before: a page and preferences of its own.
 fresh

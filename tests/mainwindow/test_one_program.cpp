@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -263,6 +264,41 @@ protected:
         }
     }
 
+    // Quits `first` with SIGTERM while the later starts ask for the folder, on two gates the
+    // preloaded tools hold while their files exist: the starts wait before they take the lock
+    // (startGate), the quit's first sync waits (writeGate). Once every start is at its gate the
+    // quit begins; once it is at its sync the starts go on; once each has said that it waits for
+    // the end the writes go on. The writes are held for as long as the starts take to ask a
+    // program that is already answering, within the 5 s the end's writes are let take.
+    static void quitsWhileStartsAsk(Start& first, const std::vector<Start*>& later, const QString& startGate,
+                                    const QString& writeGate)
+    {
+        const auto held = [](const QString& gate) {
+            QFile f(gate);
+            return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("held\n")) : 0;
+        };
+        const auto until = [](const std::function<bool()>& state) {
+            const QDeadlineTimer deadline(kSettleMs);
+            while (!state())
+                if (deadline.hasExpired())
+                    return false;
+                else
+                    QThread::msleep(10);
+            return true;
+        };
+        EXPECT_TRUE(until([&] { return held(startGate) == int(later.size()); })) << "the starts never reached their gate";
+        ::kill(first.pid, SIGTERM);
+        EXPECT_TRUE(until([&] { return held(writeGate) > 0 || !first.alive(); }));
+        EXPECT_TRUE(first.alive()) << "the quit ended before its writes reached their gate";
+        QFile::remove(startGate);
+        EXPECT_TRUE(until([&] {
+            return std::all_of(later.begin(), later.end(), [](Start* s) {
+                return !s->alive() || s->output().contains("The running program is ending");
+            });
+        }));
+        QFile::remove(writeGate);
+    }
+
     static ::testing::AssertionResult endsWithStatusZero(Start& s, int signalNumber)
     {
         settles(s);
@@ -481,6 +517,8 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
     const QString otherRuntime = tmp.filePath(QStringLiteral("runtime-2"));
     const QString missing = tmp.filePath(QStringLiteral("no-such-folder"));
     const std::string slowFsync = "LD_PRELOAD=" DICT_SLOW_FSYNC;
+    const QString startGate = tmp.filePath(QStringLiteral("start-gate"));
+    const QString writeGate = tmp.filePath(QStringLiteral("write-gate"));
     const EnvChanges slowDisk = {slowFsync, "DICT_TEST_FSYNC_DELAY_MS=1000", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
     // Starts at once on a slow disk: the one that runs takes longer to start (its first run
     // writes a dozen files) than a start waits for an answer.
@@ -490,6 +528,10 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
     const std::string preloaded = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
     const EnvChanges noLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=none", preloaded};
     const EnvChanges noFolderLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=files", preloaded};
+    // A start held before it takes the lock; a program whose writes are held on their sync.
+    const EnvChanges heldStart = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK_HOLD_FILE=" + startGate.toStdString(),
+                                  preloaded};
+    const EnvChanges heldWrites = {slowFsync, "DICT_TEST_FSYNC_HOLD_FILE=" + writeGate.toStdString(), preloaded};
     const QString retired = editionPrefsDir() + u'/' + SingleInstance::retiredFolderName();
     const Row rows[] = {
         {"no program", First::None, As::Me, {{"a start", {}}}, 1},
@@ -501,7 +543,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
           {"another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.toStdString()}}}},
         {"a program that died", First::Killed, As::Me, {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1},
         {"a program ending, writing slowly; three starts meanwhile", First::Quitting, As::Me,
-         {{"start 1", {}}, {"start 2", {}}, {"start 3", {}}}, 1, 0, "", {}, slowDisk},
+         {{"start 1", heldStart}, {"start 2", heldStart}, {"start 3", heldStart}}, 1, 0, "", {}, heldWrites},
         {"ten starts at once on a slow disk, none running", First::None, As::Me, slowStarts, 1},
         {"a read-only folder used before", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
          [this](std::vector<std::unique_ptr<Standing>>& standing) {
@@ -651,11 +693,16 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
             ::kill(first->pid, SIGKILL);
         if (r.first == First::Quitting) {
             settles(*first);
-            ::kill(first->pid, SIGTERM);
+            for (const QString& gate : {startGate, writeGate}) {
+                QFile f(gate);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << "the gate " << gate.toStdString();
+            }
         }
         std::vector<Start*> later;
         for (const Later& l : r.later)
             later.push_back(&start(QString::fromLatin1(l.what), l.env, l.as));
+        if (r.first == First::Quitting)
+            quitsWhileStartsAsk(*first, later, startGate, writeGate);
         if (r.meanwhile)
             r.meanwhile(later, standing);
 

@@ -4,6 +4,9 @@
 // DICT_TEST_FSYNC_HANG_FILE: while a file exists at that path, fsync and fdatasync never return:
 // the thread waits in the kernel as for a hung network disk, where only a signal that ends the
 // process ends the wait. Each such call first appends a line "hung" to that file.
+// DICT_TEST_FSYNC_HOLD_FILE: a gate the test holds: while a file exists at that path, fsync and
+// fdatasync wait, for at most 4 s in all from the first held call (within the 5 s the program
+// lets the end's writes take); the first held call appends a line "held" to that file.
 #include "tests/KernelWait.h"
 
 #include <dlfcn.h>
@@ -40,6 +43,34 @@ void hangWhileAsked()
     KernelWait::untilTheProcessEnds();
 }
 
+void holdWhileAsked()
+{
+    static bool held = false;
+    static timespec since{};
+    const char* path = std::getenv("DICT_TEST_FSYNC_HOLD_FILE");
+    if (!path || !*path || ::access(path, F_OK) != 0)
+        return;
+    if (!held) {
+        held = true;
+        ::clock_gettime(CLOCK_MONOTONIC, &since);
+        const int fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, "held\n", 5);
+            ::close(fd);
+        }
+    }
+    constexpr long kLimitMs = 4000;
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsedMs = (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+        if (elapsedMs >= kLimitMs || ::access(path, F_OK) != 0)
+            return;
+        timespec step{0, 10 * 1000000L};
+        ::nanosleep(&step, nullptr);
+    }
+}
+
 using SyncCall = int (*)(int);
 
 // The real call `name` on fd, after the delay.
@@ -49,6 +80,7 @@ int delayed(SyncCall& real, const char* name, int fd)
         real = reinterpret_cast<SyncCall>(::dlsym(RTLD_NEXT, name));
     const int saved = errno;
     hangWhileAsked();
+    holdWhileAsked();
     delay();
     errno = saved;
     return real(fd);

@@ -375,6 +375,28 @@ bool catches(pid_t pid, int number)
     return false;
 }
 
+// Each thread's state and signal masks (pending, shared pending, blocked, caught) and what it
+// waits for in the kernel: what a process that a signal did not end stood in.
+std::string signalStatesOf(pid_t pid)
+{
+    std::string states;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        states += "thread " + task.toStdString() + ":";
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("State:") || line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")
+                    || line.startsWith("SigBlk:") || line.startsWith("SigCgt:"))
+                    states += " " + line.simplified().toStdString();
+        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (wchan.open(QIODevice::ReadOnly))
+            states += " wchan: " + wchan.readAll().toStdString();
+        states += "\n";
+    }
+    return states;
+}
+
 } // namespace
 
 // A write that never returns, its thread waiting in the kernel as for a hung network disk (where
@@ -416,7 +438,9 @@ TEST(QuitSignals, AfterTheLimitASignalEndsAWriteThatNeverReturns)
         // The limit is over once the signal is no longer handled.
         EXPECT_TRUE(waitUntil([&] { return !catches(child.pid(), c.number); }));
         ::kill(child.pid(), c.number);
-        EXPECT_TRUE(endedBy(child.end(), c.number));
+        const int status = child.end();
+        EXPECT_TRUE(endedBy(status, c.number))
+            << (status == -1 ? "still running after 30 s:\n" + signalStatesOf(child.pid()) : "ended otherwise");
     }
 }
 

@@ -143,6 +143,39 @@ QPoint besideRight(const QRect& anchor, const QSize& outer, int gap, const QRect
     return keepOnScreen(at, outer, available);
 }
 
+QPoint titleBarShown(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
+                     const QPoint& wanted)
+{
+    const int middleX = anchor.left() + (anchor.width() - outer.width()) / 2;
+    const QPoint candidates[] = {
+        {anchor.left() + anchor.width() + gap, anchor.top()},
+        {anchor.left() - gap - outer.width(), anchor.top()},
+        {middleX, anchor.top() + anchor.height() + gap},
+        {middleX, anchor.top() - gap - outer.height()},
+    };
+    // The area of r that anchor leaves uncovered.
+    auto shown = [&anchor](const QRect& r) {
+        const QRect covered = r.intersected(anchor);
+        return qint64(r.width()) * r.height() - (covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height());
+    };
+    QPoint best = keepOnScreen(wanted, outer, available);
+    qint64 bestTitle = 0, bestWindow = 0;
+    for (const QPoint& candidate : candidates) {
+        const QPoint at = keepOnScreen(candidate, outer, available);
+        const QRect window(at, outer);
+        if (!window.intersects(anchor))
+            return at;
+        const qint64 title = shown(QRect(at, QSize(outer.width(), titleHeight)));
+        const qint64 whole = shown(window);
+        if (title > bestTitle || (title == bestTitle && title > 0 && whole > bestWindow)) {
+            bestTitle = title;
+            bestWindow = whole;
+            best = at;
+        }
+    }
+    return best;
+}
+
 GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available)
 {
     if (group.isEmpty())

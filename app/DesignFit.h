@@ -58,6 +58,14 @@ struct GroupPlace
 // ends at its right edge, over the group's last windows rather than its first.
 GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available);
 
+// Where a window of outer size goes that stands beneath anchor (an outer rectangle), on the
+// available area: right of it (top edges aligned), left of it, below it or above it (centred on
+// it), the first of these clear of anchor; else, of these, the one that shows the most of its
+// title bar (its top titleHeight pixels), then of the whole window; wanted, kept on the area,
+// when anchor would cover the title bar wherever it went.
+QPoint titleBarShown(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
+                     const QPoint& wanted);
+
 // The window's frame (title bar and borders) as the window system reports it, or, before it is
 // known, the frame of another visible window of the program; none without either.
 QMargins frameMargins(const QWidget* window);

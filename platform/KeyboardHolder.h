@@ -24,4 +24,8 @@ struct Holder
 // Asks the X server now (a few round trips).
 Holder current();
 
+// Gives the keyboard to the program's window (mapped) as the window manager gives it, without
+// asking the window manager, which would raise the window too. False where that cannot be done.
+bool giveTo(QWindow* window);
+
 } // namespace KeyboardHolder

@@ -97,3 +97,36 @@ TEST(DesignFit, BesideAGroupClearOfItOrOverItsLastWindow)
     }
     EXPECT_EQ(DesignFit::besideGroup({}, outer, 4, QRect(0, 0, 800, 600)).window, QPoint(0, 0));
 }
+
+// A window that opens beneath another: beside it where the area has room, else where at least its
+// title bar shows clear of it; over it only where nothing else is on the area.
+TEST(DesignFit, TitleBarShownBesideTheWindowAbove)
+{
+    const QRect area(0, 0, 1280, 900);
+    const QSize outer(507, 371);
+    const int title = 22;
+    const struct
+    {
+        const char* what;
+        QRect anchor;
+        QPoint expected;
+        bool clear;
+        int titleShown; // rows of the title bar clear of the window above
+    } cases[] = {
+        {"room on the right", QRect(0, 0, 680, 625), QPoint(688, 0), true, title},
+        {"room on the left only", QRect(600, 100, 680, 625), QPoint(85, 100), true, title},
+        {"room nowhere: above, its title bar on the area's top", QRect(300, 148, 680, 625), QPoint(386, 0), false, title},
+        {"room nowhere, higher: above, the most of its title bar", QRect(300, 20, 680, 625), QPoint(386, 0), false, 20},
+    };
+    for (const auto& c : cases) {
+        const QPoint wanted = c.anchor.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        const QPoint at = DesignFit::titleBarShown(c.anchor, outer, title, 8, area, wanted);
+        EXPECT_EQ(at, c.expected) << c.what;
+        const QRect window(at, outer);
+        EXPECT_TRUE(area.contains(window)) << c.what;
+        EXPECT_FALSE(QRect(at, QSize(outer.width(), c.titleShown)).intersects(c.anchor)) << c.what;
+        EXPECT_EQ(!window.intersects(c.anchor), c.clear) << c.what;
+    }
+    // The window above fills the area: it stays where it was wanted.
+    EXPECT_EQ(DesignFit::titleBarShown(area, outer, title, 8, area, QPoint(386, 264)), QPoint(386, 264));
+}

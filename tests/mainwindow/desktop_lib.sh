@@ -55,6 +55,8 @@ on_virtual_screen() {
   done
   work=$(mktemp -d)
   unset QT_QPA_PLATFORM
+  # The program's update checks reach no server but a test's own (a closed port answers them).
+  export DICT_UPDATE_HOST=127.0.0.1 DICT_UPDATE_PORT=9
   mkdir "$work/screen"
   # timeout ends the whole process group it makes: the run's shell and every command of it.
   run_on_virtual_screen "$work/screen" timeout --kill-after=5 "$limit" bash "$script" --inside "$@" "$work"
@@ -91,7 +93,16 @@ wait_for() {
   for _ in $(seq 1 300); do "$@" && return 0; sleep 0.1; done
   fail "$what"
 }
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+# The program's visible windows. xdotool ends with an X error when a window it looks at goes
+# meanwhile (another program's that just ended, say): then it is asked again.
+windows() {
+  local out
+  for _ in 1 2 3 4 5; do
+    out=$(xdotool search --onlyvisible --pid "$pid" 2>"$work/search.err")
+    grep -q 'X Error' "$work/search.err" || break
+  done
+  [ -n "$out" ] && printf '%s\n' "$out"
+}
 kind() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*_NET_WM_WINDOW_TYPE_\([A-Z]*\).*/\1/p'; }
 # A visible normal or dialog window (never the splash) other than the given one (the main
 # window, once known) into $found; message boxes without a parent are normal windows to X.

@@ -20,6 +20,12 @@
 #    letter reaches the field and the Return looks the word up; or while Preferences has the
 #    keyboard: the keys and the Return (Save) reach Preferences; either way the window shows
 #    beneath the window typed into;
+#  - the window shows with its title bar beside the main window, not under it; when the window
+#    above it closes (the other program ended by a Return, Preferences closed by its Save or by
+#    Escape), the keyboard is back in the main window and the next Return presses nothing in it,
+#    which still asks for attention;
+#  - the window minimised by the user (with the main window open, or closed before): it stays,
+#    minimised, the program running; a second start brings it back with the keyboard;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
 #    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
 # A local server offers the update; Download would hand its address to a stand-in browser.
@@ -27,7 +33,9 @@
 # of windows the user opens), "daily:MS" (the daily check's row with a click at MS
 # milliseconds), "daily:typing:WAY" (the daily check's window opening as the user types into the
 # other program, turned to by WAY: inside, titlebar, activate or again), "daily:search" or
-# "daily:preferences" (opening as the user types into the search field or into Preferences); the
+# "daily:preferences" (opening as the user types into the search field or into Preferences, closed
+# by Save; "daily:preferences:escape" closed by Escape), "daily:minimise" and
+# "daily:minimise:alone" (minimised, the main window open or closed before); the
 # daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
 # an X tool is missing.
 set -u
@@ -169,6 +177,11 @@ daily_row() {
   sleep_until "$opened" "$delay"
   click_other
   other_kept_the_keyboard "$row"
+  title_bar_shows_beside "$modal" "$main" ||
+    fail "$row: the window's title bar is hidden under the main window (frames: $(frames "$modal" "$main"))"
+  # The other program gone, the window manager may hand the keyboard on: it comes back to the
+  # main window, and the user's next Return presses nothing in the window, which still asks.
+  stray_return "$row"
   close_window "$modal"
   kill -TERM "$pid"
   ends_with_status_zero "$row"
@@ -183,6 +196,40 @@ urgent() {
 demands_attention() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
 
 not_urgent() { ! urgent "$modal"; }
+
+# The window's outer rectangle (with its frame) into FX, FY, FW, FH, and its inside's top into Y.
+frame_of() {
+  local X WIDTH HEIGHT left right top bottom
+  place "$1"
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+  FX=$((X - ${left:-0})); FY=$((Y - ${top:-0})); FW=$((WIDTH + ${left:-0} + ${right:-0})); FH=$((HEIGHT + ${top:-0} + ${bottom:-0}))
+}
+# The outer rectangles of the windows, as WIDTHxHEIGHT+X+Y.
+frames() {
+  local w FX FY FW FH Y
+  for w in "$@"; do frame_of "$w"; printf '%sx%s+%s+%s ' "$FW" "$FH" "$FX" "$FY"; done
+}
+# Whether the title bar of window $1 (its frame above its inside) lies on the screen, clear of
+# window $2.
+title_bar_shows_beside() {
+  local FX FY FW FH Y ax ay aw ah tx ty tw th
+  frame_of "$2"; ax=$FX ay=$FY aw=$FW ah=$FH
+  frame_of "$1"; tx=$FX ty=$FY tw=$FW th=$((Y - FY))
+  [ "$th" -gt 0 ] && [ "$tx" -ge 0 ] && [ "$ty" -ge 0 ] && [ $((tx + tw)) -le 1280 ] && [ $((ty + th)) -le 900 ] || return 1
+  [ $((tx + tw)) -le "$ax" ] || [ "$tx" -ge $((ax + aw)) ] || [ $((ty + th)) -le "$ay" ] || [ "$ty" -ge $((ay + ah)) ]
+}
+
+# The window above the update window ($modal, not turned to) has closed at the user's key: the
+# keyboard is back in the main window, where the user's next Return looks up the field's text;
+# the update window still shows and asks for attention, Download unpressed.
+stray_return() {
+  wait_for "$1: the keyboard back in the main window" focused "$main"
+  xdotool key Return
+  sleep 1
+  [ ! -e "$work/browser" ] || fail "$1: a Return meant for the main window pressed Download ($(cat "$work/browser"))"
+  shown "$modal" || fail "$1: the window closed"
+  urgent "$modal" || fail "$1: the window asks for attention no more, though the user never turned to it"
+}
 # The window manager's stacking of its clients, bottom first, one decimal id a line.
 stacking() {
   local w
@@ -285,9 +332,10 @@ search_row() {
   ends_with_status_zero "$row"
 }
 
-# The update window that the daily check opens while the user is in Preferences.
+# The update window that the daily check opens while the user is in Preferences, which then
+# closes by the key ($1: Return, its Save, or Escape).
 preferences_row() {
-  local row="the update window from the daily check, the user in Preferences" until prefs
+  local key=$1 row="the update window from the daily check, the user in Preferences, closed by $1" until prefs
   fresh
   start
   until=$(($(now_ms) + 150000))
@@ -306,12 +354,49 @@ preferences_row() {
   done
   wait_for "$row: the window asks for attention" urgent "$modal"
   above "$prefs" "$modal" || fail "$row: the window came up over Preferences ($(stacking | tr '\n' ' '))"
-  # Return is Preferences' Save.
-  xdotool key Return
-  wait_for "$row: the Return reached Preferences (Save closed it)" gone "$prefs"
+  # Return is its Save, Escape its Cancel.
+  xdotool key "$key"
+  wait_for "$row: the $key reached Preferences (it closed)" gone "$prefs"
   shown "$modal" || fail "$row: the window closed"
   [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  stray_return "$row"
   turn_to "$row" again
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The update window that the daily check opens, minimised by the user (with the main window
+# closed first, when $1 is "alone"): it stays, minimised, and the program runs on; a second
+# start brings it back with the keyboard.
+minimise_row() {
+  local row="the update window from the daily check, minimised" until
+  [ "$1" = alone ] && row="$row, the main window closed first"
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  shown_while_typing "$main" "$row" sleep 0.05
+  if [ "$1" = alone ]; then
+    close_window "$main"
+    ! ended || fail "$row: closing the main window ended the program while the window is open"
+  fi
+  xdotool windowminimize "$modal"
+  iconic_window() { [ "$(wm_state "$modal")" = Iconic ]; }
+  wait_for "$row: the window minimised" iconic_window
+  # Well past the moment the window would go.
+  sleep 2
+  ! ended || fail "$row: the program ended"
+  xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$modal")" || fail "$row: the window is gone"
+  iconic_window || fail "$row: the window is no longer minimised ($(wm_state "$modal"))"
+  "$exe" >"$work/second.log" 2>&1 || fail "$row: the second start ended with status $?"
+  normal_window() { [ "$(wm_state "$modal")" = Normal ]; }
+  wait_for "$row: the second start brought the window back" normal_window
+  wait_for "$row: the window has the keyboard" focused "$modal"
+  wait_for "$row: the window asks for attention no more" not_urgent
+  xdotool key Escape
+  wait_for "$row: Escape closed the window" gone "$modal"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
   kill -TERM "$pid"
   ends_with_status_zero "$row"
 }
@@ -360,7 +445,10 @@ case $rows in
     ;;
   daily:typing:*) typing_row "${rows#daily:typing:}"; passed=1 ;;
   daily:search) search_row; passed=1 ;;
-  daily:preferences) preferences_row; passed=1 ;;
+  daily:preferences) preferences_row Return; passed=1 ;;
+  daily:preferences:escape) preferences_row Escape; passed=1 ;;
+  daily:minimise) minimise_row beside; passed=1 ;;
+  daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
   *) fail "unknown rows: $rows" ;;
 esac

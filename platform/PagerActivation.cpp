@@ -83,6 +83,9 @@ void PagerActivation::read()
         }
         std::free(event);
     }
+    // The display gone: nothing more comes (and its socket would wake the loop for ever).
+    if (m_notifier && xcb_connection_has_error(m_watch->c))
+        m_notifier->setEnabled(false);
 }
 
 bool PagerActivation::take()

@@ -98,8 +98,8 @@ wait_for() {
 windows() {
   local out
   for _ in 1 2 3 4 5; do
-    out=$(xdotool search --onlyvisible --pid "$pid" 2>"$work/search.err")
-    grep -q 'X Error' "$work/search.err" || break
+    out=$(xdotool search --onlyvisible --pid "$pid" 2>"${work:-/tmp}/search.err")
+    grep -q "X Error" "${work:-/tmp}/search.err" || break
   done
   [ -n "$out" ] && printf '%s\n' "$out"
 }

@@ -331,9 +331,9 @@ namespace {
 constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
 } // namespace
 
-// The write then fails with its error. Restarted calls behave as under an ignored signal: the
-// signal comes with the write's failure, or (sent by another process) interrupts only calls
-// that an ignored one would not have, and those that restart do.
+// Nothing: the write that raised the signal fails with its error (EPIPE, EFBIG) as under an
+// ignored signal, the handler running only once the call has returned; one sent by another
+// process restarts the calls it interrupts (SA_RESTART), and the event loop's wait goes on.
 extern "C" void onWriteSignal(int)
 {
 }

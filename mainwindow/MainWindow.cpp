@@ -782,7 +782,7 @@ void MainWindow::writeStartup()
         page.items = shown->entries.values();
     }
     const StartupPageFile file = startupPageFile(m_services.supportFolder);
-    file.write(page);   // a failed write keeps the previous page; nothing to tell the user
+    file.write(page);   // a failed write keeps the previous page (at the end, said on the terminal)
 }
 
 void MainWindow::loadStartup()

@@ -1,5 +1,4 @@
 #include "platform/MailCommand.h"
-#include "platform/ProcessSignals.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -36,12 +35,8 @@ public:
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        // A group of its own, so that a kill reaches whatever mail has started; the signals as
-        // a command expects them, not as this program keeps them.
-        m_process.setChildProcessModifier([] {
-            ::setpgid(0, 0);
-            ProcessSignals::restoreWriteSignals();
-        });
+        // A group of its own, so that a kill reaches whatever mail has started.
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
         connect(&m_process, &QProcess::started, this, &MailRun::onStarted);
         connect(&m_process, &QProcess::bytesWritten, this, [this](qint64 n) { m_written += n; });
         connect(&m_process, &QProcess::readyReadStandardError, this, &MailRun::readErrorOutput);

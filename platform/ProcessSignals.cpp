@@ -23,11 +23,15 @@
 
 namespace {
 
-// The pipe's ends; the writing end is used by the handler, so it is a plain global.
+// The requests' pipe and the time-limit thread's wake-up pipe, made with the first instance and
+// never closed: the handler, which may load a descriptor just before an instance goes, never
+// writes into a file that has taken its number. -1 until made.
 int g_readEnd = -1;
 volatile sig_atomic_t g_writeEnd = -1;
-// The time-limit thread's wake-up (the writing end; -1 without that thread).
+int g_wakeRead = -1;
 volatile sig_atomic_t g_wakeEnd = -1;
+// An instance holds the signals (on its thread).
+bool g_instance = false;
 // Shared with the handler, which may run on any thread: lock-free atomics.
 std::atomic<bool> g_endAtNext{false};
 std::atomic<long long> g_letPassUntilNs{0};   // CLOCK_MONOTONIC
@@ -90,14 +94,42 @@ void endWith(int number)
     ::raise(number);
 }
 
+// Both pipes, once for the process. False when they cannot be made.
+bool makePipes()
+{
+    if (g_readEnd >= 0)
+        return true;
+    int requests[2], wake[2];
+    if (::pipe2(requests, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(requests[0]);
+        ::close(requests[1]);
+        return false;
+    }
+    g_readEnd = requests[0];
+    g_writeEnd = requests[1];
+    g_wakeRead = wake[0];
+    g_wakeEnd = wake[1];
+    return true;
+}
+
+// What a pipe holds (a request or a wake-up written while no one read it).
+void drain(int fd)
+{
+    char bytes[64];
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n <= 0 && !(n < 0 && errno == EINTR))
+            return;
+    }
+}
+
 void wakeKeeper()
 {
-    const int fd = g_wakeEnd;
-    if (fd >= 0) {
-        const char byte = 0;
-        // A full pipe already holds a wake-up.
-        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
-    }
+    const char byte = 0;
+    // A full pipe already holds a wake-up; without the time-limit thread the next one drains it.
+    [[maybe_unused]] const ssize_t n = ::write(g_wakeEnd, &byte, 1);
 }
 
 // A signal taken, by the handler on whichever thread the system chose or by the time-limit
@@ -148,29 +180,22 @@ public:
     explicit LimitKeeper(int actLimitMs)
         : m_actLimitNs(static_cast<long long>(actLimitMs) * 1000000LL)
     {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-            throw std::system_error(errno, std::generic_category());
-        m_wakeRead = fds[0];
-        m_wakeWrite = fds[1];
         const sigset_t held = heldSet();
         m_waiting = ::signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);   // none: the handler alone
         try {
             m_thread = std::thread([this] { run(); });
         } catch (...) {
-            closeAll();
+            closeWaiting();
             throw;
         }
-        g_wakeEnd = m_wakeWrite;
     }
+    // Once the end has come, never: the thread keeps the limits until the process has ended.
     ~LimitKeeper()
     {
-        g_wakeEnd = -1;
         m_stop = true;
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(m_wakeWrite, &byte, 1);
+        wakeKeeper();
         m_thread.join();
-        closeAll();
+        closeWaiting();
     }
     LimitKeeper(const LimitKeeper&) = delete;
     LimitKeeper& operator=(const LimitKeeper&) = delete;
@@ -192,10 +217,8 @@ public:
     void wake() { wakeKeeper(); }
 
 private:
-    void closeAll()
+    void closeWaiting()
     {
-        ::close(m_wakeRead);
-        ::close(m_wakeWrite);
         if (m_waiting >= 0)
             ::close(m_waiting);
     }
@@ -247,7 +270,7 @@ private:
                 if (now >= deadline)
                     endWith(g_lastSignal);
             }
-            pollfd fds[] = {{m_wakeRead, POLLIN, 0}, {m_waiting, POLLIN, 0}};   // -1: not watched
+            pollfd fds[] = {{g_wakeRead, POLLIN, 0}, {m_waiting, POLLIN, 0}};   // -1: not watched
             const long long leftMs = deadline == LLONG_MAX ? -1 : (deadline - now) / 1000000 + 1;
             ::poll(fds, 2, static_cast<int>(std::min(leftMs, 3600000LL)));
         }
@@ -262,12 +285,7 @@ private:
             take(static_cast<int>(info.ssi_signo));
     }
 
-    void drainWakeUps()
-    {
-        char bytes[64];
-        while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {
-        }
-    }
+    void drainWakeUps() { drain(g_wakeRead); }
 
     void takeDefaultActions()
     {
@@ -287,8 +305,6 @@ private:
     }
 
     const long long m_actLimitNs;
-    int m_wakeRead = -1;
-    int m_wakeWrite = -1;
     int m_waiting = -1;   // the signalfd
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
@@ -296,9 +312,9 @@ private:
     std::thread m_thread;
 };
 
-// While an instance holds the signals; never destroyed by the process's exit (an end through
-// exit() may still be writing). Without it (no thread could be made) the handler alone keeps
-// the end's limit.
+// While an instance holds the signals, and from the end on until the process has ended; never
+// destroyed by the process's exit (an end through exit() may still be writing, and its last
+// steps may hang). Without it (no thread could be made) the handler alone keeps the end's limit.
 LimitKeeper* g_keeper = nullptr;
 
 void letPassUntil(long long untilNs)
@@ -315,16 +331,17 @@ namespace {
 constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
 } // namespace
 
-void ProcessSignals::ignoreWriteSignals()
+// Nothing: the write that raised the signal fails with its error (EPIPE, EFBIG) as under an
+// ignored signal, the handler running only once the call has returned; one sent by another
+// process restarts the calls it interrupts (SA_RESTART), and the event loop's wait goes on.
+extern "C" void onWriteSignal(int)
 {
-    for (int number : kWriteSignals)
-        handleWith(number, SIG_IGN);
 }
 
-void ProcessSignals::restoreWriteSignals()
+void ProcessSignals::catchWriteSignals()
 {
     for (int number : kWriteSignals)
-        handleWith(number, SIG_DFL);
+        handleWith(number, onWriteSignal);
 }
 
 QList<int> QuitSignals::defaultSignals()
@@ -335,13 +352,14 @@ QList<int> QuitSignals::defaultSignals()
 QuitSignals::QuitSignals(const QList<int>& signalNumbers, int actLimitMs, QObject* parent)
     : QObject(parent)
 {
-    if (g_readEnd >= 0)
+    if (g_instance)
         return;   // another instance holds the signals
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!makePipes())
         return;
-    g_readEnd = fds[0];
-    g_writeEnd = fds[1];
+    // The time limits of an earlier instance whose end came are over.
+    delete std::exchange(g_keeper, nullptr);
+    drain(g_readEnd);
+    g_instance = true;
     g_endAtNext = false;
     g_writesBegun = false;
     g_requested = 0;
@@ -381,7 +399,7 @@ QuitSignals::QuitSignals(const QList<int>& signalNumbers, int actLimitMs, QObjec
 
 void QuitSignals::endAtNext(int limitMs)
 {
-    if (g_readEnd < 0 || g_endAtNext)
+    if (!g_instance || g_endAtNext)
         return;
     g_limitNs = static_cast<long long>(limitMs) * 1000000LL;
     g_letPassUntilNs = monotonicNs() + g_limitNs;
@@ -392,7 +410,7 @@ void QuitSignals::endAtNext(int limitMs)
 
 void QuitSignals::endWritesBegin()
 {
-    if (g_readEnd < 0 || g_writesBegun)
+    if (!g_instance || g_writesBegun)
         return;
     endAtNext();
     g_writesBegun = true;
@@ -403,21 +421,17 @@ QuitSignals::~QuitSignals()
 {
     if (!m_notifier)
         return;   // another instance held the signals
-    delete g_keeper;
-    g_keeper = nullptr;
-    if (!g_endAtNext) {
-        for (int i = 0; i < g_heldCount; ++i)
-            ::sigaction(g_held[i].number, &g_held[i].previous, nullptr);
-        g_heldCount = 0;
-    }
-    // Once the end has come the handler stays until the process has ended: a signal is still
-    // let pass within the limit, and ends the process after it.
     delete m_notifier;
-    const int writeEnd = g_writeEnd;
-    g_writeEnd = -1;
-    ::close(writeEnd);
-    ::close(g_readEnd);
-    g_readEnd = -1;
+    g_instance = false;
+    // Once the end has come the handler and the time-limit thread stay until the process has
+    // ended: a signal is still let pass within the limit, and ends the process after it, however
+    // long the process's last steps take.
+    if (g_endAtNext)
+        return;
+    delete std::exchange(g_keeper, nullptr);
+    for (int i = 0; i < g_heldCount; ++i)
+        ::sigaction(g_held[i].number, &g_held[i].previous, nullptr);
+    g_heldCount = 0;
 }
 
 void QuitSignals::readPending()

@@ -12,11 +12,10 @@ namespace ProcessSignals {
 // signal ending the process: one beyond the per-process file-size limit (EFBIG) as on a full
 // disk, so that the writer keeps the old file; one to a pipe or socket whose reader has gone
 // (EPIPE), such as the terminal's standard error once a `| tee` or a launcher's log has ended.
-// The first step of main.
-void ignoreWriteSignals();
-// In a child process between fork and exec: the default action of the signals ignored above.
-// Async-signal-safe.
-void restoreWriteSignals();
+// The signals are caught by a handler that does nothing rather than ignored: a program this one
+// starts (the browser, `mail`) gets their default action back when it is executed, as it gets
+// every handled signal's. The first step of main.
+void catchWriteSignals();
 
 } // namespace ProcessSignals
 
@@ -44,8 +43,9 @@ public:
     explicit QuitSignals(const QList<int>& signalNumbers = defaultSignals(), int actLimitMs = kActLimitMs,
                          QObject* parent = nullptr);
     // Gives the signals back their earlier handling. Once the end has come (endAtNext) they
-    // keep the end's handling until the process has ended: let pass within the limit, the end
-    // of the process after it.
+    // keep the end's handling, and its time limits are kept, until the process has ended: let
+    // pass within the limit, the end of the process after it, whatever the process's last steps
+    // wait for.
     ~QuitSignals() override;
 
     // How long the end's writes (the start-up page, the window's place, the preferences: a

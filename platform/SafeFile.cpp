@@ -1,4 +1,5 @@
 #include "platform/SafeFile.h"
+#include "platform/EndWrites.h"
 
 #include <QFile>
 #include <QList>
@@ -228,7 +229,13 @@ void setFileCallsForTests(FileCalls calls)
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own,
                const QString& permissionsFrom)
 {
-    return writeBeside(targetOf(path, own, permissionsFrom), bytes, true, error);
+    QString reason;
+    if (writeBeside(targetOf(path, own, permissionsFrom), bytes, true, &reason))
+        return true;
+    EndWrites::failed(path, reason);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 bool canWrite(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)

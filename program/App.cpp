@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/QuitControl.h"
 #include "platform/Alerts.h"
+#include "platform/EndWrites.h"
 #include "platform/ProcessSignals.h"
 #include "platform/widgets/WidgetAlertSink.h"
 #include "program/SingleInstance.h"
@@ -37,9 +38,10 @@ App::App(int& argc, char** argv)
 App::~App()
 {
     Alerts::setDefaultSink(nullptr);
-    // The store writes its unsaved changes when it is destroyed.
+    // The store writes its unsaved changes when it is destroyed: the end's last write.
     delete prefs;
     prefs = nullptr;
+    EndWrites::end();
     delete AppType;
     AppType = nullptr;
     FileTypes::release();

@@ -54,12 +54,13 @@ public:
     void Event_Close();
     // Closes the windows as at quit, each storing what it keeps (its place, the start-up page);
     // the first step of Event_Close, and the quit's last step in the event loop. The end's
-    // writes begin here (QuitSignals::endWritesBegin).
+    // writes begin here (QuitSignals::endWritesBegin); each that fails, up to the App's end, is
+    // said on the terminal (EndWrites).
     void closeWindowsForQuit();
     // Saves what Event_Close saves (the main window's place and page, the kind of match, the
     // chosen dictionaries, the preferences) from what the program already holds, without
     // touching the display: for an end that is not the program's own (the display connection
-    // broken). Nothing before start-up is over.
+    // broken). Nothing before start-up is over. Each write that fails is said on the terminal.
     void saveRunWithoutDisplay();
     // The event loop, from the end of start-up to the quit; 0 at once when a quit was asked
     // for after start-up, before the loop.

@@ -17,6 +17,7 @@
 #include "mainwindow/core/StartupPageFile.h"
 #include "platform/Speech.h"
 #include "platform/Clock.h"
+#include "platform/EndWrites.h"
 #include "platform/HttpClient.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/Alerts.h"
@@ -48,7 +49,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
 #include <functional>
 #include <QLocale>
 #include <QTimer>
@@ -221,6 +221,8 @@ bool App::Event_Open()
     QString makerPrefs, makerSupport, prefsFile;
     MainWindow* w = nullptr;
     bool firstRun = false;
+    // The main window's speech channel, made with the first run's settings.
+    std::unique_ptr<SpeechChannel> firstRunChannel;
 
     // The steps run in order; one that returns false ends the run. A quit under way (taken up
     // in a step's message box or in the splash's loop) ends start-up before the next step: the
@@ -370,9 +372,25 @@ bool App::Event_Open()
             }
             dropUnreadableValues(prefs);
             bindSecondaryWindows(this);
-            // A first run writes its file once its defaults are in (step 14).
-            if (!prefs->isEmpty())
-                prefs->writeToFile();
+            // A first run puts its initial settings in before anything is written, so that its
+            // file is whole from its first write on: a run cut before that write is a first run
+            // again, one cut after it is none.
+            firstRun = prefs->isEmpty();
+            if (firstRun) {
+                prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
+                prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
+                prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
+                prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
+                // The default voice, its voice and rate stored.
+                if (theSpeech)
+                    firstRunChannel = SpeechOutput::makeChannel(theSpeech, std::nullopt);
+                if (firstRunChannel) {
+                    const SpeechOutput::Setting setting = SpeechOutput::settingOf(*theSpeech, *firstRunChannel);
+                    prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
+                    prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
+                }
+            }
+            prefs->writeToFile();
             // From here on the end stores the run's settings and writes them.
             setProperty(kStartedProperty, true);
             return true;
@@ -392,7 +410,6 @@ bool App::Event_Open()
         },
         // 13. First run: a word to start with.
         [&] {
-            firstRun = prefs->isEmpty();
             if (firstRun) {
                 w->setSearchFieldText(QStringLiteral("apple"));
                 w->setKindOfSearch(0);
@@ -407,28 +424,18 @@ bool App::Event_Open()
                 Globals::unfoundWord = prefs->getStringArrValue(key(PrefKeys::UnfoundedWords));
             } else {
                 AppearanceModule::SetThemeProperties(QString());
-                prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
-                prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
-                prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
-                prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
-                prefs->writeToFile();
             }
 
-            // The main window's speech channel: the default voice on the first run (its voice and rate
-            // stored), else the stored voice at the stored rate.
+            // The main window's speech channel: the default voice on the first run (made with its
+            // settings), else the stored voice at the stored rate.
             if (theSpeech) {
-                std::optional<SpeechOutput::Setting> stored;
+                std::unique_ptr<SpeechChannel> channel = std::move(firstRunChannel);
                 if (!firstRun) {
                     const double rate = prefs->getDblValue(key(PrefKeys::VOICErate));
                     const bool rateUsable = std::isfinite(rate) && rate >= 1 && rate <= 1000;
-                    stored = SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0};
-                }
-                std::unique_ptr<SpeechChannel> channel = SpeechOutput::makeChannel(theSpeech, stored);
-                if (channel && firstRun) {
-                    const SpeechOutput::Setting setting = SpeechOutput::settingOf(*theSpeech, *channel);
-                    prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
-                    prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
-                    prefs->writeToFile();
+                    channel = SpeechOutput::makeChannel(
+                        theSpeech,
+                        SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0});
                 }
                 w->setSpeechVoice(std::move(channel));
             }
@@ -476,8 +483,10 @@ bool App::Event_Open()
 void App::closeWindowsForQuit()
 {
     // The end's writes begin: the mini window keeps its place, the main window its place and
-    // its page, then Event_Close the preferences. Signals let them finish for a while.
+    // its page, then Event_Close the preferences. Signals let them finish for a while; each
+    // that fails is said on the terminal.
     QuitSignals::endWritesBegin();
+    EndWrites::begin();
     PreferencesWD::destroyInstance();
     if (IconizeWindow* mini = IconizeWindow::existing())
         mini->close();
@@ -518,12 +527,12 @@ void App::writeRunSettings()
     if (Globals::unfoundWord)
         prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
     if (!prefs->writeToFile())
-        std::fprintf(stderr, "The settings could not be saved to \"%s\": %s\n",
-                     qPrintable(QDir::toNativeSeparators(prefs->getFolderItem())), qPrintable(prefs->lastError()));
+        EndWrites::failed(prefs->getFolderItem(), prefs->lastError());   // also before the file is written
 }
 
 void App::saveRunWithoutDisplay()
 {
+    EndWrites::begin();
     if (!property(kStartedProperty).toBool() || !prefs)
         return;
     if (MainWindow* w = MainWindow::existing())

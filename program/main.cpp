@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    ProcessSignals::ignoreWriteSignals();
+    ProcessSignals::catchWriteSignals();
     auto app = std::make_unique<App>(argc, argv);
 
     // A second start brings the running program's window back and ends; a start that cannot be

@@ -899,7 +899,7 @@ TEST_F(OneProgram, AQuitOnAFullDiskEndsInOrderWithTheOldFilesKept)
         }
         EXPECT_TRUE(endsWithStatusZero(program, SIGTERM));
         const QByteArray said = program.output();
-        EXPECT_TRUE(said.contains("The settings could not be saved") && said.contains("No space left on device"))
+        EXPECT_TRUE(said.contains("could not be saved") && said.contains("Preferences_02") && said.contains("No space left on device"))
             << said.toStdString();
         const std::map<QString, QByteArray> after = prefsFiles();
         EXPECT_TRUE(after == before) << "before: " << listed(before) << "after: " << listed(after);

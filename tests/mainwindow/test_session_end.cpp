@@ -167,7 +167,7 @@ TEST_F(SessionEnd, FileSizeLimitKeepsTheOldFiles)
     EXPECT_EQ(QDir(editionPrefsDir()).entryList(QDir::Files),
               (QStringList{QStringLiteral("Preferences_02"), QStringLiteral("Preferences_02 2")}));
     const QString terminal = QString::fromLocal8Bit(program->readAllStandardError());
-    EXPECT_TRUE(terminal.contains(QStringLiteral("The settings could not be saved"))) << terminal.toStdString();
+    EXPECT_TRUE(terminal.contains(QStringLiteral("\"%1\" could not be saved").arg(prefsFile()))) << terminal.toStdString();
 }
 
 // A quit asked for while start-up runs (a signal during the splash or a start-up message, whose

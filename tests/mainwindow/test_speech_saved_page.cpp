@@ -6,9 +6,12 @@
 #include "mainwindow/core/StartupPageFile.h"
 #include "platform/RecordingAlertSink.h"
 #include "platform/RecordingSpeech.h"
+#include "platform/SafeFile.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QTextCursor>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,41 @@ protected:
 };
 
 } // namespace
+
+// A first run's preference file holds all of the first run's settings, the voice and its rate
+// among them, from its first write on: a run cut after any of start-up's writes leaves no file
+// that the next start takes for a later run with those settings missing.
+TEST_F(SpeechAndSavedPage, TheFirstRunsFileIsWholeFromItsFirstWrite)
+{
+    buildDatabase();
+    useFakeSpeech();
+    // What each replacement of the preference file lacks, as it stands once renamed into place.
+    QStringList lacking;
+    struct Restore
+    {
+        ~Restore() { SafeFile::setFileCallsForTests({}); }
+    } restore;
+    bool reading = false;   // the reading store writes its backup
+    SafeFile::setFileCallsForTests({{}, [&](int folderFd) {
+        const int rc = ::fsync(folderFd);
+        if (!reading && QFileInfo::exists(prefsFile())) {
+            reading = true;
+            const std::unique_ptr<NuvrikPrefs> p = readPrefs();
+            QStringList missing;
+            for (const char* k : {PrefKeys::MainWDTextFont, PrefKeys::MainWDTextSize, PrefKeys::LastUpdateCheck,
+                                  PrefKeys::AutoCheckForUpdates, PrefKeys::VOICEindex, PrefKeys::VOICErate})
+                if (!p->hasKey(QString::fromLatin1(k)))
+                    missing << QString::fromLatin1(k);
+            lacking << missing.join(u' ');
+            reading = false;
+        }
+        return rc;
+    }});
+    ASSERT_TRUE(open());
+    ASSERT_FALSE(lacking.isEmpty()) << "start-up wrote no preference file";
+    for (qsizetype i = 0; i < lacking.size(); ++i)
+        EXPECT_TRUE(lacking[i].isEmpty()) << "write " << i + 1 << " lacks " << lacking[i].toStdString();
+}
 
 // The first run makes a channel of the default voice and stores it; Speak speaks the
 // selection, else the query, through the toolbar item and Edit > Speak alike.

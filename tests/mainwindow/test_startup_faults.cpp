@@ -24,8 +24,10 @@
 #include <limits>
 #include <optional>
 #include <QTimer>
-#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,23 +254,35 @@ TEST_F(StartupFaults, LeftoversBesideLinkedFilesAreRemovedAtStart)
 }
 
 namespace {
-// While alive, what the process writes to stderr goes to a file.
+// While alive, what the process writes to stderr is kept: through a pipe, which no file-size
+// limit cuts short.
 class StderrCapture
 {
 public:
     StderrCapture()
     {
         std::fflush(stderr);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
         m_saved = ::dup(2);
-        if (m_file.open())
-            ::dup2(m_file.handle(), 2);
+        ::dup2(ends[1], 2);
+        ::close(ends[1]);
+        m_reader = std::thread([this, fd = ends[0]] {
+            char bytes[4096];
+            for (ssize_t n; (n = ::read(fd, bytes, sizeof bytes)) != 0;)
+                if (n > 0)
+                    m_bytes.append(bytes, n);
+                else if (errno != EINTR)
+                    break;
+            ::close(fd);
+        });
     }
     ~StderrCapture() { restore(); }
     QString text()
     {
         restore();
-        m_file.seek(0);
-        return QString::fromLocal8Bit(m_file.readAll());
+        return QString::fromLocal8Bit(m_bytes);
     }
 
 private:
@@ -277,12 +291,14 @@ private:
         if (m_saved < 0)
             return;
         std::fflush(stderr);
-        ::dup2(m_saved, 2);
+        ::dup2(m_saved, 2);   // the pipe's last writing end: its reader ends
         ::close(m_saved);
         m_saved = -1;
+        m_reader.join();
     }
-    QTemporaryFile m_file;
     int m_saved = -1;
+    QByteArray m_bytes;
+    std::thread m_reader;
 };
 } // namespace
 
@@ -447,6 +463,54 @@ TEST_F(StartupFaults, PicturesAreReleasedWhenTheApplicationEnds)
 // no main window opens and no lookup thread starts; the end saves what the steps done so far
 // hold (a store that was read is written, and a write that fails is said on the terminal) and
 // the files on disk stay as they were.
+// Every write of the end that fails is said on the terminal, once, naming its file and the
+// reason, and its old file is kept: the start-up page as the preferences, at a quit as when the
+// display goes (the save without the display).
+TEST_F(StartupFaults, EveryWriteThatFailsAtTheEndIsSaid)
+{
+    buildDatabase();
+    const QString page = supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Application Startup Settings Intel");
+    enum class End { Quit, DisplayGone };
+    for (const End end : {End::Quit, End::DisplayGone}) {
+        SCOPED_TRACE(end == End::Quit ? "a quit" : "the display gone");
+        QDir(prefsDir()).removeRecursively();
+        QDir(supportDir()).removeRecursively();
+        writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("Padding"), QString(300, QLatin1Char('p'))); });
+        // A run that saves its page.
+        quitApp();
+        makeApp();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+        quitApp();
+        const QByteArray pageBefore = fileBytes(page);
+        ASSERT_TRUE(pageBefore.contains("fruit"));
+
+        makeApp();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(lookUp(QStringLiteral("red")));
+        const QByteArray prefsBefore = fileBytes(prefsFile());
+        QString terminal;
+        {
+            FileSizeLimit limit(256);
+            ASSERT_TRUE(limit.active());
+            StderrCapture capture;
+            if (end == End::Quit)
+                quitApp();
+            else
+                app->saveRunWithoutDisplay();
+            terminal = capture.text();
+        }
+        EXPECT_EQ(fileBytes(page), pageBefore);
+        EXPECT_EQ(fileBytes(prefsFile()), prefsBefore);
+        quitApp();
+        for (const QString& file : {page, prefsFile()}) {
+            const QString said = QStringLiteral("\"%1\" could not be saved: ").arg(file);
+            EXPECT_EQ(terminal.count(said), 1) << file.toStdString() << " in:\n" << terminal.toStdString();
+        }
+        EXPECT_EQ(terminal.count(QStringLiteral("File too large")), 2) << terminal.toStdString();
+    }
+}
+
 TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
 {
     buildDatabase();
@@ -507,7 +571,8 @@ TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
         EXPECT_EQ(QDir(editionPrefsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u',').toStdString(),
                   "Preferences_02");
         // The store was read before the box: the end writes it, and says that it could not.
-        EXPECT_EQ(terminal.contains(QStringLiteral("The settings could not be saved")), box) << terminal.toStdString();
+        EXPECT_EQ(terminal.contains(QStringLiteral("\"%1\" could not be saved").arg(prefsFile())), box)
+            << terminal.toStdString();
     }
 }
 

@@ -1,11 +1,15 @@
 #include "platform/ProcessSignals.h"
 
+#include "platform/MailCommand.h"
 #include "platform/SafeFile.h"
 #include "tests/EndsWithTheTest.h"
 #include "tests/KernelWait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -14,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -78,7 +83,7 @@ TEST(QuitSignals, ASignalIgnoredAtStartStaysIgnored)
     ::sigaction(SIGHUP, &before, nullptr);
 }
 
-// In a process that ignores the file-size signal as the program does at start, a write beyond
+// In a process that catches the file-size signal as the program does at start, a write beyond
 // its file-size limit fails as on a full disk: the writer reports it and keeps the old file,
 // and the process is not killed.
 TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
@@ -90,7 +95,7 @@ TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_DFL);
-        ProcessSignals::ignoreWriteSignals();
+        ProcessSignals::catchWriteSignals();
         rlimit limit {};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 100;
@@ -109,7 +114,7 @@ TEST(ProcessSignalsFileSize, OverLimitWriteFailsAndKeepsTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);   // 11 written, 12 no reason, 13 old file lost
 }
 
-// In a process that ignores the write signals as the program does at start, a write to a pipe
+// In a process that catches the write signals as the program does at start, a write to a pipe
 // or a socket whose reader has gone fails with EPIPE, and the process is not killed: standard
 // error a pipe whose reader has ended (the toolkit's warning as the display goes) included.
 TEST(ProcessSignalsBrokenPipe, AWriteWithoutReaderFailsWithEpipe)
@@ -118,7 +123,7 @@ TEST(ProcessSignalsBrokenPipe, AWriteWithoutReaderFailsWithEpipe)
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGPIPE, SIG_DFL);
-        ProcessSignals::ignoreWriteSignals();
+        ProcessSignals::catchWriteSignals();
         int pipeEnds[2];
         int sockets[2];
         if (::pipe(pipeEnds) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
@@ -549,4 +554,196 @@ TEST(QuitSignals, ItsEndNeverWaitsForEverForItsThread)
     const int status = child.end();
     EXPECT_EQ(child.reported(), std::string(kEnds / kEndsAMark, 'p') + "e");
     EXPECT_TRUE(endedOfItself(status)) << (status == -1 ? "still waiting after 30 s" : "ended otherwise");
+}
+
+namespace {
+
+// The signal's bit in a mask line of /proc/<pid>/status ("SigIgn:", "SigBlk:").
+bool maskHas(const QByteArray& status, const char* field, int number)
+{
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(field))
+            return (line.mid(qsizetype(std::strlen(field))).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    return true;   // no such line: taken as set
+}
+
+// The pipes among the process's open descriptors, by number, with what each is.
+QMap<int, QString> openPipes()
+{
+    QMap<int, QString> pipes;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFileInfo(fds.filePath(name)).symLinkTarget();
+        if (target.contains(QStringLiteral("pipe:")))
+            pipes.insert(name.toInt(), target);
+    }
+    return pipes;
+}
+
+} // namespace
+
+// Every program this one starts, the browser as `mail`, starts with the signals' default
+// actions and none of them blocked: a command killed by a broken pipe or a file-size limit, or
+// by a termination signal, ends as it would anywhere else. Each is started in a child set up as
+// the program is (write signals caught, termination signals held): the browser as the desktop's
+// services start it under X11 (xdg-open, detached: the offscreen platform opens no URL), `mail`
+// by the program's own mail command; a stand-in first on PATH reports its own signal masks.
+TEST(ProcessSignalsChildren, EveryProgramStartedGetsTheDefaultSignalActions)
+{
+    enum class How { Browser, Mail };
+    const struct
+    {
+        const char* name;
+        How how;
+    } cases[] = {{"the browser", How::Browser}, {"mail", How::Mail}};
+    const int signalsChecked[] = {SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGINT};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString report = bin.filePath(QStringLiteral("report"));
+        for (const char* command : {"xdg-open", "mail"}) {
+            QFile script(bin.filePath(QLatin1String(command)));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ncat \"/proc/$$/status\" > \"$0.part\" && mv \"$0.part\" \"" + report.toLocal8Bit()
+                         + "\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        Child child([&](const std::function<void(char)>& mark) {
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const int number : signalsChecked)
+                std::signal(number, SIG_DFL);
+            ProcessSignals::catchWriteSignals();
+            QuitSignals watcher;
+            if (!watcher.isActive())
+                ::_exit(10);
+            ::setenv("PATH", (bin.path().toLocal8Bit() + ':' + qgetenv("PATH")).constData(), 1);
+            QObject context;
+            if (c.how == How::Browser) {
+                if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QStringLiteral("http://example.invalid/download/")})) {
+                    mark('x');
+                    return;
+                }
+                mark('s');
+            } else {
+                MailCommand::instance().send(QStringLiteral("subject"), QStringLiteral("someone@example.invalid"),
+                                             "body", &context, [](const MailCommand::Result&) {});
+            }
+            // The event loop runs until the stand-in has reported (mail starts from it).
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (QFileInfo::exists(report))
+                    loop.quit();
+            });
+            poll.start(10);
+            QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            mark(QFileInfo::exists(report) ? 'r' : 'n');
+        });
+        ASSERT_GT(child.pid(), 0);
+        const int status = child.end();
+        EXPECT_TRUE(endedOfItself(status)) << status;
+        EXPECT_EQ(child.reported(), c.how == How::Browser ? "sr" : "r");
+        QFile reported(report);
+        ASSERT_TRUE(reported.open(QIODevice::ReadOnly)) << "the stand-in did not report";
+        const QByteArray masks = reported.readAll();
+        for (const int number : signalsChecked) {
+            EXPECT_FALSE(maskHas(masks, "SigIgn:", number)) << "signal " << number << " ignored:\n" << masks.toStdString();
+            EXPECT_FALSE(maskHas(masks, "SigBlk:", number)) << "signal " << number << " blocked:\n" << masks.toStdString();
+        }
+    }
+}
+
+// From the end on, the time limits hold up to the process's very end, the instance gone: the
+// process's last steps may wait in the kernel for ever (a lock released on a hung network
+// disk). A signal within the limit (before or after the instance went) ends the process once
+// the limit is over; an end no signal asked for leaves the signals their default action after
+// it, and the next one ends the process.
+TEST(QuitSignals, AfterTheInstanceWentTheLimitsHoldUntilTheProcessEnds)
+{
+    enum class When { WithinTheLimitBeforeItWent, WithinTheLimitAfterItWent, AfterTheLimit };
+    const struct
+    {
+        const char* name;
+        int number;
+        When when;
+    } cases[] = {
+        {"SIGTERM within the limit, before the instance went", SIGTERM, When::WithinTheLimitBeforeItWent},
+        {"SIGHUP within the limit, after the instance went", SIGHUP, When::WithinTheLimitAfterItWent},
+        {"SIGINT after the limit, the end asked for by no signal", SIGINT, When::AfterTheLimit},
+    };
+    constexpr int kShortLimitMs = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Child child([&](const std::function<void(char)>& mark) {
+            std::signal(c.number, SIG_DFL);
+            std::optional<QuitSignals> watcher;
+            watcher.emplace();
+            if (!watcher->isActive())
+                ::_exit(10);
+            QuitSignals::endAtNext(kShortLimitMs);
+            QuitSignals::endWritesBegin();
+            if (c.when == When::WithinTheLimitBeforeItWent)
+                ::raise(c.number);
+            watcher.reset();
+            mark('a');
+            KernelWait::untilTheProcessEnds();
+        });
+        ASSERT_GT(child.pid(), 0);
+        ASSERT_EQ(child.nextMark(), 'a');
+        ASSERT_TRUE(waitUntil([&] { return stateOf(child.pid()) == 'D'; })) << stateOf(child.pid());
+        if (c.when == When::WithinTheLimitAfterItWent)
+            ::kill(child.pid(), c.number);   // on a loaded machine perhaps after the limit: it ends the process too
+        if (c.when == When::AfterTheLimit) {
+            EXPECT_TRUE(waitUntil([&] { return !catches(child.pid(), c.number); }))
+                << "still handled after 30 s:\n" << signalStatesOf(child.pid());
+            ::kill(child.pid(), c.number);
+        }
+        const int status = child.end();
+        EXPECT_TRUE(endedBy(status, c.number))
+            << (status == -1 ? "still running after 30 s:\n" + signalStatesOf(child.pid()) : "ended otherwise");
+    }
+}
+
+// The pipes a signal's handler writes to stay open while the process lives, once an instance has
+// made them: a handler that took a descriptor's number just as an instance went never writes
+// into a file that has taken that number since. Whether the end came or not, every pipe open
+// while an instance held the signals is still open, the same pipe, once it has gone; a file
+// opened then takes none of their numbers; a later instance opens no other pipe.
+TEST(QuitSignals, ThePipesItWritesToStayOpenOnceItWent)
+{
+    Child child([](const std::function<void(char)>& mark) {
+        std::signal(SIGTERM, SIG_DFL);
+        QMap<int, QString> earlier;
+        for (const bool endCame : {false, true, false}) {
+            QMap<int, QString> during;
+            {
+                QuitSignals watcher;
+                if (!watcher.isActive())
+                    ::_exit(10);
+                during = openPipes();
+                if (endCame)
+                    QuitSignals::endAtNext(600000);
+            }
+            const QMap<int, QString> after = openPipes();
+            for (auto it = during.cbegin(); it != during.cend(); ++it)
+                if (after.value(it.key()) != it.value())
+                    mark('c');   // closed, or another pipe at its number
+            const int file = ::open("/dev/null", O_RDONLY);
+            if (during.contains(file))
+                mark('t');   // the new file took a pipe's number
+            ::close(file);
+            if (!earlier.isEmpty() && during != earlier)
+                mark('n');   // another pipe
+            earlier = during;
+        }
+        mark('e');
+    });
+    const int status = child.end();
+    EXPECT_EQ(child.reported(), "e") << "c: a pipe closed; t: a new file took its number; n: a later instance made another";
+    EXPECT_TRUE(endedOfItself(status)) << status;
 }

@@ -1,6 +1,7 @@
 #include "controls/Select_Clicked_Word.h"
 
 #include "dictionary/style/CStyleData.h"
+#include "controls/FocusFrame.h"
 #include "controls/SelectAllEditField.h"
 #include "platform/Alerts.h"
 #include "platform/Browser.h"
@@ -43,6 +44,8 @@ Select_Clicked_Word::Select_Clicked_Word(QWidget* parent, Menu* menu)
     m_page.clear();
 
     m_menu = std::make_unique<EditMenuBinding>(menu, this, [this] { return selectAllMenuAction(); }, [this] { Event_EnableMenuItems(); });
+    // The view's own stop shows more than a caret.
+    FocusFrame::show(this);
 }
 
 Select_Clicked_Word::~Select_Clicked_Word() = default;
@@ -382,6 +385,16 @@ void Select_Clicked_Word::focusInEvent(QFocusEvent* e)
         selectKeyboardLink(-1);
     else if (e->reason() == Qt::BacktabFocusReason && !m_page.links().isEmpty())
         selectKeyboardLink(int(m_page.links().size()) - 1);
+}
+
+void Select_Clicked_Word::focusOutEvent(QFocusEvent* e)
+{
+    // A link stays selected only while the keyboard is on it: a click elsewhere in the window
+    // would leave a second keyboard mark. (A menu or another window takes the keyboard only
+    // for a while; it comes back to the link.)
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && keyboardLink() >= 0)
+        selectKeyboardLink(-1);
+    QTextEdit::focusOutEvent(e);
 }
 
 void Select_Clicked_Word::keyPressEvent(QKeyEvent* e)

@@ -21,7 +21,8 @@ class Menu;
 // a click on a modify-entry link asks for the modify-entry sheet.
 // The keyboard reaches the links as in a browser: Tab and Shift+Tab in the view move through
 // the page's links (each selected while it has the keyboard) before they leave the view, and
-// Return, Enter or Space on one does what a click on it does.
+// Return, Enter or Space on one does what a click on it does. The link's selection goes when
+// the keyboard leaves the view; the view's own stop shows a focus frame.
 // Select All behaves as in SelectAllEditField (bound in the menu bar the view is handed).
 class Select_Clicked_Word : public QTextEdit
 {
@@ -106,6 +107,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

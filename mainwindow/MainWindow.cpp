@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -157,6 +158,16 @@ void MainWindow::createControls()
     orderTabStops();
     connect(linksPanel, &LinksPanel::keyboardStopsChanged, this, &MainWindow::orderTabStops);
 
+    // F6 and Shift+F6 move between the panes, as in GTK programs and web browsers.
+    for (const bool forward : {true, false}) {
+        auto* pane = new QAction(this);
+        pane->setObjectName(forward ? QStringLiteral("nextPane") : QStringLiteral("previousPane"));
+        pane->setShortcut(forward ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6));
+        pane->setShortcutContext(Qt::WindowShortcut);
+        connect(pane, &QAction::triggered, this, [this, forward] { moveToPane(forward); });
+        addAction(pane);
+    }
+
     // The window's design height again, now that the toolbar is known.
     resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chromeHeight());
 }
@@ -170,6 +181,44 @@ void MainWindow::orderTabStops()
     stops += {chooser->chooseDictFilePOP, lookupForm->kindOfSearchPOP, lookupForm->FindWordFLD, lookupForm->FindBTN, MainFLD};
     stops += linksPanel->keyboardStops();
     KeyboardStop::order(stops);
+}
+
+MainWindowRules::Pane MainWindow::paneWithKeyboard() const
+{
+    using Pane = MainWindowRules::Pane;
+    const QWidget* focus = focusWidget();
+    if (focus && (focus == MainFLD || MainFLD->isAncestorOf(focus)))
+        return Pane::Page;
+    if (focus && linksPanel->isAncestorOf(focus))
+        return Pane::Links;
+    if (focus && historyBar->ToolbarDict->isAncestorOf(focus))
+        return Pane::Toolbar;
+    return Pane::Search;
+}
+
+QWidget* MainWindow::paneStop(MainWindowRules::Pane pane) const
+{
+    using Pane = MainWindowRules::Pane;
+    const auto canTake = [](QWidget* w) { return w && w->isEnabled() && w->isVisible(); };
+    QList<QWidget*> candidates;
+    switch (pane) {
+    case Pane::Search: candidates.append(lookupForm->FindWordFLD); break;
+    case Pane::Page: candidates.append(MainFLD); break;
+    case Pane::Links: candidates.append(linksPanel->triangle()); break;
+    case Pane::Toolbar: candidates = historyBar->keyboardStops(); break;
+    }
+    for (QWidget* w : candidates)
+        if (canTake(w))
+            return w;
+    return nullptr;
+}
+
+void MainWindow::moveToPane(bool forward)
+{
+    const auto to = MainWindowRules::nextPane(paneWithKeyboard(), forward,
+                                              [this](MainWindowRules::Pane pane) { return paneStop(pane) != nullptr; });
+    if (QWidget* stop = paneStop(to))
+        stop->setFocus(Qt::ShortcutFocusReason);
 }
 
 void MainWindow::AddMenuHandlers()
@@ -612,16 +661,15 @@ void MainWindow::ToolbarDict_Action(QAction* item)
     } else if (name == QLatin1String("iconizeBTN")) {
         IconizeWindow::iconize();   // the mini window stands in for this window
     } else if (name == QLatin1String("ExpandCollapseBTN")) {
+        // The full window (the design size, panel open) or the short one (panel closed). The
+        // triangle turns first: its own move by the link rows must not add to the size set here,
+        // so that two clicks give the window back as it was.
         const int before = height();
+        const bool expand = IsWindowToExpand;
         m_heightBeforeChange = before;
-        const int chrome = chromeHeight();
-        if (IsWindowToExpand) {
-            resize(MainWindowRules::kDesignWidth, MainWindowRules::kDesignHeight + chrome);
-            linksPanel->setOpen(true);
-        } else {
-            resize(MainWindowRules::kDesignWidth, 260 + linksPanel->rowsHeight() - 65 + 5 + chrome);
-            linksPanel->setOpen(false);
-        }
+        linksPanel->setOpen(expand);
+        const int content = expand ? MainWindowRules::kDesignHeight : MainWindowRules::kShortWindowHeight;
+        resize(MainWindowRules::kDesignWidth, content + chromeHeight());
         m_heightBeforeChange = before;
         CheckExpandCollapseStatus();
     }

@@ -3,6 +3,7 @@
 #include "dictionary/EntryList.h"
 #include "dictionary/SearchWindow.h"
 #include "links/LinksPanel.h"
+#include "mainwindow/MainWindowRules.h"
 #include "windows/SingleInstanceWindow.h"
 
 #include <QMainWindow>
@@ -130,6 +131,16 @@ public:
     int windowHeight() const override { return height(); }
     void setWindowHeight(int h) override { resize(width(), h); }
     void setPanelOpenFlag(bool open) override;
+
+    // --- Panes ----------------------------------------------------------------------------
+    // F6 and Shift+F6: the keyboard to the first control of the next or previous pane (the
+    // search field, the result page, the links panel's triangle, the toolbar's first button).
+    void moveToPane(bool forward);
+    // The pane that holds the keyboard (the search pane, which the chooser and the kind of
+    // match belong to, when no other does).
+    MainWindowRules::Pane paneWithKeyboard() const;
+    // The control the keyboard lands on in pane; nullptr when none there can take it now.
+    QWidget* paneStop(MainWindowRules::Pane pane) const;
 
     // --- SearchWindow ----------------------------------------------------------------------
     QString searchFieldText() const override;

@@ -172,3 +172,14 @@ MainWindowRules::VerticalLayout MainWindowRules::verticalLayout(int H, bool pane
     l.triangleTop = l.statusTop;
     return l;
 }
+
+MainWindowRules::Pane MainWindowRules::nextPane(Pane from, bool forward, const std::function<bool(Pane)>& canTake)
+{
+    const int step = forward ? 1 : kPanes - 1;
+    for (int i = 1; i < kPanes; ++i) {
+        const auto pane = Pane((int(from) + step * i) % kPanes);
+        if (canTake(pane))
+            return pane;
+    }
+    return from;
+}

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // The lookup window's rules that need no widget: status line, Find Clipboard, kind of match,
 // dictionary chooser rows and selection, geometry and vertical layout.
 class MainWindowRules
@@ -16,6 +18,7 @@ public:
     static constexpr int kDesignWidth = 680;
     static constexpr int kDesignHeight = 520;
     static constexpr int kShortWindowLimit = 424;   // below this height the window is "short"
+    static constexpr int kShortWindowHeight = 200;  // the toolbar's short window (links panel closed)
     static constexpr int kClipboardWordLimit = 30;  // characters taken from the clipboard
     static constexpr int kMainFldTop = 47;
     static constexpr int kControlGroupTop = -1;
@@ -96,4 +99,12 @@ public:
         int linkRowTop[3] = {0, 0, 0};   // only meaningful with the panel open
     };
     static VerticalLayout verticalLayout(int H, bool panelOpen);
+
+    // The window's panes in the order F6 walks them (Shift+F6 walks them back).
+    enum class Pane { Search, Page, Links, Toolbar };
+    static constexpr int kPanes = 4;
+    // The pane F6 (forward) or Shift+F6 moves to from pane `from`: the next one round the
+    // cycle whose first control can take the keyboard now (canTake, by pane); `from` itself
+    // when no other can.
+    static Pane nextPane(Pane from, bool forward, const std::function<bool(Pane)>& canTake);
 };

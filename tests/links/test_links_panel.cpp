@@ -194,3 +194,39 @@ TEST(LinksPanel, TabReachesTheTriangleAndEveryLinkWhichAnswerTheirKeys)
     EXPECT_EQ(QApplication::focusWidget(), before);
     Browser::setInstance(previous);
 }
+
+// Reached by Tab, the triangle shows the focus mark: a dotted frame in the highlight colour along
+// its edge, whatever the style draws (or not) for a focused tool button; without the keyboard
+// it has none.
+TEST(LinksPanel, TheTriangleShowsTheFocusMarkAlongItsEdge)
+{
+    HostWindow w;
+    auto* before = new QToolButton(&w);
+    before->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(before, w.panel->triangle());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QToolButton* triangle = w.panel->triangle();
+    const QColor mark = triangle->palette().color(QPalette::Highlight);
+    // Pixels of the mark's colour on the triangle's outermost ring.
+    auto markPixels = [&] {
+        const QImage image = triangle->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1) && image.pixelColor(x, y) == mark)
+                    ++n;
+        return n;
+    };
+    const int edge = 2 * (triangle->width() + triangle->height()) - 4;
+
+    before->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(markPixels(), 0) << "a mark without the keyboard";
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), triangle);
+    EXPECT_GE(markPixels(), edge / 3) << "no dotted frame along the edge (" << edge << " pixels)";
+    QTest::keyClick(triangle, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(markPixels(), 0) << "the mark stays when the keyboard goes";
+}

@@ -613,3 +613,85 @@ TEST_F(KeyboardWindow, TabReachesEveryClickableControlWhichShowsTheFocusAndAnswe
         sheet->close();
     Browser::setInstance(previousBrowser);
 }
+
+// F6 takes the keyboard from anywhere in a pane to the next pane's first control: the search
+// field (its text selected), the result page itself (no link selected), the links panel's
+// triangle, the toolbar's first button that can take it; and round again. Shift+F6 walks back.
+// A long page's links are not on the way.
+TEST_F(KeyboardWindow, F6AndShiftF6MoveBetweenThePanes)
+{
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("many")));
+    ASSERT_GE(w->MainFLD->page().links().size(), 200);
+    QWidget* firstButton = nullptr;
+    for (QWidget* button : w->historyBar->keyboardStops())
+        if (!firstButton && button->isEnabled())
+            firstButton = button;
+    ASSERT_NE(firstButton, nullptr);
+    const QString search = QStringLiteral("FindWordFLD"), page = QStringLiteral("MainFLD");
+    const QString links = QStringLiteral("AbbreviationsTRIANGLE"), toolbar = TabStops::nameOf(firstButton);
+    auto press = [this](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(focused(), Qt::Key_F6, modifiers);
+        return stop();
+    };
+    auto onLink = [&](int link) {
+        return [=, this] {
+            w->MainFLD->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i <= link; ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+        };
+    };
+    auto on = [](QWidget* control) { return [=] { control->setFocus(Qt::TabFocusReason); }; };
+
+    struct Case
+    {
+        const char* from;
+        std::function<void()> place;
+        Qt::KeyboardModifiers modifiers;
+        QStringList expected;   // where each press lands
+    };
+    const QList<Case> cases = {
+        {"search field, F6 round", on(field()), Qt::NoModifier, {page, links, toolbar, search, page}},
+        {"search field, Shift+F6 round", on(field()), Qt::ShiftModifier, {toolbar, links, page, search, toolbar}},
+        {"chooser", on(chooserPopup()), Qt::NoModifier, {page}},
+        {"kind of match", on(w->lookupForm->kindOfSearchPOP), Qt::ShiftModifier, {toolbar}},
+        {"Find", on(w->lookupForm->FindBTN), Qt::NoModifier, {page}},
+        {"a link on the page", onLink(150), Qt::NoModifier, {links}},
+        {"a link on the page, back", onLink(3), Qt::ShiftModifier, {search}},
+        {"a link of the panel", on(w->linksPanel->member(7)), Qt::NoModifier, {toolbar}},
+        {"a link of the panel, back", on(w->linksPanel->member(12)), Qt::ShiftModifier, {page}},
+        {"the last toolbar button", on(w->historyBar->keyboardStops().last()), Qt::NoModifier, {search}},
+        {"the last toolbar button, back", on(w->historyBar->keyboardStops().last()), Qt::ShiftModifier, {links}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        c.place();
+        QStringList landed;
+        for (int i = 0; i < c.expected.size(); ++i) {
+            landed.append(press(c.modifiers));
+            if (landed.last() == search)
+                EXPECT_EQ(field()->selectedText(), field()->text()) << "the search field's text is selected";
+        }
+        EXPECT_EQ(landed.join(u',').toStdString(), c.expected.join(u',').toStdString());
+        EXPECT_EQ(w->MainFLD->keyboardLink(), -1) << "a link of the page is left selected";
+    }
+}
+
+// The result page's own stop shows a focus frame, not only a caret; a page link selected from
+// the keyboard is no longer selected once the keyboard leaves the page (a click into the search
+// field), so the window never shows two keyboard marks.
+TEST_F(KeyboardWindow, ThePageShowsItsStopAndALinkLosesItsMarkWithTheKeyboard)
+{
+    MainWindow* w = window();
+    ASSERT_TRUE(lookUp(QStringLiteral("red")));
+    EXPECT_TRUE(TabStops::frameShowsFocus(w->MainFLD, field())) << "the page's frame does not show the focus";
+
+    field()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(stop(), QStringLiteral("page:Google"));
+    QTest::mouseClick(field(), Qt::LeftButton);
+    EXPECT_EQ(focused(), field());
+    EXPECT_EQ(w->MainFLD->keyboardLink(), -1);
+    EXPECT_FALSE(w->MainFLD->textCursor().hasSelection()) << w->MainFLD->textCursor().selectedText().toStdString();
+}

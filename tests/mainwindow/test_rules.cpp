@@ -262,3 +262,32 @@ TEST(ResultText, SizeKeptInTheSizeListRange)
     for (const auto& [stored, size] : cases)
         EXPECT_EQ(R::resultTextSize(stored), size) << stored;
 }
+
+// F6 walks the panes round (search, page, links, toolbar), Shift+F6 back; a pane whose first
+// control cannot take the keyboard now is passed over.
+TEST(Panes, F6WalksThePanesRoundPassingThoseThatCannotTakeTheKeyboard)
+{
+    using P = R::Pane;
+    struct Case
+    {
+        P from;
+        bool forward;
+        QList<P> unavailable;
+        P expected;
+    };
+    const Case cases[] = {
+        {P::Search, true, {}, P::Page},        {P::Page, true, {}, P::Links},
+        {P::Links, true, {}, P::Toolbar},      {P::Toolbar, true, {}, P::Search},
+        {P::Search, false, {}, P::Toolbar},    {P::Toolbar, false, {}, P::Links},
+        {P::Links, false, {}, P::Page},        {P::Page, false, {}, P::Search},
+        {P::Links, true, {P::Toolbar}, P::Search},
+        {P::Search, false, {P::Toolbar}, P::Links},
+        {P::Page, true, {P::Links, P::Toolbar}, P::Search},
+        {P::Search, true, {P::Page, P::Links, P::Toolbar}, P::Search},
+        {P::Toolbar, true, {P::Search, P::Page, P::Links, P::Toolbar}, P::Toolbar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.from) << (c.forward ? " F6" : " Shift+F6"));
+        EXPECT_EQ(int(R::nextPane(c.from, c.forward, [&](P p) { return !c.unavailable.contains(p); })), int(c.expected));
+    }
+}

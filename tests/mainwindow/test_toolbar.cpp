@@ -57,6 +57,8 @@ TEST_F(Toolbar, ExpandCollapseSwitchesBetweenShortAndFullWindow)
     QAction* item = w->historyBar->toolbarItem(QStringLiteral("ExpandCollapseBTN"));
     ASSERT_NE(item, nullptr);
     const int chrome = w->height() - w->contentArea()->height();
+    const int full = w->height();
+    ASSERT_EQ(full, 520 + chrome);
     ASSERT_TRUE(w->linksPanel->isOpen());
 
     // Full window, panel open: the short window with the panel closed.
@@ -65,16 +67,17 @@ TEST_F(Toolbar, ExpandCollapseSwitchesBetweenShortAndFullWindow)
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->linksPanel->isOpen());
     EXPECT_FALSE(Globals::valueAbbrevation);
-    EXPECT_LT(w->contentArea()->height(), 424);
+    EXPECT_EQ(w->contentArea()->height(), 200);
     EXPECT_TRUE(w->IsWindowToExpand);
     EXPECT_EQ(w->width(), 680);
 
-    // And back: 680 x 520 plus the link rows, panel open.
+    // And back: the full window as it was, 680 x 520, panel open (the triangle's move by the
+    // link rows does not add to it).
     w->ToolbarDict_Action(item);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->linksPanel->isOpen());
     EXPECT_TRUE(Globals::valueAbbrevation);
-    EXPECT_EQ(w->height(), 520 + 48 + chrome);
+    EXPECT_EQ(w->height(), full);
     EXPECT_FALSE(w->IsWindowToExpand);
     for (int k = 1; k <= 12; ++k)
         EXPECT_TRUE(w->linksPanel->member(k)->isVisible());

@@ -22,7 +22,8 @@ QRect screenAreaAt(const QPoint& point);
 QRect screenArea(const QWidget* w);
 
 // Shows w as a normal window, raised and active, whether it was hidden, minimised by the
-// program or by the window manager, or already in front.
+// program or by the window manager, or already in front. The window the program opened by
+// itself (execUnasked) is then turned to by the user.
 void bringToFront(QWidget* w);
 // The same, but the keyboard stays where it is: w is not made the active window.
 void showInFront(QWidget* w);
@@ -30,10 +31,13 @@ void showInFront(QWidget* w);
 // Runs dialog (built, not yet shown), a window the program opens by itself, not at the user's
 // word, until it closes; its result. Wherever the keyboard is, in another program or in a window
 // of this program, it stays there: the window shows without it, asking the window manager not to
-// activate it (which then puts it beneath the window that has the keyboard), and raises no other
-// window. It is modal to nothing for its whole life (it keeps input from no window), and asks
-// for attention (the urgency hint; only X11 has one) until the user turns to it (the keyboard is
-// in it).
+// activate it (which then puts it beneath the window that has the keyboard, its title bar showing
+// beside that window of the program), and raises no other window. It is modal to nothing for its
+// whole life (it keeps input from no window) and stays open minimised. Until the user turns to it
+// (a click into it or on its title bar, a task bar's activation, a second start through
+// bringToFront) it asks for attention (the urgency hint; only X11 has one), no key typed into it
+// acts, and the keyboard the window manager hands it by itself goes back to the program's window
+// the user was in.
 int execUnasked(QDialog* dialog);
 
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager

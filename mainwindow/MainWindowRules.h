@@ -10,7 +10,7 @@
 #include <functional>
 
 // The lookup window's rules that need no widget: status line, Find Clipboard, kind of match,
-// dictionary chooser rows and selection, geometry and vertical layout.
+// dictionary chooser rows and selection, geometry and vertical layout, the order of the panes.
 class MainWindowRules
 {
 public:

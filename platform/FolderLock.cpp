@@ -1,5 +1,7 @@
 #include "platform/FolderLock.h"
 
+#include "platform/FolderHandle.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -225,10 +227,26 @@ bool FolderLock::folderTakesFiles() const
 
 QByteArray FolderLock::identityOf(const QString& folder)
 {
+    return FolderHandle::identityOf(folder);
+}
+
+FolderHandle FolderLock::heldFolder() const
+{
+    struct stat held{};
+    if (m_heldFd < 0 || ::fstat(m_heldFd, &held) != 0)
+        return {};
+    if (S_ISDIR(held.st_mode))
+        return FolderHandle::duplicate(m_heldFd, m_folder);
+    // The lock file in the folder is held: the folder that holds that very file.
+    FolderHandle folder = FolderHandle::duplicate(m_markFd, m_folder);
+    if (!folder.isValid())
+        folder = FolderHandle::open(m_folder);
     struct stat st{};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return QByteArray();
-    return QByteArray::number(quint64(st.st_dev), 16) + '-' + QByteArray::number(quint64(st.st_ino), 16);
+    if (!folder.isValid()
+        || ::fstatat(folder.fd(), QFile::encodeName(fallbackName()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || st.st_dev != held.st_dev || st.st_ino != held.st_ino)
+        return {};
+    return folder;
 }
 
 void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& name)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,27 @@ FolderHandle FolderHandle::subfolder(const QString& rel) const
         folder = std::move(next);
     }
     return folder;
+}
+
+QList<QByteArray> FolderHandle::entryNames(bool* read) const
+{
+    QList<QByteArray> names;
+    const int fd = m_fd >= 0 ? ::openat(m_fd, ".", kFolderFlags | O_NOFOLLOW) : -1;
+    DIR* entries = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (read)
+        *read = entries != nullptr;
+    if (!entries) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(entries)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(entries);   // closes fd too
+    return names;
 }
 
 QByteArray FolderHandle::identity() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cerrno>
@@ -41,15 +42,12 @@ public:
     // The folder at the path rel inside this one, each step a folder of this user's reached
     // without following a symbolic link; invalid when there is none such.
     FolderHandle subfolder(const QString& rel) const;
-    // Gives the descriptor up to the caller (the handle is then invalid).
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
     // A second handle on the same folder.
     FolderHandle duplicate() const;
+
+    // The names of what it holds ("." and ".." left out), read through an open of its own;
+    // nothing when it cannot be read (then *read, if given, is false).
+    QList<QByteArray> entryNames(bool* read = nullptr) const;
 
     // A name for its identity (its device and inode); empty when invalid.
     QByteArray identity() const;

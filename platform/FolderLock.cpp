@@ -2,7 +2,6 @@
 
 #include "platform/FolderHandle.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -251,25 +250,29 @@ FolderHandle FolderLock::heldFolder() const
 
 void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& name)
 {
-    const QString path = folder + u'/' + name;
-    const QByteArray encoded = QFile::encodeName(path);
+    // Reached from the folder without following a link, and emptied through that very open.
+    const FolderHandle parent = FolderHandle::open(folder);
+    const FolderHandle retired = parent.subfolder(name);
     struct stat st{};
-    if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    if (!retired.isValid() || ::fstatat(parent.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISDIR(st.st_mode))
         return;
-    const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QString lockName = QStringLiteral("lock");
-    const QString socketName = QStringLiteral("socket");
-    for (const QString& entry : entries)
+    bool read = false;
+    const QList<QByteArray> entries = retired.entryNames(&read);
+    if (!read)
+        return;
+    const QByteArray lockName = "lock";
+    const QByteArray socketName = "socket";
+    for (const QByteArray& entry : entries)
         if (entry != lockName && entry != socketName)
             return;
-    const QByteArray lock = QFile::encodeName(path + u'/' + lockName);
-    const QByteArray socket = QFile::encodeName(path + u'/' + socketName);
+    const int at = retired.fd();
     int lockFd = -1;
     if (entries.contains(lockName)) {
-        if (::lstat(lock.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(at, lockName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             return;
         // A program of that version still running holds it: its folder stays.
-        lockFd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        lockFd = ::openat(at, lockName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (lockFd < 0)
             return;
         if (lockNow(lockFd) != 0) {
@@ -277,18 +280,19 @@ void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& n
             return;
         }
     }
-    if (entries.contains(socketName) && (::lstat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))) {
+    if (entries.contains(socketName)
+        && (::fstatat(at, socketName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode))) {
         if (lockFd >= 0)
             ::close(lockFd);
         return;
     }
     if (entries.contains(socketName))
-        ::unlink(socket.constData());
+        ::unlinkat(at, socketName.constData(), 0);
     if (lockFd >= 0) {
-        ::unlink(lock.constData());
+        ::unlinkat(at, lockName.constData(), 0);
         ::close(lockFd);
     }
-    ::rmdir(encoded.constData());
+    ::unlinkat(parent.fd(), QFile::encodeName(name).constData(), AT_REMOVEDIR);
 }
 
 bool FolderLock::retiredLockHeld(const QString& folder, const QString& name)

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -367,23 +366,10 @@ int takeNamesBeside(const FolderHandle& handle, const QByteArray& fileName, cons
 {
     if (!handle.isValid() || fileName.isEmpty() || fileName == "." || fileName == "..")
         return 0;
-    const int folder = ::openat(handle.fd(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return 0;
-    DIR* entries = ::fdopendir(folder);
-    if (!entries) {
-        ::close(folder);
-        return 0;
-    }
-    QList<QByteArray> names;
-    while (const dirent* e = ::readdir(entries))
-        if (isNewName(QByteArray(e->d_name), fileName, mark))
-            names.append(QByteArray(e->d_name));
     int removed = 0;
-    for (const QByteArray& name : names)
-        if (take(folder, name))
+    for (const QByteArray& name : handle.entryNames())
+        if (isNewName(name, fileName, mark) && take(handle.fd(), name))
             ++removed;
-    ::closedir(entries);   // closes folder too
     return removed;
 }
 
@@ -417,28 +403,21 @@ bool holdsOnly(const FolderHandle& root, const FolderTree& tree)
     QStringList folders{QString()};
     folders += tree.folders;
     for (const QString& rel : std::as_const(folders)) {
-        const int fd = root.subfolder(rel).release();
-        if (fd < 0)
+        const FolderHandle folder = root.subfolder(rel);
+        if (!folder.isValid())
             continue;   // not made (what stands in its place is seen in the folder above)
-        DIR* entries = ::fdopendir(fd);
-        if (!entries) {
-            ::close(fd);
+        bool read = false;
+        const QList<QByteArray> names = folder.entryNames(&read);
+        if (!read)
             return false;
-        }
-        bool only = true;
-        while (const dirent* e = ::readdir(entries)) {
-            const QByteArray name(e->d_name);
-            if (name == "." || name == "..")
-                continue;
+        for (const QByteArray& name : names) {
             const QString path = (rel.isEmpty() ? QString() : rel + QLatin1Char('/')) + QFile::decodeName(name);
-            only = only
-                && (tree.folders.contains(path) ? isOwnEntry(fd, name, S_IFDIR)
-                    : files.contains(path)      ? isOwnEntry(fd, name, S_IFREG)
-                                                : false);
+            const bool ofTree = tree.folders.contains(path) ? isOwnEntry(folder.fd(), name, S_IFDIR)
+                              : files.contains(path)        ? isOwnEntry(folder.fd(), name, S_IFREG)
+                                                            : false;
+            if (!ofTree)
+                return false;
         }
-        ::closedir(entries);   // closes fd too
-        if (!only)
-            return false;
     }
     return true;
 }

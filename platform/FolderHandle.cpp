@@ -70,7 +70,7 @@ FolderHandle FolderHandle::openWithoutLinks(const QString& path)
     return folder;
 }
 
-FolderHandle FolderHandle::duplicate(int fd, const QString& path)
+FolderHandle FolderHandle::reopen(int fd, const QString& path)
 {
     struct stat st {};
     if (fd < 0)
@@ -78,14 +78,14 @@ FolderHandle FolderHandle::duplicate(int fd, const QString& path)
     else if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
         errno = ENOTDIR;
     else if (S_ISDIR(st.st_mode))
-        return FolderHandle(::fcntl(fd, F_DUPFD_CLOEXEC, 0), path);
+        return FolderHandle(::openat(fd, ".", kFolderFlags | O_NOFOLLOW), path);
     return FolderHandle(-1, path);   // errno says why
 }
 
-FolderHandle FolderHandle::duplicate() const
+FolderHandle FolderHandle::reopen() const
 {
     if (isValid())
-        return duplicate(m_fd, m_path);
+        return reopen(m_fd, m_path);
     FolderHandle none(-1, m_path);
     none.m_error = m_error;
     return none;
@@ -103,7 +103,7 @@ QByteArray FolderHandle::procPath(const QByteArray& name) const
 
 FolderHandle FolderHandle::subfolder(const QString& rel) const
 {
-    FolderHandle folder = duplicate();
+    FolderHandle folder = reopen();
     for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (!folder.isValid())
             return folder;

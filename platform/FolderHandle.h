@@ -24,9 +24,10 @@ public:
     static FolderHandle open(const QString& path);
     // The folder at the absolute path, reached from "/" without following any symbolic link.
     static FolderHandle openWithoutLinks(const QString& path);
-    // A handle of its own on the folder open at fd (which stays the caller's); path names it in
-    // messages. Invalid when fd is no folder.
-    static FolderHandle duplicate(int fd, const QString& path);
+    // A handle of its own on the folder open at fd (which stays the caller's): a new open of
+    // that very folder, sharing nothing with fd (a lock held through fd stays with fd alone);
+    // path names it in messages. Invalid when fd is no folder.
+    static FolderHandle reopen(int fd, const QString& path);
 
     bool isValid() const { return m_fd >= 0; }
     // Why an invalid handle could not be had (an errno value; ENOENT for none asked).
@@ -42,8 +43,8 @@ public:
     // The folder at the path rel inside this one, each step a folder of this user's reached
     // without following a symbolic link; invalid when there is none such.
     FolderHandle subfolder(const QString& rel) const;
-    // A second handle on the same folder.
-    FolderHandle duplicate() const;
+    // A second handle on the same folder (a new open of it).
+    FolderHandle reopen() const;
 
     // The names of what it holds ("." and ".." left out), read through an open of its own;
     // nothing when it cannot be read (then *read, if given, is false).

@@ -235,9 +235,9 @@ FolderHandle FolderLock::heldFolder() const
     if (m_heldFd < 0 || ::fstat(m_heldFd, &held) != 0)
         return {};
     if (S_ISDIR(held.st_mode))
-        return FolderHandle::duplicate(m_heldFd, m_folder);
+        return FolderHandle::reopen(m_heldFd, m_folder);
     // The lock file in the folder is held: the folder that holds that very file.
-    FolderHandle folder = FolderHandle::duplicate(m_markFd, m_folder);
+    FolderHandle folder = FolderHandle::reopen(m_markFd, m_folder);
     if (!folder.isValid())
         folder = FolderHandle::open(m_folder);
     struct stat st{};

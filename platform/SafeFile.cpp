@@ -160,7 +160,7 @@ Target targetWithoutLinks(const QByteArray& path)
 // mode: the permissions to give the file instead of those it has (permissionsFrom).
 Target targetOf(const FolderHandle& folder, const QByteArray& name, const OwnFile& own, std::optional<mode_t> mode)
 {
-    Target t{folder.duplicate(), name};
+    Target t{folder.reopen(), name};
     struct stat st {};
     if (!folder.isValid() || ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // nothing there yet (or unreachable: the write reports it)

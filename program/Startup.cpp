@@ -331,7 +331,7 @@ bool App::Event_Open()
             // running on them.
             // The store reads and writes only in the folder the program locked, wherever its path
             // leads later (without a lock, the folder at its path now).
-            prefsFolder = m_lockedPrefs.isValid() ? FolderHandle::duplicate(m_lockedPrefs.fd(), EIFolder)
+            prefsFolder = m_lockedPrefs.isValid() ? FolderHandle::reopen(m_lockedPrefs.fd(), EIFolder)
                                                   : FolderHandle::open(EIFolder);
             NuvrikPrefs::removeLeftovers(prefsFolder, key(PrefKeys::kFileName), key(PrefKeys::kVersion));
             StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
@@ -341,7 +341,7 @@ bool App::Event_Open()
         // 10. Preference store.
         [&] {
             delete prefs;
-            prefs = new NuvrikPrefs(prefsFolder.duplicate(), key(PrefKeys::kFileName), key(PrefKeys::kVersion));
+            prefs = new NuvrikPrefs(prefsFolder.reopen(), key(PrefKeys::kFileName), key(PrefKeys::kVersion));
             if (prefs->isDamaged()) {
                 // What could not be read at all is kept aside rather than deleted; the message says where.
                 const QString aside = prefs->setAsidePath();

@@ -29,6 +29,7 @@ QStringList entriesIn(const QString& folder)
 // The handle on the locked folder is that very folder: moved away, with a new folder made at its
 // name, a write through the handle lands in the moved folder and the new one takes nothing. So
 // for the lock on the folder itself and for the ".lock" file a folder that takes no lock holds.
+// The handle holds no lock: once the lock goes, the folder can be locked again.
 TEST(FolderLock, TheHeldFolderIsTheLockedOneWhereverItIsMoved)
 {
     for (const bool folderLocks : {true, false}) {
@@ -46,10 +47,11 @@ TEST(FolderLock, TheHeldFolderIsTheLockedOneWhereverItIsMoved)
         const QString folder = base.filePath(QStringLiteral("prefs"));
         const QString aside = base.filePath(QStringLiteral("aside"));
         ASSERT_TRUE(QDir().mkpath(folder));
+        FolderHandle held;
         {
             FolderLock lock(folder);
             ASSERT_EQ(lock.tryTake(), FolderLock::Result::Taken);
-            const FolderHandle held = lock.heldFolder();
+            held = lock.heldFolder();
             ASSERT_TRUE(held.isValid());
             EXPECT_EQ(held.identity(), FolderLock::identityOf(folder));
             ASSERT_TRUE(QDir().rename(folder, aside));
@@ -61,6 +63,8 @@ TEST(FolderLock, TheHeldFolderIsTheLockedOneWhereverItIsMoved)
             EXPECT_EQ(contents(aside + QStringLiteral("/Preferences_02")), QByteArray("settings"));
             EXPECT_EQ(entriesIn(folder), QStringList());
         }
+        FolderLock again(aside);
+        EXPECT_EQ(again.tryTake(), FolderLock::Result::Taken);
         FolderLock::setLockCallForTests({});
     }
     FolderLock unlocked(QDir::tempPath());

@@ -104,31 +104,32 @@ int LinkPages::finishCutWrites() const
 {
     if (m_support.isEmpty())
         return 0;
-    const QString links = linksFolder();
-    int removed = SafeFile::removeFolderLeftovers(links, builtInTree());
-    if (QFileInfo(links).isSymLink() || !QFileInfo(links).isDir())
+    // Everything below the support folder is reached from it without following a symbolic link:
+    // a link in the tree leads to folders that are not the program's, and nothing there goes.
+    const FolderHandle support = FolderHandle::open(m_support);
+    int removed = SafeFile::removeFolderLeftovers(support, QString::fromLatin1(kLinksFolder), builtInTree());
+    const FolderHandle links = support.subfolder(QString::fromLatin1(kLinksFolder));
+    if (!links.isValid())
         return removed;
     // Earlier versions wrote the pages one by one into "Links", in writing order: a new file of
     // the page that was being written marks where that first run was cut, and no later page was
     // ever written. Those the user has not put there since are written now, then the marks go.
-    const QDir linksDir(links);
     const QList<BuiltIn> pages = builtInPages(m_edition);
     for (qsizetype cut = 0; cut < pages.size(); ++cut) {
-        if (!SafeFile::hasLeftovers(linksDir.filePath(pathInLinks(pages[cut]))))
+        if (!SafeFile::hasLeftovers(links.subfolder(pages[cut].folder), pages[cut].file))
             continue;
         bool written = true;
         for (qsizetype k = cut; k < pages.size() && written; ++k) {
-            const QString page = linksDir.filePath(pathInLinks(pages[k]));
-            const QFileInfo info(page), folder(info.path());
-            if (folder.isDir() && !folder.isSymLink() && !info.exists() && !info.isSymLink())
-                written = SafeFile::writeFile(page, pageBytes(pages[k]));
+            const FolderHandle folder = links.subfolder(pages[k].folder);
+            if (folder.isValid() && SafeFile::entryKind(folder, pages[k].file) == SafeFile::EntryKind::None)
+                written = SafeFile::writeFile(folder, pages[k].file, pageBytes(pages[k]));
         }
         if (!written)
             return removed;   // the mark stays for the next start
         break;
     }
     for (const BuiltIn& page : pages)
-        removed += SafeFile::removeLeftovers(linksDir.filePath(pathInLinks(page)));
+        removed += SafeFile::removeLeftovers(links.subfolder(page.folder), page.file);
     return removed;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/FolderLock.h"
 
-#include <QDir>
+#include "platform/FolderHandle.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -225,33 +226,53 @@ bool FolderLock::folderTakesFiles() const
 
 QByteArray FolderLock::identityOf(const QString& folder)
 {
+    return FolderHandle::identityOf(folder);
+}
+
+FolderHandle FolderLock::heldFolder() const
+{
+    struct stat held{};
+    if (m_heldFd < 0 || ::fstat(m_heldFd, &held) != 0)
+        return {};
+    if (S_ISDIR(held.st_mode))
+        return FolderHandle::reopen(m_heldFd, m_folder);
+    // The lock file in the folder is held: the folder that holds that very file.
+    FolderHandle folder = FolderHandle::reopen(m_markFd, m_folder);
+    if (!folder.isValid())
+        folder = FolderHandle::open(m_folder);
     struct stat st{};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return QByteArray();
-    return QByteArray::number(quint64(st.st_dev), 16) + '-' + QByteArray::number(quint64(st.st_ino), 16);
+    if (!folder.isValid()
+        || ::fstatat(folder.fd(), QFile::encodeName(fallbackName()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || st.st_dev != held.st_dev || st.st_ino != held.st_ino)
+        return {};
+    return folder;
 }
 
 void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& name)
 {
-    const QString path = folder + u'/' + name;
-    const QByteArray encoded = QFile::encodeName(path);
+    // Reached from the folder without following a link, and emptied through that very open.
+    const FolderHandle parent = FolderHandle::open(folder);
+    const FolderHandle retired = parent.subfolder(name);
     struct stat st{};
-    if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    if (!retired.isValid() || ::fstatat(parent.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISDIR(st.st_mode))
         return;
-    const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QString lockName = QStringLiteral("lock");
-    const QString socketName = QStringLiteral("socket");
-    for (const QString& entry : entries)
+    bool read = false;
+    const QList<QByteArray> entries = retired.entryNames(&read);
+    if (!read)
+        return;
+    const QByteArray lockName = "lock";
+    const QByteArray socketName = "socket";
+    for (const QByteArray& entry : entries)
         if (entry != lockName && entry != socketName)
             return;
-    const QByteArray lock = QFile::encodeName(path + u'/' + lockName);
-    const QByteArray socket = QFile::encodeName(path + u'/' + socketName);
+    const int at = retired.fd();
     int lockFd = -1;
     if (entries.contains(lockName)) {
-        if (::lstat(lock.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(at, lockName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             return;
         // A program of that version still running holds it: its folder stays.
-        lockFd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        lockFd = ::openat(at, lockName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (lockFd < 0)
             return;
         if (lockNow(lockFd) != 0) {
@@ -259,18 +280,19 @@ void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& n
             return;
         }
     }
-    if (entries.contains(socketName) && (::lstat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))) {
+    if (entries.contains(socketName)
+        && (::fstatat(at, socketName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode))) {
         if (lockFd >= 0)
             ::close(lockFd);
         return;
     }
     if (entries.contains(socketName))
-        ::unlink(socket.constData());
+        ::unlinkat(at, socketName.constData(), 0);
     if (lockFd >= 0) {
-        ::unlink(lock.constData());
+        ::unlinkat(at, lockName.constData(), 0);
         ::close(lockFd);
     }
-    ::rmdir(encoded.constData());
+    ::unlinkat(parent.fd(), QFile::encodeName(name).constData(), AT_REMOVEDIR);
 }
 
 bool FolderLock::retiredLockHeld(const QString& folder, const QString& name)

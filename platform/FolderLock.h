@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/FolderHandle.h"
+
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -67,6 +69,10 @@ public:
     // reaches the folder; empty when the folder cannot be found.
     QByteArray identity() const { return identityOf(m_folder); }
     static QByteArray identityOf(const QString& folder);
+    // A handle on the folder whose lock this object holds (a new open of the very folder,
+    // wherever its path leads now; the lock stays with this object alone); invalid when no lock
+    // is held.
+    FolderHandle heldFolder() const;
 
     // The fallback lock file's name in the folder.
     static QString fallbackName();

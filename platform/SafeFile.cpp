@@ -1,6 +1,8 @@
 #include "platform/SafeFile.h"
 #include "platform/EndWrites.h"
 
+#include "platform/FolderHandle.h"
+
 #include <QFile>
 #include <QList>
 #include <QRandomGenerator>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -30,10 +31,12 @@ FileCalls& fileCalls()
     return calls;
 }
 
-int createFile(const char* path, int flags, mode_t mode)
+// Makes the new file name in folder (the test's call gets a path that reaches it there).
+int createFile(const FolderHandle& folder, const QByteArray& name, int flags, mode_t mode)
 {
     const FileCalls& calls = fileCalls();
-    return calls.create ? calls.create(path, flags, mode) : ::open(path, flags, mode);
+    return calls.create ? calls.create(folder.procPath(name).constData(), flags, mode)
+                        : ::openat(folder.fd(), name.constData(), flags, mode);
 }
 
 int syncFolder(int folderFd)
@@ -106,31 +109,37 @@ QByteArray nameOf(const QByteArray& path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-// The permissions of the regular file at path (through a link); nothing for anything else.
-std::optional<mode_t> regularFileMode(const QByteArray& path)
+// The permissions of the regular file name in folder (AT_FDCWD: a path), through a link;
+// nothing for anything else.
+std::optional<mode_t> regularFileMode(int folder, const QByteArray& name)
 {
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (name.isEmpty() || ::fstatat(folder, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return st.st_mode & 07777;
 }
 
-// Where a write lands: the entry to replace and the permissions the file takes (nothing: those
-// of a new file).
+// Where a write lands: the folder and the entry in it to replace, and the permissions the file
+// takes (nothing: those of a new file).
 struct Target
 {
-    QByteArray path;
+    FolderHandle folder;
+    QByteArray name;
     std::optional<mode_t> mode;
 };
 
-// The file that a symbolic link at path ends at when a write goes through it: a regular file of
-// this user that own recognises. Empty for anything else.
-QByteArray linkedOwnFile(const QByteArray& path, const OwnFile& own)
+// The path of the file that a symbolic link name in folder ends at when a write goes through
+// it: a regular file of this user that own recognises. Empty for anything else.
+QByteArray linkedOwnFile(const FolderHandle& folder, const QByteArray& name, const OwnFile& own)
 {
     struct stat st {};
-    if (!own.recognise || ::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (!own.recognise || !folder.isValid() || ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISLNK(st.st_mode))
         return {};
-    char* real = ::realpath(path.constData(), nullptr);
+    // Through /proc the link is read in the very folder; without /proc, at the folder's path.
+    char* real = ::realpath(folder.procPath(name).constData(), nullptr);
+    if (!real)
+        real = ::realpath(QFile::encodeName(folder.filePath(QFile::decodeName(name))).constData(), nullptr);
     if (!real)
         return {};   // a link to nothing, or a loop
     const QByteArray resolved(real);
@@ -143,22 +152,29 @@ QByteArray linkedOwnFile(const QByteArray& path, const OwnFile& own)
     return resolved;
 }
 
-Target targetOf(const QString& path, const OwnFile& own, const QString& permissionsFrom)
+// The folder of an absolute path reached without a link, and the name in it.
+Target targetWithoutLinks(const QByteArray& path)
 {
-    Target t{QFile::encodeName(path)};
+    return {FolderHandle::openWithoutLinks(QFile::decodeName(folderOf(path))), nameOf(path), std::nullopt};
+}
+
+// mode: the permissions to give the file instead of those it has (permissionsFrom).
+Target targetOf(const FolderHandle& folder, const QByteArray& name, const OwnFile& own, std::optional<mode_t> mode)
+{
+    Target t{folder.reopen(), name};
     struct stat st {};
-    if (::lstat(t.path.constData(), &st) != 0) {
+    if (!folder.isValid() || ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // nothing there yet (or unreachable: the write reports it)
     } else if (!S_ISLNK(st.st_mode)) {
         // The entry itself is replaced, whatever it is; a folder refuses.
         if (S_ISREG(st.st_mode))
             t.mode = st.st_mode & 07777;
-    } else if (const QByteArray linked = linkedOwnFile(t.path, own); !linked.isEmpty()) {
-        t = {linked, regularFileMode(linked)};
+    } else if (const QByteArray linked = linkedOwnFile(folder, name, own); !linked.isEmpty()) {
+        t = targetWithoutLinks(linked);
+        t.mode = regularFileMode(t.folder.fd(), t.name);
     }
-    if (!permissionsFrom.isEmpty())
-        if (const std::optional<mode_t> mode = regularFileMode(QFile::encodeName(permissionsFrom)))
-            t.mode = mode;
+    if (mode)
+        t.mode = mode;
     return t;
 }
 
@@ -178,11 +194,16 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     // written. Without permissions to take (it replaces no regular file, and none are given) it
     // is made with its final ones, 0666 less the umask.
     const mode_t createMode = target.mode ? S_IRUSR | S_IWUSR : 0666;
+    if (!target.folder.isValid())
+        return failWith(error, systemError(target.folder.error()));
+    if (target.name.isEmpty() || target.name == "." || target.name == "..")
+        return failWith(error, QStringLiteral("no file name"));
+    const int folder = target.folder.fd();
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = randomName(target.path + kNewFileMark);
-        fd = createFile(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, createMode);
+        temp = randomName(target.name + kNewFileMark);
+        fd = createFile(target.folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, createMode);
         if (fd < 0 && errno != EEXIST)
             return failWith(error, systemError(errno));
     }
@@ -192,7 +213,7 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     auto discard = [&](int code) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(temp.constData());
+        ::unlinkat(folder, temp.constData(), 0);
         return failWith(error, systemError(code));
     };
     if (target.mode && ::fchmod(fd, (*target.mode & 0777) | S_IWUSR) != 0)
@@ -204,20 +225,23 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     if (closed != 0)
         return discard(errno);
     if (!install) {
-        ::unlink(temp.constData());
+        ::unlinkat(folder, temp.constData(), 0);
         return true;
     }
-    if (::rename(temp.constData(), target.path.constData()) != 0)
+    if (::renameat(folder, temp.constData(), folder, target.name.constData()) != 0)
         return discard(errno);
     // The rename reaches the disk with the folder: synced, a power cut cannot bring the old file
-    // back. The write is done all the same when the folder cannot be opened or synced: the new
-    // file has taken the old one's place, and nothing can undo that now.
-    const int folder = ::open(folderOf(target.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        syncFolder(folder);
-        ::close(folder);
-    }
+    // back. The write is done all the same when the folder cannot be synced: the new file has
+    // taken the old one's place, and nothing can undo that now.
+    syncFolder(folder);
     return true;
+}
+
+// The folder of path, as the path reaches it, and the name in it.
+std::pair<FolderHandle, QByteArray> folderAndName(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return {FolderHandle::open(QFile::decodeName(folderOf(native))), nameOf(native)};
 }
 } // namespace
 
@@ -226,24 +250,54 @@ void setFileCallsForTests(FileCalls calls)
     fileCalls() = std::move(calls);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own,
-               const QString& permissionsFrom)
+namespace {
+
+// Writes the file into place; a failure is also reported to the end's writes, which say it.
+bool installReported(const QString& shownPath, const Target& target, const QByteArray& bytes, QString* error)
 {
     QString reason;
-    if (writeBeside(targetOf(path, own, permissionsFrom), bytes, true, &reason))
+    if (writeBeside(target, bytes, true, &reason))
         return true;
-    EndWrites::failed(path, reason);
+    EndWrites::failed(shownPath, reason);
     if (error)
         *error = reason;
     return false;
 }
 
-bool canWrite(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
+} // namespace
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own,
+               const QString& permissionsFrom)
 {
-    return writeBeside(targetOf(path, own, QString()), bytes, false, error);
+    const auto [folder, name] = folderAndName(path);
+    const std::optional<mode_t> mode =
+        permissionsFrom.isEmpty() ? std::nullopt : regularFileMode(AT_FDCWD, QFile::encodeName(permissionsFrom));
+    return installReported(path, targetOf(folder, name, own, mode), bytes, error);
 }
 
-ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
+bool canWrite(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
+{
+    const auto [folder, name] = folderAndName(path);
+    return writeBeside(targetOf(folder, name, own, std::nullopt), bytes, false, error);
+}
+
+bool writeFile(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error,
+               const OwnFile& own, const QString& permissionsFrom)
+{
+    const std::optional<mode_t> mode =
+        permissionsFrom.isEmpty() ? std::nullopt : regularFileMode(folder.fd(), QFile::encodeName(permissionsFrom));
+    return installReported(folder.filePath(name), targetOf(folder, QFile::encodeName(name), own, mode), bytes, error);
+}
+
+bool canWrite(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error,
+              const OwnFile& own)
+{
+    return writeBeside(targetOf(folder, QFile::encodeName(name), own, std::nullopt), bytes, false, error);
+}
+
+namespace {
+// readRegularFile of name in folder (AT_FDCWD: a path).
+ReadStatus readRegularFileAt(int folder, int folderError, const QByteArray& name, qint64 maxBytes, QByteArray* out, QString* error)
 {
     out->clear();
     auto failWith = [error](ReadStatus status, const QString& reason) {
@@ -251,9 +305,12 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
             *error = reason;
         return status;
     };
-    const QByteArray native = QFile::encodeName(path);
     // Non-blocking: opening a FIFO for reading returns at once instead of waiting for a writer.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (folder < 0 && folder != AT_FDCWD)
+        errno = folderError;
+    const int fd = folder == AT_FDCWD || folder >= 0
+        ? ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+        : -1;
     if (fd < 0) {
         const int code = errno;
         return failWith(code == ENOENT ? ReadStatus::Missing : ReadStatus::Failed, systemError(code));
@@ -295,6 +352,18 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
     *out = std::move(bytes);
     return ReadStatus::Ok;
 }
+} // namespace
+
+ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
+{
+    return readRegularFileAt(AT_FDCWD, 0, QFile::encodeName(path), maxBytes, out, error);
+}
+
+ReadStatus readRegularFile(const FolderHandle& folder, const QString& name, qint64 maxBytes, QByteArray* out,
+                           QString* error)
+{
+    return readRegularFileAt(folder.fd(), folder.error(), QFile::encodeName(name), maxBytes, out, error);
+}
 
 namespace {
 // Whether the entry name in folder (itself, not what a link points to) is this user's and of
@@ -306,78 +375,44 @@ bool isOwnEntry(int folder, const QByteArray& name, mode_t type)
         && st.st_uid == ::geteuid();
 }
 
-// Calls take(folder, name) for each name in the folder of native that is a leftover of native
-// (mark: kNewFileMark, kNewFolderMark); how many calls returned true.
-int takeNamesBeside(const QByteArray& native, const char* mark,
+// Calls take(folder, name) for each name in folder that is a leftover of fileName (mark:
+// kNewFileMark, kNewFolderMark); how many calls returned true. The folder is read through an open
+// of its own, reached from the handle: never through a link.
+int takeNamesBeside(const FolderHandle& handle, const QByteArray& fileName, const char* mark,
                     const std::function<bool(int folder, const QByteArray& name)>& take)
 {
-    const QByteArray fileName = nameOf(native);
-    if (fileName.isEmpty())
+    if (!handle.isValid() || fileName.isEmpty() || fileName == "." || fileName == "..")
         return 0;
-    const int folder = ::open(folderOf(native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return 0;
-    DIR* entries = ::fdopendir(folder);
-    if (!entries) {
-        ::close(folder);
-        return 0;
-    }
-    QList<QByteArray> names;
-    while (const dirent* e = ::readdir(entries))
-        if (isNewName(QByteArray(e->d_name), fileName, mark))
-            names.append(QByteArray(e->d_name));
     int removed = 0;
-    for (const QByteArray& name : names)
-        if (take(folder, name))
+    for (const QByteArray& name : handle.entryNames())
+        if (isNewName(name, fileName, mark) && take(handle.fd(), name))
             ++removed;
-    ::closedir(entries);   // closes folder too
     return removed;
 }
 
-int removeLeftoversBeside(const QByteArray& native)
+int removeLeftoversBeside(const FolderHandle& folder, const QByteArray& fileName)
 {
-    return takeNamesBeside(native, kNewFileMark, [](int folder, const QByteArray& name) {
-        return isOwnEntry(folder, name, S_IFREG) && ::unlinkat(folder, name.constData(), 0) == 0;
+    return takeNamesBeside(folder, fileName, kNewFileMark, [](int fd, const QByteArray& name) {
+        return isOwnEntry(fd, name, S_IFREG) && ::unlinkat(fd, name.constData(), 0) == 0;
     });
 }
 
-// The folder at the path rel inside root ("" is root), reached without following a symbolic
-// link, each step a folder of this user; -1 when there is none such.
-int openOwnFolderAt(int root, const QString& rel)
-{
-    int fd = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
-    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (fd < 0)
-            return -1;
-        const int next = ::openat(fd, QFile::encodeName(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-        struct stat st {};
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    return fd;
-}
-
 // Removes the entry at the path rel inside root when it is this user's and of type.
-void removeOwnEntryAt(int root, const QString& rel, mode_t type)
+void removeOwnEntryAt(const FolderHandle& root, const QString& rel, mode_t type)
 {
     const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
-    const int folder = openOwnFolderAt(root, slash < 0 ? QString() : rel.left(slash));
-    if (folder < 0)
+    const FolderHandle folder = root.subfolder(slash < 0 ? QString() : rel.left(slash));
+    if (!folder.isValid())
         return;
     const QByteArray name = QFile::encodeName(rel.mid(slash + 1));
-    if (!name.isEmpty() && isOwnEntry(folder, name, type))
-        ::unlinkat(folder, name.constData(), type == S_IFDIR ? AT_REMOVEDIR : 0);
-    ::close(folder);
+    if (!name.isEmpty() && isOwnEntry(folder.fd(), name, type))
+        ::unlinkat(folder.fd(), name.constData(), type == S_IFDIR ? AT_REMOVEDIR : 0);
 }
 
 // Whether everything in the folder root is of tree: each entry at a path of tree's folders is
 // a folder of this user, each at a path of its files a regular file of this user, and there is
 // nothing else.
-bool holdsOnly(int root, const FolderTree& tree)
+bool holdsOnly(const FolderHandle& root, const FolderTree& tree)
 {
     QStringList files;
     for (const auto& file : tree.files)
@@ -385,46 +420,39 @@ bool holdsOnly(int root, const FolderTree& tree)
     QStringList folders{QString()};
     folders += tree.folders;
     for (const QString& rel : std::as_const(folders)) {
-        const int fd = openOwnFolderAt(root, rel);
-        if (fd < 0)
+        const FolderHandle folder = root.subfolder(rel);
+        if (!folder.isValid())
             continue;   // not made (what stands in its place is seen in the folder above)
-        DIR* entries = ::fdopendir(fd);
-        if (!entries) {
-            ::close(fd);
+        bool read = false;
+        const QList<QByteArray> names = folder.entryNames(&read);
+        if (!read)
             return false;
-        }
-        bool only = true;
-        while (const dirent* e = ::readdir(entries)) {
-            const QByteArray name(e->d_name);
-            if (name == "." || name == "..")
-                continue;
+        for (const QByteArray& name : names) {
             const QString path = (rel.isEmpty() ? QString() : rel + QLatin1Char('/')) + QFile::decodeName(name);
-            only = only
-                && (tree.folders.contains(path) ? isOwnEntry(fd, name, S_IFDIR)
-                    : files.contains(path)      ? isOwnEntry(fd, name, S_IFREG)
-                                                : false);
+            const bool ofTree = tree.folders.contains(path) ? isOwnEntry(folder.fd(), name, S_IFDIR)
+                              : files.contains(path)        ? isOwnEntry(folder.fd(), name, S_IFREG)
+                                                            : false;
+            if (!ofTree)
+                return false;
         }
-        ::closedir(entries);   // closes fd too
-        if (!only)
-            return false;
     }
     return true;
 }
 
 // Removes the new folder name in parent when it holds only what tree has: its files, then its
 // folders, then itself. Whether the new folder is gone.
-bool removeNewFolder(int parent, const QByteArray& name, const FolderTree& tree)
+bool removeNewFolder(const FolderHandle& parent, const QByteArray& name, const FolderTree& tree)
 {
-    if (!isOwnEntry(parent, name, S_IFDIR))
+    if (!isOwnEntry(parent.fd(), name, S_IFDIR))
         return false;
-    const FdCloser root{::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (root.fd < 0 || !holdsOnly(root.fd, tree))
+    const FolderHandle root = parent.subfolder(QFile::decodeName(name));
+    if (!root.isValid() || !holdsOnly(root, tree))
         return false;
     for (const auto& file : tree.files)
-        removeOwnEntryAt(root.fd, file.first, S_IFREG);
+        removeOwnEntryAt(root, file.first, S_IFREG);
     for (auto it = tree.folders.crbegin(); it != tree.folders.crend(); ++it)
-        removeOwnEntryAt(root.fd, *it, S_IFDIR);
-    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+        removeOwnEntryAt(root, *it, S_IFDIR);
+    return ::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR) == 0;
 }
 
 // rename(2) that never replaces an entry at to. Where the file system cannot refuse a taken name
@@ -455,10 +483,10 @@ bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
     if (::lstat(native.constData(), &st) == 0)
         return failWith(error, QStringLiteral("the name is taken"));
     const QByteArray parentPath = folderOf(native);
-    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
+    const FolderHandle parentFolder = FolderHandle::open(QFile::decodeName(parentPath));
+    if (!parentFolder.isValid())
         return failWith(error, systemError(errno));
-    const FdCloser parentCloser{parent};
+    const int parent = parentFolder.fd();
 
     QByteArray temp;
     for (int attempt = 0; temp.isEmpty() && attempt < 100; ++attempt) {
@@ -471,19 +499,18 @@ bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
     if (temp.isEmpty())
         return failWith(error, QStringLiteral("no free name for a new folder"));
     auto discard = [&](int code) {
-        removeNewFolder(parent, temp, tree);
+        removeNewFolder(parentFolder, temp, tree);
         return failWith(error, code == EEXIST ? QStringLiteral("the name is taken") : systemError(code));
     };
-    FdCloser root{::openat(parent, temp.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (root.fd < 0)
+    const FolderHandle root = parentFolder.subfolder(QFile::decodeName(temp));
+    if (!root.isValid())
         return discard(errno);
     for (const QString& folder : tree.folders)
-        if (::mkdirat(root.fd, QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+        if (::mkdirat(root.fd(), QFile::encodeName(folder).constData(), S_IRWXU) != 0)
             return discard(errno);
-    const QByteArray rootPath = parentPath + '/' + temp + '/';
     for (const auto& [file, bytes] : tree.files) {
-        const int fd = createFile((rootPath + QFile::encodeName(file)).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        const int fd = createFile(root, QFile::encodeName(file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                                  0666);
         if (fd < 0)
             return discard(errno);
         const int code = writeAllSynced(fd, bytes);
@@ -493,11 +520,11 @@ bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
     }
     // Every entry reaches the disk before the folder takes its name.
     for (auto it = tree.folders.crbegin(); it != tree.folders.crend(); ++it) {
-        const FdCloser folder{::openat(root.fd, QFile::encodeName(*it).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-        if (folder.fd < 0 || ::fsync(folder.fd) != 0)
+        const FolderHandle folder = root.subfolder(*it);
+        if (!folder.isValid() || ::fsync(folder.fd()) != 0)
             return discard(errno);
     }
-    if (::fsync(root.fd) != 0)
+    if (::fsync(root.fd()) != 0)
         return discard(errno);
     if (renameNoReplace(parent, temp, name) != 0)
         return discard(errno);
@@ -506,41 +533,59 @@ bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
     return true;
 }
 
-int removeFolderLeftovers(const QString& path, const FolderTree& tree)
+int removeFolderLeftovers(const FolderHandle& folder, const QString& name, const FolderTree& tree)
 {
-    return takeNamesBeside(QFile::encodeName(path), kNewFolderMark,
-                             [&tree](int folder, const QByteArray& name) { return removeNewFolder(folder, name, tree); });
+    return takeNamesBeside(folder, QFile::encodeName(name), kNewFolderMark,
+                           [&](int, const QByteArray& entry) { return removeNewFolder(folder, entry, tree); });
+}
+
+int removeLeftovers(const FolderHandle& folder, const QString& name, const OwnFile& own)
+{
+    const QByteArray native = QFile::encodeName(name);
+    int removed = removeLeftoversBeside(folder, native);
+    // Beside the file a link ends at: its folder reached from "/" without following any link.
+    if (const QByteArray linked = linkedOwnFile(folder, native, own); !linked.isEmpty()) {
+        const Target beside = targetWithoutLinks(linked);
+        removed += removeLeftoversBeside(beside.folder, beside.name);
+    }
+    return removed;
 }
 
 int removeLeftovers(const QString& path, const OwnFile& own)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const QByteArray linked = linkedOwnFile(native, own);
-    return removeLeftoversBeside(native) + (linked.isEmpty() ? 0 : removeLeftoversBeside(linked));
+    const auto [folder, name] = folderAndName(path);
+    return removeLeftovers(folder, QFile::decodeName(name), own);
 }
 
-bool hasLeftovers(const QString& path)
+bool hasLeftovers(const FolderHandle& folder, const QString& name)
 {
-    return takeNamesBeside(QFile::encodeName(path), kNewFileMark,
-                             [](int folder, const QByteArray& name) { return isOwnEntry(folder, name, S_IFREG); })
+    return takeNamesBeside(folder, QFile::encodeName(name), kNewFileMark,
+                           [](int fd, const QByteArray& entry) { return isOwnEntry(fd, entry, S_IFREG); })
         > 0;
 }
 
-bool renameEntry(const QString& from, const QString& to, QString* error)
+EntryKind entryKind(const FolderHandle& folder, const QString& name)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
     struct stat st {};
-    if (::lstat(target.constData(), &st) == 0) {
-        if (error)
-            *error = QStringLiteral("the new name is taken");
-        return false;
-    }
-    if (::rename(source.constData(), target.constData()) != 0) {
-        if (error)
-            *error = systemError(errno);
-        return false;
-    }
+    if (!folder.isValid() || ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::None;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+bool removeFile(const FolderHandle& folder, const QString& name)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(name);
+    return folder.isValid() && ::fstatat(folder.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISDIR(st.st_mode) && ::unlinkat(folder.fd(), native.constData(), 0) == 0;
+}
+
+bool renameEntry(const FolderHandle& folder, const QString& from, const QString& to, QString* error)
+{
+    if (!folder.isValid())
+        return failWith(error, QStringLiteral("the folder is gone"));
+    if (renameNoReplace(folder.fd(), QFile::encodeName(from), QFile::encodeName(to)) != 0)
+        return failWith(error, errno == EEXIST ? QStringLiteral("the new name is taken") : systemError(errno));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderHandle.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -43,17 +45,28 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nu
 // limit fail here as they would there).
 bool canWrite(const QString& path, const QByteArray& bytes, QString* error = nullptr, const OwnFile& own = {});
 
+// The same for the file name in the open folder: the new file is made, renamed and removed in
+// that very folder and the folder synced, wherever its path leads meanwhile (a link at name is
+// written through as above). permissionsFrom names a file in that folder.
+bool writeFile(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error = nullptr,
+               const OwnFile& own = {}, const QString& permissionsFrom = QString());
+bool canWrite(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error = nullptr,
+              const OwnFile& own = {});
+
 // Removes the new files that writes to path left beside it when they were cut short (a crash,
 // a power cut, the process ended in the middle of a write): regular files of this user named
 // exactly as writeFile names them. When path is a symbolic link that writeFile(path, ..., own)
 // writes through, the same goes beside the file it ends at. A link, a folder or another user's
 // file of such a name stays, and so does every other name. Call it only while nothing else
 // writes to path: a write under way would lose its new file. Returns how many files were
-// removed.
+// removed. The folders are read through no symbolic link: path's own folder as path reaches it,
+// the folder of the file a link ends at from "/" without following any link.
 int removeLeftovers(const QString& path, const OwnFile& own = {});
+// The same for the file name in the open folder.
+int removeLeftovers(const FolderHandle& folder, const QString& name, const OwnFile& own = {});
 
-// Whether a file that removeLeftovers(path) removes is beside path itself.
-bool hasLeftovers(const QString& path);
+// Whether a file that removeLeftovers(folder, name) removes is in folder itself.
+bool hasLeftovers(const FolderHandle& folder, const QString& name);
 
 // The folders and files of a folder that writeFolder makes, by their paths inside it
 // ("English", "English/01.txt"): folders before what they hold. Every folder a file is in is
@@ -72,19 +85,21 @@ struct FolderTree
 // synced. On any failure nothing is left at path nor beside it.
 bool writeFolder(const QString& path, const FolderTree& tree, QString* error = nullptr);
 
-// Removes the new folders that writeFolder(path, tree) left beside path when it was cut short:
-// folders of this user named exactly as writeFolder names them that hold nothing but this
+// Removes the new folders that writeFolder(path, tree) left in folder beside name (path's last
+// part) when it was cut short: folders of this user named exactly as writeFolder names them that hold nothing but this
 // user's regular files and folders at paths of tree (none of them a symbolic link; a part of
 // tree may be missing). A folder that holds anything else stays whole, and so does every other
-// name. Call it only while nothing else writes to path. Returns how many folders were removed.
-int removeFolderLeftovers(const QString& path, const FolderTree& tree);
+// name; nothing is reached through a symbolic link. Call it only while nothing else writes to
+// name. Returns how many folders were removed.
+int removeFolderLeftovers(const FolderHandle& folder, const QString& name, const FolderTree& tree);
 
 // For tests: calls of writeFile and canWrite that a test watches or makes fail. An empty member
 // stands for the system's own call; setFileCallsForTests({}) restores them all.
 struct FileCalls
 {
     // Makes the new file, and each file of writeFolder's new folder: open(2) with
-    // O_CREAT | O_EXCL among the flags.
+    // O_CREAT | O_EXCL among the flags. path reaches the new file in the folder it is made in
+    // (through /proc/self/fd), wherever that folder's own path leads meanwhile.
     std::function<int(const char* path, int flags, mode_t mode)> create;
     // Syncs the folder (open read-only) once the new file has taken the file's place, or once
     // writeFolder's new folder has taken the folder's: fsync(2).
@@ -103,9 +118,18 @@ enum class ReadStatus {
 // Reads a regular file of at most maxBytes without ever blocking: the file is opened
 // non-blocking and checked on the open descriptor before anything is read.
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error = nullptr);
+// The same for the file name in the open folder (Missing when the folder is invalid).
+ReadStatus readRegularFile(const FolderHandle& folder, const QString& name, qint64 maxBytes, QByteArray* out,
+                           QString* error = nullptr);
 
-// Renames the entry at from (a file, a symbolic link itself, a FIFO, a folder) to to, which must
-// not exist. Never opens nor copies anything (unlike QFile::rename, which falls back to a copy).
-bool renameEntry(const QString& from, const QString& to, QString* error = nullptr);
+// In the open folder: renames the entry from (a file, a symbolic link itself, a FIFO, a folder)
+// to to, never over anything there. Never opens nor copies anything (unlike QFile::rename,
+// which falls back to a copy).
+bool renameEntry(const FolderHandle& folder, const QString& from, const QString& to, QString* error = nullptr);
+// What is at name in the open folder (a symbolic link itself is Other).
+enum class EntryKind { None, Folder, Other };
+EntryKind entryKind(const FolderHandle& folder, const QString& name);
+// Removes the entry name (anything but a folder; a link itself) from the open folder.
+bool removeFile(const FolderHandle& folder, const QString& name);
 
 } // namespace SafeFile

@@ -82,6 +82,7 @@ void App::takeQuitSignals(QuitSignals* quitSignals)
 void App::serveLaterStarts(SingleInstance* instance)
 {
     m_lockedFolder = instance->folderIdentity();
+    m_lockedPrefs = instance->lockedFolder();
     connect(instance, &SingleInstance::reopenRequested, this,
             [this] { Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp")); });
     connect(m_quit, &QuitControl::quitting, instance, &SingleInstance::setEnding);

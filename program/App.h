@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FolderHandle.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -118,6 +120,9 @@ private:
     // The identity of the preference folder the program locked (empty without a lock check):
     // the start goes on only in that folder.
     QByteArray m_lockedFolder;
+    // The preference folder the program locked (invalid without the lock): the preference store
+    // reads and writes in it alone.
+    FolderHandle m_lockedPrefs;
 };
 
 // The application object, or nullptr when no App exists (yet).

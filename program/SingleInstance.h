@@ -72,6 +72,9 @@ public:
     QByteArray serverName() const { return m_name; }
     // The identity of the folder the lock is for (FolderLock::identity()) when the object was made.
     QByteArray folderIdentity() const { return m_identity; }
+    // A handle on the folder this program locked (invalid without the lock): the settings are
+    // written into it alone.
+    FolderHandle lockedFolder() const { return m_lock.heldFolder(); }
 
     // The program's start-up is over (its event loop runs): until then a later start that this
     // program's thread does not get to in time is told it is starting, and waits. Any thread.

@@ -218,7 +218,8 @@ bool App::Event_Open()
     Menu::instance()->setQuitControl(quitControl());
 
     // What the steps hand on to later ones.
-    QString makerPrefs, makerSupport, prefsFile;
+    QString makerPrefs, makerSupport;
+    FolderHandle prefsFolder;
     MainWindow* w = nullptr;
     bool firstRun = false;
     // The main window's speech channel, made with the first run's settings.
@@ -330,8 +331,11 @@ bool App::Event_Open()
             // beside the program's own files go, and beside the files of its own that they link to,
             // and so does a link tree a first run was cut in the middle of; this is the only instance
             // running on them.
-            prefsFile = QDir(EIFolder).filePath(key(PrefKeys::kFileName));
-            NuvrikPrefs::removeLeftovers(prefsFile, key(PrefKeys::kVersion));
+            // The store reads and writes only in the folder the program locked, wherever its path
+            // leads later (without a lock, the folder at its path now).
+            prefsFolder = m_lockedPrefs.isValid() ? FolderHandle::reopen(m_lockedPrefs.fd(), EIFolder)
+                                                  : FolderHandle::open(EIFolder);
+            NuvrikPrefs::removeLeftovers(prefsFolder, key(PrefKeys::kFileName), key(PrefKeys::kVersion));
             StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
             LinkPages(EIFolder2, Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
             return true;
@@ -339,7 +343,7 @@ bool App::Event_Open()
         // 10. Preference store.
         [&] {
             delete prefs;
-            prefs = new NuvrikPrefs(prefsFile, key(PrefKeys::kVersion));
+            prefs = new NuvrikPrefs(prefsFolder.reopen(), key(PrefKeys::kFileName), key(PrefKeys::kVersion));
             if (prefs->isDamaged()) {
                 // What could not be read at all is kept aside rather than deleted; the message says where.
                 const QString aside = prefs->setAsidePath();

@@ -96,16 +96,21 @@ QString NuvrikPrefs::scrambleKey(const QString& text)
 
 // ---- construction and reading ------------------------------------------------------------
 
-NuvrikPrefs::NuvrikPrefs(const QString& filePath, const QString& version)
-    : m_version(version), m_file(filePath)
+NuvrikPrefs::NuvrikPrefs(FolderHandle folder, const QString& fileName, const QString& version)
+    : m_version(version), m_folder(std::move(folder)), m_name(fileName), m_file(m_folder.filePath(fileName))
 {
     readFromFile();
 }
 
-NuvrikPrefs::NuvrikPrefs(const QString& filePath, const QString& version, const QString& olderVersion)
-    : m_version(version), m_file(filePath)
+NuvrikPrefs::NuvrikPrefs(const QString& filePath, const QString& version)
+    : NuvrikPrefs(FolderHandle::open(QFileInfo(filePath).path()), QFileInfo(filePath).fileName(), version)
 {
-    readFromFile();
+    m_file = filePath;
+}
+
+NuvrikPrefs::NuvrikPrefs(const QString& filePath, const QString& version, const QString& olderVersion)
+    : NuvrikPrefs(filePath, version)
+{
     const bool readable = m_readResult == PrefsReadResult::Loaded || m_readResult == PrefsReadResult::NoSection;
     if (!readable || !m_read.empty())
         return;
@@ -139,7 +144,7 @@ void NuvrikPrefs::readFromFile()
     m_backupSetAside.clear();
 
     QByteArray bytes;
-    switch (SafeFile::readRegularFile(m_file, kMaxFileBytes, &bytes, &m_lastError)) {
+    switch (SafeFile::readRegularFile(m_folder, m_name, kMaxFileBytes, &bytes, &m_lastError)) {
     case SafeFile::ReadStatus::Ok:
         break;
     case SafeFile::ReadStatus::Missing:
@@ -165,7 +170,7 @@ void NuvrikPrefs::readFromFile()
         m_readResult = PrefsReadResult::NoSection;
         break;
     }
-    writeBackup(backupPath(), bytes);
+    writeBackup(bytes);
 }
 
 SafeFile::OwnFile NuvrikPrefs::ownFileOf(const QString& version)
@@ -187,10 +192,10 @@ bool NuvrikPrefs::isSound(const QByteArray& bytes) const
     return ownFile().recognise(bytes);
 }
 
-int NuvrikPrefs::removeLeftovers(const QString& filePath, const QString& version)
+int NuvrikPrefs::removeLeftovers(const FolderHandle& folder, const QString& fileName, const QString& version)
 {
     const SafeFile::OwnFile own = ownFileOf(version);
-    return SafeFile::removeLeftovers(filePath, own) + SafeFile::removeLeftovers(backupPathOf(filePath), own);
+    return SafeFile::removeLeftovers(folder, fileName, own) + SafeFile::removeLeftovers(folder, backupPathOf(fileName), own);
 }
 
 QString NuvrikPrefs::damagedPath(const QString& path, int n)
@@ -198,13 +203,12 @@ QString NuvrikPrefs::damagedPath(const QString& path, int n)
     return n <= 1 ? path + QStringLiteral(" (damaged)") : path + QStringLiteral(" (damaged %1)").arg(n);
 }
 
-QString NuvrikPrefs::freeDamagedPath(const QString& path)
+QString NuvrikPrefs::freeDamagedName(const QString& name) const
 {
     // Earlier damaged files stay: the first free name takes this one.
     for (int n = 1; n <= kMaxSetAside; ++n) {
-        const QString aside = damagedPath(path, n);
-        const QFileInfo taken(aside);
-        if (!taken.exists() && !taken.isSymLink())
+        const QString aside = damagedPath(name, n);
+        if (SafeFile::entryKind(m_folder, aside) == SafeFile::EntryKind::None)
             return aside;
     }
     return QString();
@@ -213,15 +217,14 @@ QString NuvrikPrefs::freeDamagedPath(const QString& path)
 void NuvrikPrefs::handleDamage(bool unreadable)
 {
     m_read.clear();
-    const QString backup = backupPath();
     QByteArray saved;
-    const SafeFile::ReadStatus backupRead = SafeFile::readRegularFile(backup, kMaxFileBytes, &saved);
+    const SafeFile::ReadStatus backupRead = SafeFile::readRegularFile(m_folder, backupName(), kMaxFileBytes, &saved);
     const bool backupSound = backupRead == SafeFile::ReadStatus::Ok && isSound(saved);
     // A damaged backup goes aside with the file: putting it back would stop every start.
     const bool backupDamaged = backupRead != SafeFile::ReadStatus::Missing && !backupSound;
 
     if (!unreadable && !backupDamaged) {
-        QFile::remove(m_file);
+        SafeFile::removeFile(m_folder, m_name);
     } else if (!setAsideWithBackup(backupDamaged)) {
         // What is not ours to delete (what cannot be read, a damaged file whose backup is
         // damaged as well) and cannot be set aside (a folder, every name taken) stays where it is,
@@ -239,37 +242,37 @@ void NuvrikPrefs::handleDamage(bool unreadable)
         return;
     }
     m_readResult = PrefsReadResult::Damaged;
-    if (backupSound && QFile::rename(backup, m_file)) {
+    if (backupSound && SafeFile::renameEntry(m_folder, backupName(), m_name)) {
         m_backupRestored = true;
-        writeBackup(backup, saved);
+        writeBackup(saved);
     }
 }
 
 bool NuvrikPrefs::setAsideWithBackup(bool withBackup)
 {
-    const QFileInfo info(m_file);
-    if (info.isDir() && !info.isSymLink())
+    if (SafeFile::entryKind(m_folder, m_name) == SafeFile::EntryKind::Folder)
         return false;   // a folder is not moved
-    const QString backup = backupPath();
-    const QString fileAside = freeDamagedPath(m_file);
-    const QString backupAside = withBackup ? freeDamagedPath(backup) : QString();
-    if (fileAside.isEmpty() || (withBackup && backupAside.isEmpty()) || !SafeFile::renameEntry(m_file, fileAside))
+    const QString backup = backupName();
+    const QString fileAside = freeDamagedName(m_name);
+    const QString backupAside = withBackup ? freeDamagedName(backup) : QString();
+    if (fileAside.isEmpty() || (withBackup && backupAside.isEmpty()) || !SafeFile::renameEntry(m_folder, m_name, fileAside))
         return false;
-    if (withBackup && !SafeFile::renameEntry(backup, backupAside)) {
+    if (withBackup && !SafeFile::renameEntry(m_folder, backup, backupAside)) {
         // Back in its place: with the file aside alone, the damaged backup would be replaced by
         // the next start's copy.
-        SafeFile::renameEntry(fileAside, m_file);
+        SafeFile::renameEntry(m_folder, fileAside, m_name);
         return false;
     }
-    m_setAside = fileAside;
-    m_backupSetAside = backupAside;
+    // Their paths: the file's and the backup's with the same ending.
+    m_setAside = m_file + fileAside.mid(m_name.size());
+    m_backupSetAside = withBackup ? backupPath() + backupAside.mid(backup.size()) : QString();
     return true;
 }
 
-bool NuvrikPrefs::writeBackup(const QString& backupPath, const QByteArray& bytes) const
+bool NuvrikPrefs::writeBackup(const QByteArray& bytes) const
 {
     // The copy grants no more than the file: a backup of a private file stays private.
-    return SafeFile::writeFile(backupPath, bytes, nullptr, ownFile(), m_file);
+    return SafeFile::writeFile(m_folder, backupName(), bytes, nullptr, ownFile(), m_name);
 }
 
 bool NuvrikPrefs::parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries)
@@ -385,7 +388,7 @@ bool NuvrikPrefs::writeLocked()
     QByteArray out;
     if (!composeLocked(&out))
         return false;
-    if (!SafeFile::writeFile(m_file, out, &m_lastError, ownFile()))
+    if (!SafeFile::writeFile(m_folder, m_name, out, &m_lastError, ownFile()))
         return false;
     m_changed = false;
     m_lastError.clear();
@@ -396,13 +399,13 @@ bool NuvrikPrefs::canSave()
 {
     QMutexLocker locker(&m_mutex);
     QByteArray out;
-    return composeLocked(&out) && SafeFile::canWrite(m_file, out, &m_lastError, ownFile());
+    return composeLocked(&out) && SafeFile::canWrite(m_folder, m_name, out, &m_lastError, ownFile());
 }
 
 bool NuvrikPrefs::composeLocked(QByteArray* composed)
 {
     const QString folder = QFileInfo(m_file).path();
-    if (!m_folder.isEmpty() && FolderLock::identityOf(folder) != m_folder) {
+    if (m_folder.isValid() && FolderHandle::identityOf(folder) != m_folder.identity()) {
         m_lastError = QStringLiteral("the preference folder \"%1\" was moved, replaced or deleted while the program ran; "
                                      "nothing is written").arg(folder);
         return false;
@@ -427,7 +430,7 @@ bool NuvrikPrefs::composeLocked(QByteArray* composed)
     QByteArray& out = *composed;
     out.clear();
     QByteArray old;
-    const SafeFile::ReadStatus status = SafeFile::readRegularFile(m_file, kMaxFileBytes, &old, &m_lastError);
+    const SafeFile::ReadStatus status = SafeFile::readRegularFile(m_folder, m_name, kMaxFileBytes, &old, &m_lastError);
     if (status != SafeFile::ReadStatus::Ok && status != SafeFile::ReadStatus::Missing)
         return false;
     if (status == SafeFile::ReadStatus::Ok) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/FolderLock.h"
+#include "platform/FolderHandle.h"
 #include "platform/SafeFile.h"
 #include "settings/PrefValue.h"
 #include "settings/PrefsError.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QMutex>
 #include <QString>
 #include <map>
@@ -52,6 +51,11 @@ public:
     // Files beyond this size are not read (the store's values take a small part of it).
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
+    // The file fileName in the open folder: every read, write, backup, set-aside and removal of
+    // the store goes into that very folder (the one the program locked), wherever its path
+    // leads meanwhile.
+    NuvrikPrefs(FolderHandle folder, const QString& fileName, const QString& version);
+    // The file at filePath, in its folder as the path reaches it when the store is made.
     NuvrikPrefs(const QString& filePath, const QString& version);
     // Like the above; when this version has no values, takes those of olderVersion's section,
     // sets Imported() and writes them at once as this version's section.
@@ -64,9 +68,10 @@ public:
     NuvrikPrefs& operator=(const NuvrikPrefs&) = delete;
 
     // Rewrites this store's section (moved to the end), keeps other sections byte for byte,
-    // drops empty ones; atomic replace. Returns false (see lastError()) on failure, always for
-    // a store whose file was damaged, and once the folder at the file's folder's path is no
-    // longer the one it was when the store was made (moved, replaced or deleted).
+    // drops empty ones; atomic replace in the store's folder. Returns false (see lastError()) on
+    // failure, always for a store whose file was damaged, and once the folder at the file's
+    // folder's path is no longer the store's folder (moved, replaced or deleted); a folder moved
+    // or replaced while the write is under way takes nothing: the write stays in the store's.
     // A symbolic link in the file's place is written through only to a sound preference file;
     // any other link is itself replaced (likewise the backup's). A replaced file stays writable
     // by its owner.
@@ -135,10 +140,10 @@ public:
     // After DamagedSetAside: where the backup was set aside.
     QString backupSetAsidePath() const { return m_backupSetAside; }
 
-    // Removes the new files that writes cut short left beside the file at filePath and its
-    // backup, and beside the files they end at when they are symbolic links that the store
+    // Removes the new files that writes cut short left beside the file fileName in folder and
+    // its backup, and beside the files they end at when they are symbolic links that the store
     // writes through (SafeFile::removeLeftovers). Only while no store writes to them.
-    static int removeLeftovers(const QString& filePath, const QString& version);
+    static int removeLeftovers(const FolderHandle& folder, const QString& fileName, const QString& version);
 
     // The self-inverse byte map of keys, String values and section names.
     static quint8 transformByte(quint8 b);
@@ -157,8 +162,9 @@ private:
     // unreadable: the file could not be read at all (no regular file, too large, an error);
     // it is then set aside rather than deleted.
     void handleDamage(bool unreadable);
-    // The first free damaged name of path; "" when every one is taken.
-    static QString freeDamagedPath(const QString& path);
+    // The first free damaged name of the file name in the store's folder; "" when every one is
+    // taken.
+    QString freeDamagedName(const QString& name) const;
     // Renames the file, and its backup when withBackup, to their first free damaged names;
     // false, with both left in place, when either cannot be.
     bool setAsideWithBackup(bool withBackup);
@@ -168,17 +174,19 @@ private:
     static bool parseDirectory(const QByteArray& bytes, QList<DirEntry>* entries);
     static ParseOutcome parseSection(const QByteArray& bytes, const QByteArray& storedName,
                                      std::map<QString, PrefValue>* values);
-    bool writeBackup(const QString& backupPath, const QByteArray& bytes) const;
+    bool writeBackup(const QByteArray& bytes) const;
+    QString backupName() const { return backupPathOf(m_name); }
     bool storeLocked(const QString& key, PrefValue value);
     const PrefValue* findLocked(const QString& key) const;
     bool writeLocked();
     bool composeLocked(QByteArray* out);
 
     QString m_version;
-    QString m_file;
-    // The identity of the file's folder when the store was made: a write goes only into that
-    // folder, never into one that took its place since (the program's lock stays on the first).
-    QByteArray m_folder = FolderLock::identityOf(QFileInfo(m_file).path());
+    // The store's folder: a write goes only into it, never into one that took its place since
+    // (the program's lock stays on the first).
+    FolderHandle m_folder;
+    QString m_name;   // the file's name in it
+    QString m_file;   // its path, for messages
     std::map<QString, PrefValue> m_read;
     bool m_changed = false;
     bool m_imported = false;

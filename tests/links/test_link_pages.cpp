@@ -388,3 +388,40 @@ TEST(LinkPages, ATreeStaysAsTheUserLeftItAndOneAnEarlierVersionCutIsCompleted)
             EXPECT_EQ(entriesIn(support.filePath("Links/" + other)), QStringList()) << other.toStdString();
     }
 }
+
+// A symbolic link in the tree leads out of the program's folders: the start neither removes
+// nor writes anything through it, whichever folder of the tree it stands for, even where the
+// folder it ends at looks like a tree an earlier version cut.
+TEST(LinkPages, NothingIsRemovedNorWrittenThroughALinkInTheTree)
+{
+    const struct
+    {
+        const char* name;
+        const char* link;      // the link in the support folder
+        const char* target;    // the user's folder it ends at, below elsewhere
+        const char* english;   // the folder holding the user's files, below elsewhere
+    } cases[] = {
+        {"Links/English a link", "Links/English", "mine", "mine"},
+        {"Links a link", "Links", "mine", "mine/English"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir support, elsewhere;
+        const LinkPages pages(support.path(), "je902", fakePage);
+        ASSERT_TRUE(pages.ensureTree());
+        const QString english = elsewhere.filePath(c.english);
+        QDir().mkpath(english);
+        const QStringList mine{"01.txt", "02.txt", "03.txt", "04.txt", "05.txt", "06.txt.safefile-L1aaaa"};
+        for (const QString& file : mine)
+            writeFile(english + '/' + file, "the user's " + file.toUtf8() + '\n');
+        const QString link = support.filePath(c.link);
+        ASSERT_TRUE(QDir(link).removeRecursively());
+        ASSERT_TRUE(QFile::link(elsewhere.filePath(c.target), link));
+
+        EXPECT_EQ(pages.finishCutWrites(), 0);
+        EXPECT_EQ(filesIn(english), mine);
+        for (const QString& file : mine)
+            EXPECT_EQ(readAll(english + '/' + file), "the user's " + file.toUtf8() + '\n') << file.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}

@@ -6,8 +6,11 @@
 
 #include "settings/NuvrikPrefs.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <functional>
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -436,6 +439,50 @@ TEST_F(PrefsFaults, AFolderReplacedWhileOpenTakesNoWrite)
                 EXPECT_EQ(readAllBytes(aside + QStringLiteral("/Preferences_02")), written);
             ::close(held);
         }   // nor at the store's end
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
+
+// The folder moved away and an empty one made at its name while a write is under way (as its
+// new file is made): the write stays in the store's own folder, which the program holds, and
+// nothing lands in the folder that took the name. So for the quit's write and for the start's
+// backup copy.
+TEST_F(PrefsFaults, AFolderSwappedDuringAWriteTakesNothingOfIt)
+{
+    enum class Write { Quit, StartBackup };
+    for (const Write write : {Write::Quit, Write::StartBackup}) {
+        SCOPED_TRACE(write == Write::Quit ? "the quit's write" : "the start's backup copy");
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("prefs"));
+        const QString aside = base.filePath(QStringLiteral("aside"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeAllBytes(folder + QStringLiteral("/Preferences_02"), soundFile(2)));
+        bool swapped = false;
+        auto swapOnce = [&](const char* newFile, int flags, mode_t mode) {
+            if (!swapped) {
+                swapped = QDir().rename(folder, aside) && QDir().mkpath(folder);
+                EXPECT_TRUE(swapped);
+            }
+            return ::open(newFile, flags, mode);
+        };
+        {
+            std::optional<NuvrikPrefs> p;
+            if (write == Write::StartBackup)
+                SafeFile::setFileCallsForTests({swapOnce, {}});
+            p.emplace(folder + QStringLiteral("/Preferences_02"), kVersion);
+            if (write == Write::Quit) {
+                p->setValue(QStringLiteral("LastPanel"), qint32(5));
+                SafeFile::setFileCallsForTests({swapOnce, {}});
+                EXPECT_TRUE(p->writeToFile()) << p->lastError().toStdString();
+            }
+            SafeFile::setFileCallsForTests({});
+            EXPECT_TRUE(swapped);
+            if (write == Write::Quit)
+                EXPECT_EQ(readAllBytes(aside + QStringLiteral("/Preferences_02")), soundFile(5));
+            else
+                EXPECT_EQ(readAllBytes(aside + QStringLiteral("/Preferences_02 2")), soundFile(2));
+        }
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList());
     }

@@ -1,0 +1,155 @@
+#include "platform/FolderHandle.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+QByteArray identityFrom(const struct stat& st)
+{
+    return QByteArray::number(quint64(st.st_dev), 16) + '-' + QByteArray::number(quint64(st.st_ino), 16);
+}
+} // namespace
+
+FolderHandle::FolderHandle(int fd, QString path)
+    : m_fd(fd), m_error(fd >= 0 ? 0 : errno), m_path(std::move(path))
+{
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : m_fd(other.m_fd), m_error(other.m_error), m_path(std::move(other.m_path))
+{
+    other.m_fd = -1;
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_error = other.m_error;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+FolderHandle FolderHandle::open(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    return FolderHandle(::open(QFile::encodeName(path).constData(), kFolderFlags), path);
+}
+
+FolderHandle FolderHandle::openWithoutLinks(const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return {};
+    FolderHandle root(::open("/", kFolderFlags), QStringLiteral("/"));
+    FolderHandle folder = std::move(root);
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!folder.isValid())
+            return folder;
+        folder = FolderHandle(::openat(folder.m_fd, QFile::encodeName(part).constData(), kFolderFlags | O_NOFOLLOW),
+                              folder.filePath(part));
+    }
+    folder.m_path = path;
+    return folder;
+}
+
+FolderHandle FolderHandle::reopen(int fd, const QString& path)
+{
+    struct stat st {};
+    if (fd < 0)
+        errno = EBADF;
+    else if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
+        errno = ENOTDIR;
+    else if (S_ISDIR(st.st_mode))
+        return FolderHandle(::openat(fd, ".", kFolderFlags | O_NOFOLLOW), path);
+    return FolderHandle(-1, path);   // errno says why
+}
+
+FolderHandle FolderHandle::reopen() const
+{
+    if (isValid())
+        return reopen(m_fd, m_path);
+    FolderHandle none(-1, m_path);
+    none.m_error = m_error;
+    return none;
+}
+
+QString FolderHandle::filePath(const QString& name) const
+{
+    return m_path.endsWith(QLatin1Char('/')) ? m_path + name : m_path + QLatin1Char('/') + name;
+}
+
+QByteArray FolderHandle::procPath(const QByteArray& name) const
+{
+    return "/proc/self/fd/" + QByteArray::number(m_fd) + '/' + name;
+}
+
+FolderHandle FolderHandle::subfolder(const QString& rel) const
+{
+    FolderHandle folder = reopen();
+    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!folder.isValid())
+            return folder;
+        FolderHandle next(::openat(folder.m_fd, QFile::encodeName(part).constData(), kFolderFlags | O_NOFOLLOW),
+                          folder.filePath(part));
+        struct stat st {};
+        if (next.isValid() && (::fstat(next.m_fd, &st) != 0 || st.st_uid != ::geteuid())) {
+            next = FolderHandle();
+            next.m_error = EACCES;   // another user's folder
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+QList<QByteArray> FolderHandle::entryNames(bool* read) const
+{
+    QList<QByteArray> names;
+    const int fd = m_fd >= 0 ? ::openat(m_fd, ".", kFolderFlags | O_NOFOLLOW) : -1;
+    DIR* entries = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (read)
+        *read = entries != nullptr;
+    if (!entries) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(entries)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(entries);   // closes fd too
+    return names;
+}
+
+QByteArray FolderHandle::identity() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? identityFrom(st) : QByteArray();
+}
+
+QByteArray FolderHandle::identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QByteArray();
+    return identityFrom(st);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cerrno>
+
+// An open folder: files are made, renamed and removed relative to it, so they land in that very
+// folder whatever takes its path meanwhile (moved away, a new folder made at its name). Owns its
+// descriptor; movable, not copyable.
+class FolderHandle
+{
+public:
+    FolderHandle() = default;
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // The folder at path (through symbolic links, as the path reaches it); invalid when there is
+    // none.
+    static FolderHandle open(const QString& path);
+    // The folder at the absolute path, reached from "/" without following any symbolic link.
+    static FolderHandle openWithoutLinks(const QString& path);
+    // A handle of its own on the folder open at fd (which stays the caller's): a new open of
+    // that very folder, sharing nothing with fd (a lock held through fd stays with fd alone);
+    // path names it in messages. Invalid when fd is no folder.
+    static FolderHandle reopen(int fd, const QString& path);
+
+    bool isValid() const { return m_fd >= 0; }
+    // Why an invalid handle could not be had (an errno value; ENOENT for none asked).
+    int error() const { return m_error; }
+    int fd() const { return m_fd; }
+    // The path it was opened at (where the folder was then; for messages).
+    QString path() const { return m_path; }
+    // The path of name in it, for messages.
+    QString filePath(const QString& name) const;
+    // A path that reaches name in this very folder wherever it is now (through /proc).
+    QByteArray procPath(const QByteArray& name) const;
+
+    // The folder at the path rel inside this one, each step a folder of this user's reached
+    // without following a symbolic link; invalid when there is none such.
+    FolderHandle subfolder(const QString& rel) const;
+    // A second handle on the same folder (a new open of it).
+    FolderHandle reopen() const;
+
+    // The names of what it holds ("." and ".." left out), read through an open of its own;
+    // nothing when it cannot be read (then *read, if given, is false).
+    QList<QByteArray> entryNames(bool* read = nullptr) const;
+
+    // A name for its identity (its device and inode); empty when invalid.
+    QByteArray identity() const;
+    // The same name for the folder at path (through symbolic links); empty when there is none.
+    static QByteArray identityOf(const QString& path);
+
+private:
+    // fd (-1: errno says why) opened at path.
+    FolderHandle(int fd, QString path);
+
+    int m_fd = -1;
+    int m_error = ENOENT;
+    QString m_path;
+};

@@ -1507,6 +1507,7 @@ TEST_F(SecondStart, AnotherUsersGoneLockersNumberTakenByAProcessOfTheUsersIsNoHo
         last.close();
         reused = ::fork();
         if (reused == 0) {
+            ::close(down[1]);
             char byte;
             while (::read(down[0], &byte, 1) > 0) {}
             ::_exit(0);

@@ -40,13 +40,21 @@ public:
     // After Obstructed: what stands in the way, naming the lock file.
     QString obstruction() const { return m_obstruction; }
 
-    // The process that holds the lock (after HeldElsewhere), as the system lists it: none when
-    // it cannot be found (gone, or in another process namespace).
+    // A process that holds a lock of the folder's, found through an open file of its: /proc/locks
+    // alone may name a process that has gone (and whose number another one has taken), a
+    // device other than the one stat shows (btrfs), or no process at all (an open file
+    // description lock).
     struct Holder
     {
+        enum class Network { Same, Other, Unknown };
         pid_t pid = 0;
         uid_t uid = 0;
+        QString command;                       // its name, as the system lists it
+        Network network = Network::Unknown;    // its network namespace beside this process's
     };
+    // The process that holds the lock (after HeldElsewhere): one of the user's where one is
+    // found; none when no process this one can see holds it (gone, another PID namespace, or
+    // another user's whose open files this process cannot read).
     std::optional<Holder> holder() const;
 
     // The mark of a program of this user's on the folder: a shared lock on one byte of the
@@ -54,12 +62,27 @@ public:
     // object's end). Every program of the user holds it while it runs, however it holds the
     // folder (its lock, or its name where another user's process holds the lock), so a start
     // finds it whatever separates the two: network or process namespaces, a locker whose
-    // process has gone, the device numbers a file system shows. The kernel answers for the
-    // folder itself; nothing names the process. False where the folder takes no such lock.
+    // process has gone, the device numbers a file system shows. Anyone who can read the folder
+    // can lock that byte too, so a mark counts only once its holder is found among the user's
+    // processes (markedElsewhere()). False where the folder takes no such lock.
     bool mark();
     void unmark();
-    // Whether another open of the folder (another program of the user's) holds the mark.
-    bool markedElsewhere() const;
+    // Whether another open of the folder holds a lock on the mark's byte: quick, and no
+    // more than a sign of a mark.
+    bool markSeen() const;
+    struct Mark
+    {
+        enum class By {
+            Nobody,   // no mark, or only marks of other users' processes
+            User,     // a process of the user's (holder)
+            Unseen    // a process this one cannot see: in another PID namespace, or another
+                      // user's where this process does not see every process
+        };
+        By by = By::Nobody;
+        Holder holder;
+    };
+    // Who marks the folder besides this object.
+    Mark markedElsewhere() const;
 
     // Whether the folder takes new files (a folder that cannot, or a missing one, keeps nothing
     // a program could save there).
@@ -82,7 +105,7 @@ public:
     // file no program holds and a socket (by those names). Anything else stays.
     static void removeRetiredLockFolder(const QString& folder, const QString& name);
     // Whether a program of such a version holds that lock: the subfolder `name` is a folder of
-    // this user's whose regular file "lock" is locked.
+    // this user's whose regular file "lock" a process of this user's holds locked.
     static bool retiredLockHeld(const QString& folder, const QString& name);
 
     // For tests: stands in for flock(2) (a file system without locks, say); an empty function
@@ -96,8 +119,7 @@ private:
     QString m_folder;
     int m_heldFd = -1;
     int m_markFd = -1;
-    // What was found held: its device and inode.
-    dev_t m_heldDevice = 0;
-    ino_t m_heldInode = 0;
+    // What was found held, as lock lines name it.
+    QByteArray m_heldName;
     QString m_obstruction;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -230,21 +231,34 @@ struct HandOverServer::Client
     quint64 reopen = 0;   // the re-open it waits for; 0 while its request comes
 };
 
+namespace {
+
+// Whether a connection's request has come whole (answered on the next round).
+template <typename C>
+bool hasRequest(const C& c)
+{
+    return !c.reopen && c.length > 0 && c.line[c.length - 1] == '\n';
+}
+
+} // namespace
+
 void HandOverServer::serve()
 {
+    const auto isIdle = [](const Client& c) { return !c.reopen && !hasRequest(c); };
     std::vector<Client> clients;
     std::vector<Client> kept;
     std::vector<pollfd> fds;
     QDeadlineTimer acceptPause;   // expired: accepting
     for (;;) {
-        const bool room = int(clients.size()) < kMaxClients;
+        // At the limit, the oldest connection whose request has not come makes room for a new one.
+        const bool room = int(clients.size()) < kMaxClients || std::any_of(clients.begin(), clients.end(), isIdle);
         const bool accepting = room && acceptPause.hasExpired();
         fds.assign({{m_wakeRead, POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}});
         qint64 waitMs = room && !accepting ? acceptPause.remainingTime() : -1;
         for (const Client& c : clients) {
             // A waiting request is only watched for its start going away.
             fds.push_back({c.fd, short(c.reopen ? 0 : POLLIN), 0});
-            const qint64 left = c.deadline.remainingTime();
+            const qint64 left = hasRequest(c) ? 0 : c.deadline.remainingTime();
             if (waitMs < 0 || left < waitMs)
                 waitMs = left;
         }
@@ -317,7 +331,14 @@ void HandOverServer::serve()
         clients.swap(kept);
 
         if (accepting && (fds[1].revents & POLLIN)) {
-            while (int(clients.size()) < kMaxClients) {
+            for (;;) {
+                if (int(clients.size()) >= kMaxClients) {
+                    const auto oldest = std::find_if(clients.begin(), clients.end(), isIdle);
+                    if (oldest == clients.end())
+                        break;
+                    ::close(oldest->fd);
+                    clients.erase(oldest);
+                }
                 const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0) {
                     if (errno == EINTR || errno == ECONNABORTED)
@@ -335,6 +356,10 @@ void HandOverServer::serve()
                 Client c;
                 c.fd = fd;
                 c.deadline = QDeadlineTimer(kRequestWaitMs);
+                // A start sends its request as it connects: read at once, it is no idle connection.
+                const ssize_t n = ::recv(fd, c.line, size_t(kLineLimit), 0);
+                if (n > 0)
+                    c.length = int(n);
                 clients.push_back(c);
             }
         }

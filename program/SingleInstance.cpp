@@ -82,15 +82,16 @@ SingleInstance::Claim SingleInstance::refuse(const QString& reason)
     return Claim::Refused;
 }
 
-bool SingleInstance::otherMarkStays()
+FolderLock::Mark SingleInstance::otherMarkStays()
 {
+    // Another start's mark goes within moments; whose mark stays is found once.
     const QDeadlineTimer deadline(kContendMs);
-    while (m_lock.markedElsewhere()) {
+    while (m_lock.markSeen()) {
         if (deadline.hasExpired())
-            return true;
+            return m_lock.markedElsewhere();
         QThread::msleep(kContendPollMs);
     }
-    return false;
+    return {};
 }
 
 SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
@@ -99,7 +100,6 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
     QDeadlineTimer deadline(waitMs);
     std::optional<QDeadlineTimer> startingLimit;
     bool busy = false;
-    bool unreachable = false;                        // a program of the user's marks the folder, none listens
     std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
     QElapsedTimer ending;                            // since the holder first said it is ending
     bool waitedForNewHolder = false;
@@ -137,16 +137,17 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
         // is the lock. A start marks the folder before it looks for other marks, so of two
         // starts at once one at least sees the other; the one that holds the lock stays.
         HandOver::Reply reply;
-        std::optional<FolderLock::Holder> holder;
+        std::optional<FolderLock::Holder> holder;   // of the lock
+        FolderLock::Mark mark;                      // another program's
         bool programElsewhere = false;   // a program of the user's holds the folder
-        bool marked = false;             // its mark shows it
         bool nameIsTheLock = false;
         bool asked = false;
         if (lock == FolderLock::Result::Taken) {
             FolderLock::removeRetiredLockFolder(m_folder, retiredFolderName());
             m_lock.mark();
             // Another start gives way at once; a program whose name stands for the lock stays.
-            programElsewhere = marked = otherMarkStays();
+            mark = otherMarkStays();
+            programElsewhere = mark.by != FolderLock::Mark::By::Nobody;
             QString error;
             Listen listened = programElsewhere ? Listen::NameTaken : listen(&error);
             if (!programElsewhere && listened == Listen::NameTaken) {
@@ -174,12 +175,13 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             }
             standDown();
         } else if (lock == FolderLock::Result::HeldElsewhere) {
-            programElsewhere = marked = m_lock.markedElsewhere();
+            mark = m_lock.markedElsewhere();
+            programElsewhere = mark.by != FolderLock::Mark::By::Nobody;
             if (!programElsewhere) {
                 holder = m_lock.holder();
                 programElsewhere = holder && holder->uid == ::geteuid();
             }
-            if (!programElsewhere && m_lock.mark() && m_lock.markedElsewhere()) {
+            if (!programElsewhere && m_lock.mark() && m_lock.markedElsewhere().by != FolderLock::Mark::By::Nobody) {
                 // Another start marked it meanwhile: both give way a random moment and look again.
                 standDown();
                 QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
@@ -227,7 +229,7 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
         }
         if (!asked)
             reply = HandOver::ask(m_name, remaining(deadline));
-        unreachable = marked && reply.answer == HandOver::Answer::NoServer;
+        const bool nobodyListens = reply.answer == HandOver::Answer::NoServer;
         if (reply.answer != HandOver::Answer::Ending)
             ending.invalidate();
         switch (reply.answer) {
@@ -279,14 +281,37 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             break;
         }
         if (deadline.hasExpired()) {
-            if (unreachable)
-                return refuse(QStringLiteral("The preference folder \"%1\" is in use by a program of yours that this start "
-                                             "cannot reach (it runs in another network namespace, say)")
+            const bool usersLock = holder && holder->uid == ::geteuid();
+            if (nobodyListens && mark.by == FolderLock::Mark::By::Unseen)
+                return refuse(QStringLiteral("The preference folder \"%1\" is marked as in use by a program of yours, by a "
+                                             "process this start cannot see (in another PID namespace, or another user's), "
+                                             "and nothing answers under the program's name")
                                   .arg(m_folder));
-            return refuse(busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
-                               : QStringLiteral("The running program did not answer"));
+            const bool byMark = mark.by == FolderLock::Mark::By::User;
+            if (nobodyListens && (byMark || usersLock)) {
+                const FolderLock::Holder& who = byMark ? mark.holder : *holder;
+                const QString how = byMark ? QStringLiteral("marked as in use") : QStringLiteral("locked");
+                if (who.network == FolderLock::Holder::Network::Other)
+                    return refuse(QStringLiteral("The preference folder \"%1\" is %2 by a process of yours that this start "
+                                                 "cannot reach: %3 runs in another network namespace")
+                                      .arg(m_folder, how, describe(who)));
+                return refuse(QStringLiteral("The preference folder \"%1\" is %2 by a process of yours that answers "
+                                             "nothing under the program's name: %3")
+                                  .arg(m_folder, how, describe(who)));
+            }
+            const QString who = byMark ? QStringLiteral(": ") + describe(mark.holder)
+                              : usersLock ? QStringLiteral(": ") + describe(*holder)
+                                          : QString();
+            return refuse((busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
+                                : QStringLiteral("The running program did not answer"))
+                          + who);
         }
     }
+}
+
+QString SingleInstance::describe(const FolderLock::Holder& holder)
+{
+    return QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.command);
 }
 
 QString SingleInstance::cannotBeLocked() const

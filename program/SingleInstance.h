@@ -19,8 +19,11 @@ class HandOverServer;
 //
 // Who runs. Every program marks the folder while it runs, however it holds it (FolderLock::
 // mark(): the kernel reports it for the folder itself, whatever namespaces or file system lie
-// between). A start that finds a mark, or the lock held by a process of the user's (an earlier
-// version's program), asks that program and never runs beside it: "done" hands the start over;
+// between). A mark or a lock counts only where a process of the user's holds it, found by its
+// open files: anyone who can read the folder can lock it. Where the holder of a mark cannot be
+// seen (another PID namespace) the start asks, and ends when nothing answers. A start that
+// finds a mark, or the lock held by a process of the user's (an earlier version's program),
+// asks that program and never runs beside it: "done" hands the start over;
 // "starting" (the holder's thread busy with its start-up) makes it wait for the start-up, up to
 // a minute, and ask again; "busy" makes it ask again within its wait; "ending" makes it wait, as
 // long as the holder keeps saying so up to a limit, and then look again (of several starts
@@ -34,8 +37,9 @@ class HandOverServer;
 // earlier version holds the folder while it holds its lock file in the retired folder: a start
 // waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
 // its reason only when another user's program holds the name it needs, when the holder neither
-// answers nor ends within the wait, when a program of the user's marks the folder where this
-// start cannot reach it, or when what stands at the lock file's name takes no lock.
+// answers nor ends within the wait (the message names the process), when a program of the
+// user's marks the folder where this start cannot reach it, or when what stands at the lock
+// file's name takes no lock.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -99,8 +103,10 @@ private:
     Claim refuse(const QString& reason);
     // Lets the lock and the mark go.
     void standDown();
-    // Whether another program's mark stays on the folder (another start's goes within moments).
-    bool otherMarkStays();
+    // Who marks the folder once other starts' marks have gone (they go within moments).
+    FolderLock::Mark otherMarkStays();
+    // A process, for a message: its number and name.
+    static QString describe(const FolderLock::Holder& holder);
     QString cannotBeLocked() const;
 
     QString m_folder;

@@ -50,6 +50,14 @@ using Claim = SingleInstance::Claim;
 namespace {
 constexpr uid_t kNobody = 65534;
 
+// A process as a refusal names it: its number and name.
+QString processNamed(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QStringLiteral("process %1 (%2)").arg(pid).arg(QString::fromLocal8Bit(comm.readAll().trimmed()))
+                                          : QString();
+}
+
 // Runs a second start (another program, here another thread) while this thread goes on with
 // its event loop, as the running program does; returns what the second start returned.
 template <typename F>
@@ -372,7 +380,9 @@ TEST_F(SecondStart, AStartingProgramHoldsTheLockBeforeItsServerListens)
     ASSERT_TRUE(starting.held());
     SingleInstance second(prefs.path());
     EXPECT_EQ(second.claim(300), Claim::Refused);
-    EXPECT_EQ(second.refusal(), QStringLiteral("The running program did not answer"));
+    EXPECT_EQ(second.refusal(), QStringLiteral("The preference folder \"%1\" is locked by a process of yours that answers "
+                                               "nothing under the program's name: %2")
+                                    .arg(QFileInfo(prefs.path()).canonicalFilePath(), processNamed(::getpid())));
     EXPECT_FALSE(second.isListening());
     EXPECT_FALSE(second.isLocked());
 }
@@ -424,13 +434,88 @@ TEST_F(SecondStart, EveryPathToTheFolderFindsTheRunningProgram)
     }
 }
 
+namespace {
+
+// A process apart from the test's: in a network namespace of its own, or in a PID namespace of
+// its own with its own /proc.
+enum class Apart { Not, Network, Pids };
+
+// A child process that holds a lock of a file or a folder until the object's end, as this user
+// or as the user nobody, in this network namespace or in one of its own (system calls only).
+class HeldBy
+{
+public:
+    enum class Lock {
+        Flock,       // the lock a program takes
+        Mark,        // the mark of a program of this user's: a shared lock on this user's byte
+        WideShared   // a shared lock from the start of the file to its end, over every mark
+    };
+    enum class Who { Me, Nobody };
+
+    HeldBy(const QString& path, Lock what, Who who, Apart apart = Apart::Not)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        const off_t markOffset = (off_t(1) << 40) + off_t(::geteuid());
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_down) != 0)
+            return;
+        const pid_t test = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(m_down[1]);
+            if (who == Who::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(1);
+            EndsWithTheTest::arm(test);
+            if (apart == Apart::Network && ::unshare(CLONE_NEWNET) != 0)
+                ::_exit(2);
+            const int fd = ::open(file.constData(), O_RDONLY);
+            struct flock lock{};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = what == Lock::Mark ? markOffset : 0;
+            lock.l_len = what == Lock::Mark ? 1 : 0;
+            if (fd < 0 || (what == Lock::Flock ? ::flock(fd, LOCK_EX | LOCK_NB) : ::fcntl(fd, F_OFD_SETLK, &lock)) != 0)
+                ::_exit(3);
+            if (::write(ready[1], "r", 1) != 1)
+                ::_exit(4);
+            char byte;
+            while (::read(m_down[0], &byte, 1) > 0) {}
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_down[0]);
+        m_down[0] = -1;
+        char byte = 0;
+        m_ready = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~HeldBy()
+    {
+        if (m_down[1] >= 0)
+            ::close(m_down[1]);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool ready() const { return m_ready; }
+    // The process as a refusal names it.
+    QString named() const { return processNamed(m_pid); }
+
+private:
+    pid_t m_pid = -1;
+    int m_down[2] = {-1, -1};
+    bool m_ready = false;
+};
+
+} // namespace
+
 // Earlier versions kept their lock in a private folder inside the preference folder. It goes
 // where it is the program's own and no program holds it; whatever else stands there stays,
 // untouched, and the start runs all the same.
 TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
 {
     enum class Shape { LockAndSocket, LockOnly, HeldLock, OtherEntry, LinkAtLock, HardLinkAtLock, FileAtFolder,
-                       LinkAtFolder, OthersFolder };
+                       LinkAtFolder, OthersFolder, OthersHeldLock };
     const struct Row
     {
         const char* name;
@@ -446,11 +531,12 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
         {"a file at the folder's name", Shape::FileAtFolder, false},
         {"a link at the folder's name", Shape::LinkAtFolder, false},
         {"another user's folder", Shape::OthersFolder, false},
+        {"a folder open to everyone, another user holding its lock", Shape::OthersHeldLock, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (r.shape == Shape::OthersFolder && ::geteuid() != 0)
-            continue;   // only root can give a folder away
+        if ((r.shape == Shape::OthersFolder || r.shape == Shape::OthersHeldLock) && ::geteuid() != 0)
+            continue;   // only root can give a folder away, or run a process of another user
         QTemporaryDir base;
         const QString prefs = base.filePath(QStringLiteral("prefs"));
         const QString retired = prefs + u'/' + SingleInstance::retiredFolderName();
@@ -464,7 +550,15 @@ TEST_F(SecondStart, ARetiredLockFolderGoesOnlyWhereItIsTheProgramsOwn)
         }
         int heldFd = -1;
         int socketFd = -1;
+        std::optional<HeldBy> othersLock;
         switch (r.shape) {
+        case Shape::OthersHeldLock:
+            ASSERT_TRUE(writeBytes(lock, QByteArray()));
+            for (const QString& folder : {base.path(), prefs, retired})
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            othersLock.emplace(lock, HeldBy::Lock::Flock, HeldBy::Who::Nobody);
+            ASSERT_TRUE(othersLock->ready());
+            break;
         case Shape::LockAndSocket:
         case Shape::OtherEntry:
         case Shape::OthersFolder: {
@@ -947,7 +1041,7 @@ TEST_F(SecondStart, ATakenSocketNameIsSaid)
 
     SingleInstance later(prefs.path());
     EXPECT_EQ(later.claim(300), Claim::Refused);
-    EXPECT_EQ(later.refusal(), QStringLiteral("The running program did not answer"));
+    EXPECT_EQ(later.refusal(), QStringLiteral("The running program did not answer: ") + processNamed(::getpid()));
     ::close(squatter);
 }
 
@@ -956,7 +1050,6 @@ namespace {
 // A start on a folder in a process of its own (a program of its own), apart from this one
 // where asked: in a network namespace of its own, or in a PID namespace of its own with its
 // own /proc. Meanwhile this thread handles events, as the running program does.
-enum class Apart { Not, Network, Pids };
 struct ChildClaim
 {
     int claim = -1;   // a Claim; -1 when the child could not be made apart (status in status)
@@ -1075,6 +1168,7 @@ public:
         ::close(ready[1]);
         ::close(m_down[0]);
         int status = 0;
+        m_locker = locker;
         m_ready = locker > 0 && ::waitpid(locker, &status, 0) == locker && WIFEXITED(status) && WEXITSTATUS(status) == 0
                && ::read(ready[0], &m_holder, sizeof m_holder) == sizeof m_holder;
         ::close(ready[0]);
@@ -1085,9 +1179,12 @@ public:
             ::close(m_down[1]);   // the child ends
     }
     bool ready() const { return m_ready; }
+    // The process /proc/locks names for the lock: gone.
+    pid_t locker() const { return m_locker; }
 
 private:
     int m_down[2] = {-1, -1};
+    pid_t m_locker = -1;
     pid_t m_holder = -1;
     bool m_ready = false;
 };
@@ -1214,20 +1311,23 @@ TEST_F(SecondStart, AProgramWhoseNameStoodForTheLockKeepsTheFolderOnceTheLockIsF
         const char* what;
         Then then;
         Claim later;
-        const char* refusal = "";   // %1 the folder
+        const char* refusal = "";   // %1 the folder, %2 the program as named
     } rows[] = {
         {"its start-up longer than the start's first wait", Then::Starting, Claim::HandedOver},
         {"its thread busy longer than the start's first wait", Then::Busy, Claim::HandedOver},
-        {"stopped (never answers)", Then::Stopped, Claim::Refused, "The running program did not answer"},
+        {"stopped (never answers)", Then::Stopped, Claim::Refused, "The running program did not answer: %2"},
         {"a start in another network namespace", Then::OtherNetwork, Claim::Refused,
-         "The preference folder \"%1\" is in use by a program of yours that this start cannot reach (it runs in another "
-         "network namespace, say)"},
+         "The preference folder \"%1\" is marked as in use by a process of yours that this start cannot reach: %2 runs "
+         "in another network namespace"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         QTemporaryDir base;
         const QString prefs = folderOpenToEveryone(base.path());
         const QString real = QFileInfo(prefs).canonicalFilePath();
+        auto refusal = [&](const QString& program) {
+            return QString::fromUtf8(r.refusal).replace(QStringLiteral("%1"), real).replace(QStringLiteral("%2"), program);
+        };
         std::optional<NobodyHolds> nobody(std::in_place, prefs, true, false);
         ASSERT_TRUE(nobody->ready());
         if (r.then == Then::Stopped) {
@@ -1257,7 +1357,7 @@ TEST_F(SecondStart, AProgramWhoseNameStoodForTheLockKeepsTheFolderOnceTheLockIsF
             nobody.reset();   // the lock is let go
             SingleInstance later(prefs);
             EXPECT_EQ(later.claim(3000), r.later);
-            EXPECT_EQ(later.refusal(), QString::fromUtf8(r.refusal).arg(real));
+            EXPECT_EQ(later.refusal(), refusal(processNamed(program)));
             EXPECT_FALSE(later.isListening());
             ::kill(program, SIGKILL);
             ::waitpid(program, nullptr, 0);
@@ -1273,7 +1373,7 @@ TEST_F(SecondStart, AProgramWhoseNameStoodForTheLockKeepsTheFolderOnceTheLockIsF
             const ChildClaim apart = claimInAChild(prefs, 2000, Apart::Network);
             ASSERT_GE(apart.claim, 0) << "the start in another network namespace ended with " << apart.status;
             EXPECT_EQ(apart.claim, int(r.later));
-            EXPECT_EQ(apart.refusal, QString::fromUtf8(r.refusal).arg(real));
+            EXPECT_EQ(apart.refusal, refusal(processNamed(::getpid())));
         } else {
             // The program's thread does not get to the request for longer than the program's
             // server waits for it (it answers "starting" or "busy" meanwhile), then it does.
@@ -1292,4 +1392,136 @@ TEST_F(SecondStart, AProgramWhoseNameStoodForTheLockKeepsTheFolderOnceTheLockIsF
         // The program still serves later starts.
         EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs, true));
     }
+}
+
+// Anyone who can read the folder can lock the byte that marks it for this user, or lock the
+// folder. A mark or a lock counts as a program of the user's only where a process of the user's
+// holds it: another user's stops no start. A process of the user's that holds it and answers
+// nothing ends the start, which names it (and its network namespace where it is another); a
+// mark whose holder this start cannot see at all (it reads /proc in a PID namespace of its own)
+// ends it too, saying so. The same holder, or the same process's lock, on btrfs.
+TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user";
+    using Lock = HeldBy::Lock;
+    using Who = HeldBy::Who;
+    const struct Row
+    {
+        const char* what;
+        Lock lock;
+        Who who;
+        Apart holderApart;
+        Apart startApart;
+        bool btrfs;
+        Claim claim;
+        const char* refusal;   // %1 the folder, %2 the holder as named
+    } rows[] = {
+        {"another user's mark", Lock::Mark, Who::Nobody, Apart::Not, Apart::Not, false, Claim::Alone, ""},
+        {"another user's shared lock over the marks", Lock::WideShared, Who::Nobody, Apart::Not, Apart::Not, false,
+         Claim::Alone, ""},
+        {"another user's mark, the start in a PID namespace of its own", Lock::Mark, Who::Nobody, Apart::Not,
+         Apart::Pids, false, Claim::Refused,
+         "The preference folder \"%1\" is marked as in use by a program of yours, by a process this start cannot see "
+         "(in another PID namespace, or another user's), and nothing answers under the program's name"},
+        {"a process of the user's marking it, silent", Lock::Mark, Who::Me, Apart::Not, Apart::Not, false,
+         Claim::Refused,
+         "The preference folder \"%1\" is marked as in use by a process of yours that answers nothing under the "
+         "program's name: %2"},
+        {"a process of the user's marking it in another network namespace", Lock::Mark, Who::Me, Apart::Network,
+         Apart::Not, false, Claim::Refused,
+         "The preference folder \"%1\" is marked as in use by a process of yours that this start cannot reach: %2 runs "
+         "in another network namespace"},
+        {"the user's own lock on the folder", Lock::Flock, Who::Me, Apart::Not, Apart::Not, false, Claim::Refused,
+         "The preference folder \"%1\" is locked by a process of yours that answers nothing under the program's name: %2"},
+        {"the user's own lock on the folder, on btrfs", Lock::Flock, Who::Me, Apart::Not, Apart::Not, true,
+         Claim::Refused,
+         "The preference folder \"%1\" is locked by a process of yours that answers nothing under the program's name: %2"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        std::optional<BtrfsSubvolume> btrfs;
+        QString prefs;
+        if (r.btrfs) {
+            btrfs.emplace(base.path());
+            if (!btrfs->ready()) {
+                std::printf("[ SKIPPED  ] %s: no btrfs here (mkfs.btrfs, a loop device)\n", r.what);
+                continue;
+            }
+            prefs = btrfs->path() + QStringLiteral("/prefs");
+            ASSERT_TRUE(QDir().mkpath(prefs));
+        } else {
+            // An old folder open to everyone to read, as a folder made 0755 is.
+            prefs = base.filePath(QStringLiteral("prefs"));
+            ASSERT_TRUE(QDir().mkpath(prefs));
+            for (const QString& folder : {base.path(), prefs})
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+        const QString real = QFileInfo(prefs).canonicalFilePath();
+        HeldBy held(prefs, r.lock, r.who, r.holderApart);
+        ASSERT_TRUE(held.ready());
+        const QString refusal = QString::fromUtf8(r.refusal).replace(QStringLiteral("%1"), real).replace(QStringLiteral("%2"), held.named());
+        if (r.startApart == Apart::Pids) {
+            const ChildClaim apart = claimInAChild(prefs, 1000, Apart::Pids);
+            ASSERT_GE(apart.claim, 0) << "the start in its own PID namespace ended with " << apart.status;
+            EXPECT_EQ(apart.claim, int(r.claim));
+            EXPECT_EQ(apart.refusal, refusal);
+            continue;
+        }
+        SingleInstance start(prefs);
+        EXPECT_EQ(start.claim(1000), r.claim) << start.refusal().toStdString();
+        EXPECT_EQ(start.refusal(), r.claim == Claim::Refused ? refusal : QString());
+        if (r.claim == Claim::Alone) {
+            start.setRunning();
+            EXPECT_TRUE(aLaterStartIsHandedOver(start, prefs));
+        } else {
+            EXPECT_FALSE(start.isListening());
+        }
+    }
+}
+
+// The locker /proc/locks names for another user's lock has gone, a child of it holding the lock
+// on, and a process of this user's has taken its number: that process holds nothing, so the
+// name stands for the lock and the start runs.
+TEST_F(SecondStart, AnotherUsersGoneLockersNumberTakenByAProcessOfTheUsersIsNoHolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user and choose a process number";
+    QTemporaryDir base;
+    const QString prefs = folderOpenToEveryone(base.path());
+    NobodysOrphanLock orphan(prefs);
+    ASSERT_TRUE(orphan.ready());
+    // A process of this user's under the gone locker's number (others may take the next number first).
+    pid_t reused = -1;
+    int down[2];
+    ASSERT_EQ(::pipe(down), 0);
+    for (int attempt = 0; attempt < 50 && reused != orphan.locker(); ++attempt) {
+        if (reused > 0) {
+            ::kill(reused, SIGKILL);
+            ::waitpid(reused, nullptr, 0);
+        }
+        QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+        if (!last.open(QIODevice::WriteOnly) || last.write(QByteArray::number(orphan.locker() - 1)) <= 0)
+            GTEST_SKIP() << "this machine does not let the test choose a process number";
+        last.close();
+        reused = ::fork();
+        if (reused == 0) {
+            ::close(down[1]);
+            char byte;
+            while (::read(down[0], &byte, 1) > 0) {}
+            ::_exit(0);
+        }
+    }
+    ::close(down[0]);
+    const bool taken = reused == orphan.locker();
+    if (taken) {
+        SingleInstance start(prefs);
+        EXPECT_EQ(start.claim(1000), Claim::Alone) << start.refusal().toStdString();
+        EXPECT_TRUE(start.isListening());
+    }
+    ::close(down[1]);
+    ::waitpid(reused, nullptr, 0);
+    if (!taken)
+        GTEST_SKIP() << "other processes kept taking the gone locker's number";
 }

@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -230,6 +231,70 @@ TEST_F(HandOverServing, IdleConnectionsHoldNoStartUp)
     EXPECT_EQ(askWhileServing(name, 3 * HandOverServer::kRequestWaitMs), Answer::Done);
     for (int fd : idle)
         ::close(fd);
+}
+
+// A client of the user's that keeps making idle connections, many more than are held at once
+// and than the listening queue takes, re-making each one the program closes: later starts, each
+// asking again within its wait as a start does, still get through.
+TEST_F(HandOverServing, AFloodOfIdleConnectionsHoldsNoStartUp)
+{
+    server.setRunning();
+    constexpr int kFlood = 200;
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        std::vector<pollfd> fds(kFlood, pollfd{-1, POLLIN, 0});
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+        while (!stop) {
+            for (pollfd& p : fds) {
+                if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+                    ::close(p.fd);   // closed by the program: made again
+                    p.fd = -1;
+                }
+                if (p.fd < 0) {
+                    p.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                    if (p.fd >= 0 && ::connect(p.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+                        ::close(p.fd);
+                        p.fd = -1;
+                    }
+                }
+                p.revents = 0;
+            }
+            ::poll(fds.data(), nfds_t(fds.size()), 1);
+        }
+        for (const pollfd& p : fds)
+            if (p.fd >= 0)
+                ::close(p.fd);
+    });
+    // Each start asks again until its wait has passed, as a start does.
+    auto start = [&] {
+        const QDeadlineTimer wait(10000);
+        Answer answer = Answer::NoServer;
+        while (answer != Answer::Done && !wait.hasExpired()) {
+            answer = HandOver::ask(name, int(qMax<qint64>(1, wait.remainingTime()))).answer;
+            if (answer != Answer::Done)
+                QThread::msleep(50);
+        }
+        return answer;
+    };
+    constexpr int kStarts = 4;
+    int done = 0;
+    for (int i = 0; i < kStarts; ++i) {
+        QEventLoop loop;
+        Answer answer = Answer::NoServer;
+        std::thread later([&] {
+            answer = start();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        later.join();
+        done += answer == Answer::Done ? 1 : 0;
+    }
+    stop = true;
+    flood.join();
+    EXPECT_EQ(done, kStarts);
 }
 
 // With no descriptor left, accepting fails while a connection waits to be accepted: the

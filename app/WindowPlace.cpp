@@ -275,16 +275,34 @@ private:
             turnTo();
             return;
         }
-        // A click on its title bar reaches the window manager alone: the pointer is on it.
-        const QRect frame = m_dialog->frameGeometry();
-        const QPoint pointer = QCursor::pos();
-        if (frame.contains(pointer) && pointer.y() < m_dialog->geometry().top()) {
+        // A click on its title bar reaches the window manager alone: the pointer is on the frame.
+        // The X server says where the pointer is; the toolkit's frame may not be known yet.
+        bool onFrame = false;
+        bool onWindow = false;
+        switch (KeyboardHolder::pointerOn(m_dialog->windowHandle())) {
+        case KeyboardHolder::PointerOn::Frame:
+            onFrame = true;
+            break;
+        case KeyboardHolder::PointerOn::Inside:
+            onWindow = true;
+            break;
+        case KeyboardHolder::PointerOn::Elsewhere:
+            break;
+        case KeyboardHolder::PointerOn::Unknown: {
+            const QRect frame = m_dialog->frameGeometry();
+            const QPoint pointer = QCursor::pos();
+            onWindow = frame.contains(pointer);
+            onFrame = onWindow && pointer.y() < m_dialog->geometry().top();
+            break;
+        }
+        }
+        if (onFrame) {
             turnTo();
             return;
         }
         // A click into it follows the keyboard (the window manager focuses on the press): the
         // keys wait a moment for it, else the keyboard goes back.
-        m_giveBack.start(frame.contains(pointer) ? kPressAfterFocusMs : 0);
+        m_giveBack.start(onWindow ? kPressAfterFocusMs : 0);
     }
 
     // Back to the window of the program the user was in (or the main one, when it went): the

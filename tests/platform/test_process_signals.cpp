@@ -587,7 +587,9 @@ QMap<int, QString> openPipes()
 // by a termination signal, ends as it would anywhere else. Each is started in a child set up as
 // the program is (write signals caught, termination signals held): the browser as the desktop's
 // services start it under X11 (xdg-open, detached: the offscreen platform opens no URL), `mail`
-// by the program's own mail command; a stand-in first on PATH reports its own signal masks.
+// by the program's own mail command. A stand-in first on PATH becomes the reader of its own
+// status: the shell execs `cat`, which keeps the ignored signals and the blocked mask it was
+// started with (no fork between, whose masks would be the shell's), then writes an end line.
 TEST(ProcessSignalsChildren, EveryProgramStartedGetsTheDefaultSignalActions)
 {
     enum class How { Browser, Mail };
@@ -602,14 +604,25 @@ TEST(ProcessSignalsChildren, EveryProgramStartedGetsTheDefaultSignalActions)
         QTemporaryDir bin;
         ASSERT_TRUE(bin.isValid());
         const QString report = bin.filePath(QStringLiteral("report"));
+        const QString end = bin.filePath(QStringLiteral("end"));
+        const QByteArray endLine = "End of the report\n";
+        {
+            QFile endFile(end);
+            ASSERT_TRUE(endFile.open(QIODevice::WriteOnly));
+            ASSERT_EQ(endFile.write(endLine), endLine.size());
+        }
         for (const char* command : {"xdg-open", "mail"}) {
             QFile script(bin.filePath(QLatin1String(command)));
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\ncat \"/proc/$$/status\" > \"$0.part\" && mv \"$0.part\" \"" + report.toLocal8Bit()
+            script.write("#!/bin/sh\nexec cat /proc/self/status \"" + end.toLocal8Bit() + "\" > \"" + report.toLocal8Bit()
                          + "\"\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+        const auto reportEnded = [&] {
+            QFile reported(report);
+            return reported.open(QIODevice::ReadOnly) && reported.readAll().endsWith(endLine);
+        };
         Child child([&](const std::function<void(char)>& mark) {
             sigset_t none;
             sigemptyset(&none);
@@ -636,21 +649,24 @@ TEST(ProcessSignalsChildren, EveryProgramStartedGetsTheDefaultSignalActions)
             QEventLoop loop;
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (QFileInfo::exists(report))
+                if (reportEnded())
                     loop.quit();
             });
             poll.start(10);
             QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
             loop.exec();
-            mark(QFileInfo::exists(report) ? 'r' : 'n');
+            mark(reportEnded() ? 'r' : 'n');
         });
         ASSERT_GT(child.pid(), 0);
         const int status = child.end();
         EXPECT_TRUE(endedOfItself(status)) << status;
         EXPECT_EQ(child.reported(), c.how == How::Browser ? "sr" : "r");
+        ASSERT_TRUE(reportEnded()) << "the stand-in did not report";
         QFile reported(report);
-        ASSERT_TRUE(reported.open(QIODevice::ReadOnly)) << "the stand-in did not report";
+        ASSERT_TRUE(reported.open(QIODevice::ReadOnly));
         const QByteArray masks = reported.readAll();
+        EXPECT_TRUE(masks.startsWith("Name:\tcat\n"))
+            << "not the stand-in's own status:\n" << masks.toStdString();
         for (const int number : signalsChecked) {
             EXPECT_FALSE(maskHas(masks, "SigIgn:", number)) << "signal " << number << " ignored:\n" << masks.toStdString();
             EXPECT_FALSE(maskHas(masks, "SigBlk:", number)) << "signal " << number << " blocked:\n" << masks.toStdString();

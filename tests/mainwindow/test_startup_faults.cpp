@@ -458,11 +458,6 @@ TEST_F(StartupFaults, PicturesAreReleasedWhenTheApplicationEnds)
     EXPECT_EQ(Catalogue::readCount(), afterRestart + 1);  // read afresh: the old one was released
 }
 
-// A quit taken up during start-up, in the loop of a start-up message box (here the one that says
-// the settings cannot be saved, as on a full disk) or in the splash's loop, ends start-up there:
-// no main window opens and no lookup thread starts; the end saves what the steps done so far
-// hold (a store that was read is written, and a write that fails is said on the terminal) and
-// the files on disk stay as they were.
 // Every write of the end that fails is said on the terminal, once, naming its file and the
 // reason, and its old file is kept: the start-up page as the preferences, at a quit as when the
 // display goes (the save without the display).
@@ -511,6 +506,11 @@ TEST_F(StartupFaults, EveryWriteThatFailsAtTheEndIsSaid)
     }
 }
 
+// A quit taken up during start-up, in the loop of a start-up message box (here the one that says
+// the settings cannot be saved, as on a full disk) or in the splash's loop, ends start-up there:
+// no main window opens and no lookup thread starts; the end saves what the steps done so far
+// hold (a store that was read is written, and a write that fails is said on the terminal) and
+// the files on disk stay as they were.
 TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
 {
     buildDatabase();

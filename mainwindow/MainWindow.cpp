@@ -48,6 +48,7 @@
 #include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -283,15 +284,21 @@ bool MainWindow::Show()
 
 void MainWindow::fitFrameOnScreen()
 {
+    const QRect inner = geometry();
+    const QRect fitted = fittedWithFrame(inner);
+    if (fitted != inner)
+        setGeometry(fitted);
+}
+
+QRect MainWindow::fittedWithFrame(const QRect& wanted) const
+{
     // The frame is known once the window is shown: keep it, not only the content, on the screen.
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
     const QRect area = WindowPlace::screenArea(frame).marginsRemoved(margins);
-    const QRect fitted = MainWindowRules::fitOnScreen(inner, area, minimumSize());
-    if (fitted != inner)
-        setGeometry(fitted);
+    return MainWindowRules::fitOnScreen(wanted, area, minimumSize());
 }
 
 bool MainWindow::Event_Open()
@@ -661,16 +668,22 @@ void MainWindow::ToolbarDict_Action(QAction* item)
     } else if (name == QLatin1String("iconizeBTN")) {
         IconizeWindow::iconize();   // the mini window stands in for this window
     } else if (name == QLatin1String("ExpandCollapseBTN")) {
-        // The full window (the design size, panel open) or the short one (panel closed). The
-        // triangle turns first: its own move by the link rows must not add to the size set here,
-        // so that two clicks give the window back as it was.
-        const int before = height();
+        // The short window (panel closed) or the full one (panel open): the size the window had
+        // when it was made short, else the design size. The triangle turns first: its own move
+        // by the link rows must not add to the size set here, so that two clicks give the
+        // window back as it was. It keeps its place, its frame within its screen.
+        const QRect before = geometry();
         const bool expand = IsWindowToExpand;
-        m_heightBeforeChange = before;
+        m_heightBeforeChange = before.height();
         linksPanel->setOpen(expand);
         const int content = expand ? MainWindowRules::kDesignHeight : MainWindowRules::kShortWindowHeight;
-        resize(MainWindowRules::kDesignWidth, content + chromeHeight());
-        m_heightBeforeChange = before;
+        QSize size(MainWindowRules::kDesignWidth, content + chromeHeight());
+        if (!expand)
+            m_sizeBeforeShort = before.size();
+        else if (m_sizeBeforeShort)
+            size = *std::exchange(m_sizeBeforeShort, std::nullopt);
+        setGeometry(fittedWithFrame(QRect(before.topLeft(), size)));
+        m_heightBeforeChange = before.height();
         CheckExpandCollapseStatus();
     }
 }

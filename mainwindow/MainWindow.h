@@ -215,12 +215,17 @@ private:
     void restoreGeometryFromPrefs();
     void applyMinimumHeight(bool panelOpen);
     void fitFrameOnScreen();
+    // The inner rectangle wanted, moved (and made smaller where it must) so that the window's
+    // frame stays within the available area of its screen.
+    QRect fittedWithFrame(const QRect& wanted) const;
     // The restored place is fitted again once the window system has framed the window (its
     // first exposure): only then is the title bar's height known.
     bool m_fitFrameWhenShown = false;
     // The height before the triangle or the toolbar's expand item changed it (until
     // CheckExpandCollapseStatus has kept the window on its screen).
     std::optional<int> m_heightBeforeChange;
+    // The size the window had when the toolbar's item made it short: the item gives it back.
+    std::optional<QSize> m_sizeBeforeShort;
 
     Services m_services;
     Menu* m_menu = nullptr;

@@ -56,8 +56,11 @@ UnfoundWD::UnfoundWD(SuggestionWindows* windows)
     m_strip = std::max(m_strip, std::max(m_buttonHeight, m_labelHeight) + 8);
     connect(ClearUnfoundedBTN, &QPushButton::clicked, this, &UnfoundWD::ClearUnfoundedBTN_Action);
     ListBoxUnfoundWords->installEventFilter(this);
-    connect(ListBoxUnfoundWords, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->row(item)); });
+    // A double-click sends the word again: its second press gave the keyboard back to this
+    // window (the window manager's click to focus), and its release is no click to the list.
+    const auto send = [this](QListWidgetItem* item) { ListBoxUnfoundWords_CellClick(ListBoxUnfoundWords->row(item)); };
+    connect(ListBoxUnfoundWords, &QListWidget::itemClicked, this, send);
+    connect(ListBoxUnfoundWords, &QListWidget::itemDoubleClicked, this, send);
     SuggestionFields::bindFileClose(this);
 }
 

@@ -6,7 +6,11 @@
 #  - the same with New Entry open behind the main window (it comes back as it was);
 #  - a word clicked in Words Not Found (a stored word), New Entry closed;
 #  - the same, New Entry open (the keyboard follows the word from Words Not Found);
+#  - a word double-clicked in Words Not Found, New Entry open (the second press gives Words Not
+#    Found the keyboard back, the window manager's click to focus);
 #  - Return on the current word of Words Not Found, New Entry open.
+# Clicks one after another fall each on another part of the word's row: two within the double-
+# click time on the same point would be a double-click.
 # Letters typed then go into the word field (read back through the clipboard), and Escape
 # closes New Entry with its example window.
 # Exits 77 (skipped) when the X tools are missing.
@@ -143,8 +147,14 @@ types_into_the_word_field "$way" zq qwxzzq
 way="a word clicked in Words Not Found, New Entry open"
 front "$unfound"
 place "$unfound"
-xdotool mousemove $((X + 30)) $((Y + 8)) click 1
+xdotool mousemove $((X + 60)) $((Y + 8)) click 1
 types_into_the_word_field "$way" xy qwxzxy
+
+way="a word double-clicked in Words Not Found, New Entry open"
+front "$unfound"
+place "$unfound"
+xdotool mousemove $((X + 90)) $((Y + 8)) click --repeat 2 --delay 80 1
+types_into_the_word_field "$way" yx qwxzyx
 
 way="Return on the current word of Words Not Found, New Entry open"
 front "$unfound"

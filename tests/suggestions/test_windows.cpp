@@ -490,12 +490,16 @@ TEST_P(EntryWindowKeys, TheTranslationFieldsFrameShowsTheFocus)
 
 // In Words Not Found a click on a word, or Return, Enter or Space on the current one, puts the
 // word into New Entry and the keyboard into its word field, whether New Entry was open or not;
-// another key leaves both where they were.
+// another key leaves both where they were. A double-click does as a click: its second press
+// gives the keyboard back to Words Not Found (the window manager's click to focus), and the
+// word then goes again with the keyboard.
+constexpr int kClick = 0;
+constexpr int kDoubleClick = -1;
 struct UnfoundSendCase
 {
     const char* name;
     bool entryOpen;      // New Entry open before
-    int key;             // 0: a click on the word
+    int key;             // or kClick, kDoubleClick on the word
     Qt::KeyboardModifiers modifiers;
     bool sends;
 };
@@ -517,9 +521,17 @@ TEST_P(UnfoundSends, TheWordAndTheKeyboardGoToNewEntry)
     ASSERT_TRUE(QTest::qWaitForWindowActive(list));
     list->ListBoxUnfoundWords->setFocus();
     list->ListBoxUnfoundWords->setCurrentRow(1);
-    if (c.key == 0) {
-        const QRect item = list->ListBoxUnfoundWords->visualItemRect(list->ListBoxUnfoundWords->item(1));
-        QTest::mouseClick(list->ListBoxUnfoundWords->viewport(), Qt::LeftButton, {}, item.center());
+    if (c.key == kClick || c.key == kDoubleClick) {
+        QWidget* viewport = list->ListBoxUnfoundWords->viewport();
+        const QPoint word = list->ListBoxUnfoundWords->visualItemRect(list->ListBoxUnfoundWords->item(1)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, word);
+        if (c.key == kDoubleClick) {
+            settle();
+            list->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, word);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, word);
+        }
     } else {
         QTest::keyClick(list->ListBoxUnfoundWords, Qt::Key(c.key), c.modifiers);
     }
@@ -540,8 +552,10 @@ TEST_P(UnfoundSends, TheWordAndTheKeyboardGoToNewEntry)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnfoundSends,
-    ::testing::Values(UnfoundSendCase{"click_new_entry_closed", false, 0, {}, true},
-                      UnfoundSendCase{"click_new_entry_open", true, 0, {}, true},
+    ::testing::Values(UnfoundSendCase{"click_new_entry_closed", false, kClick, {}, true},
+                      UnfoundSendCase{"click_new_entry_open", true, kClick, {}, true},
+                      UnfoundSendCase{"double_click_new_entry_closed", false, kDoubleClick, {}, true},
+                      UnfoundSendCase{"double_click_new_entry_open", true, kDoubleClick, {}, true},
                       UnfoundSendCase{"return_new_entry_closed", false, Qt::Key_Return, {}, true},
                       UnfoundSendCase{"return_new_entry_open", true, Qt::Key_Return, {}, true},
                       UnfoundSendCase{"keypad_enter_new_entry_open", true, Qt::Key_Enter, Qt::KeypadModifier, true},

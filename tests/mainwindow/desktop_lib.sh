@@ -2,7 +2,8 @@
 # The caller sets pid (the program) and work (a scratch folder) and may define on_fail.
 
 # Runs the command on a virtual X screen of its own (1280x900, or DESKTOP_SCREEN's WIDTHxHEIGHT),
-# with DISPLAY and XAUTHORITY set, then ends that screen; the command's status. DIR (a scratch folder) holds the screen's files.
+# with DISPLAY and XAUTHORITY set, then ends that screen; the command's status. DIR (a scratch
+# folder) holds the screen's files.
 # The X server takes the first display number free at its start and says which (-displayfd):
 # tests started at once never race for a number, as they would when each first looked for a
 # free one and then started a server on it. Only the server started here is ended, by its

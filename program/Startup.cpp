@@ -326,6 +326,8 @@ bool App::Event_Open()
             EIFolder2 = ensureFolder(makerSupport, dictFolder);
             if (EIFolder2.isEmpty())
                 return false;
+            // The start-up page and the link pages are written into this folder alone.
+            m_supportFolder = FolderHandle::open(EIFolder2);
 
             // New files of writes cut short (a crash, a power cut, an end in the middle of a write)
             // beside the program's own files go, and beside the files of its own that they link to,
@@ -336,8 +338,8 @@ bool App::Event_Open()
             prefsFolder = m_lockedPrefs.isValid() ? FolderHandle::reopen(m_lockedPrefs.fd(), EIFolder)
                                                   : FolderHandle::open(EIFolder);
             NuvrikPrefs::removeLeftovers(prefsFolder, key(PrefKeys::kFileName), key(PrefKeys::kVersion));
-            StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
-            LinkPages(EIFolder2, Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
+            StartupPageFile(m_supportFolder.reopen(), QString::fromLatin1(kStartupFile), QString(), 0).removeLeftovers();
+            LinkPages(m_supportFolder.reopen(), Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
             return true;
         },
         // 10. Preference store.
@@ -409,7 +411,7 @@ bool App::Event_Open()
         // 12. The main window opens.
         [&] {
             w = MainWindow::instance();
-            w->setServices({prefs, AppType, percorsoDB, EIFolder2});
+            w->setServices({prefs, AppType, percorsoDB, EIFolder2, &m_supportFolder});
             return w->Show();
         },
         // 13. First run: a word to start with.
@@ -530,8 +532,20 @@ void App::writeRunSettings()
         prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
     if (Globals::unfoundWord)
         prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
-    if (!prefs->writeToFile())
-        EndWrites::failed(prefs->getFolderItem(), prefs->lastError());   // also before the file is written
+    writePreferences();
+}
+
+void App::writePreferences()
+{
+    if (!prefs->writeToFile()) {
+        EndWrites::failed(prefs->getFolderItem(), prefs->lastError());
+        return;
+    }
+    // Moved after the store found it in its place: the settings are in it, wherever it went.
+    if (const QString now = prefs->folderMovedTo(); !now.isEmpty())
+        EndWrites::note(QStringLiteral("The preference folder was moved while the settings were written: they were "
+                                       "saved in it, now \"%1\".")
+                            .arg(QDir::toNativeSeparators(now)));
 }
 
 void App::saveRunWithoutDisplay()

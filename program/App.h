@@ -48,6 +48,8 @@ public:
 
     // The per-edition folder under the user's preferences folder (EIFolder once start-up made it).
     static QString editionPreferencesFolder();
+    // The per-edition folder under the application-support folder (EIFolder2 once start-up made it).
+    static QString editionSupportFolder();
 
     // Start-up and shut-down. Event_Open runs start-up's steps in order; false when one ended
     // the run, or once a quit is under way (taken up in a start-up message box or the splash's

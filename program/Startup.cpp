@@ -202,7 +202,8 @@ struct StartRun
     // (empty and invalid without the lock).
     const QByteArray& lockedFolder;
     const FolderHandle& lockedPrefs;
-    // The support folder, held from the folders' step on.
+    // The support folder, held from the start of start-up on (from the folders' step on when
+    // that makes it).
     FolderHandle& supportFolder;
 
     FolderHandle prefsFolder;
@@ -330,7 +331,10 @@ bool makeFolders(StartRun& r)
     // go only into the support folder held from now on.
     r.prefsFolder = r.lockedPrefs.isValid() ? FolderHandle::reopen(r.lockedPrefs.fd(), r.app.EIFolder)
                                             : FolderHandle::open(r.app.EIFolder);
-    r.supportFolder = FolderHandle::open(r.app.EIFolder2);
+    // Held from Event_Open on when it was there already; a folder that took its place since
+    // takes nothing.
+    if (!r.supportFolder.isValid())
+        r.supportFolder = FolderHandle::open(r.app.EIFolder2);
     return true;
 }
 
@@ -530,10 +534,22 @@ constexpr StartStep kStartSteps[] = {
 
 } // namespace
 
+namespace {
+// The per-edition folder's path inside parent.
+QString editionFolderIn(const QString& parent)
+{
+    return QDir(parent).filePath(QString::fromLatin1(kMakerFolder) + u'/' + AppTypeConst().DictTypeE + QStringLiteral(" Dict"));
+}
+} // namespace
+
 QString App::editionPreferencesFolder()
 {
-    return QDir(Folders::preferencesFolder()).filePath(QString::fromLatin1(kMakerFolder) + u'/' + AppTypeConst().DictTypeE
-                                                       + QStringLiteral(" Dict"));
+    return editionFolderIn(Folders::preferencesFolder());
+}
+
+QString App::editionSupportFolder()
+{
+    return editionFolderIn(Folders::applicationSupportFolder());
 }
 
 bool App::Event_Open()
@@ -554,6 +570,9 @@ bool App::Event_Open()
     bindApplicationMenuHandlers(this);
     // The Quit item (from every window) asks the owner of the program's end.
     Menu::instance()->setQuitControl(quitControl());
+
+    // The start-up page and the link pages go only into the support folder found now.
+    m_supportFolder = FolderHandle::open(editionSupportFolder());
 
     // The steps run in order; one that returns false ends the run. A quit under way (taken up
     // in a step's message box or in the splash's loop) ends start-up before the next step: the

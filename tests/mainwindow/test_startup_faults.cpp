@@ -581,20 +581,15 @@ TEST_F(StartupFaults, TheEndWritesThePageOnlyIntoTheSupportFolderItHolds)
     }
 }
 
-// The support folder replaced by a symbolic link during start-up, once start-up holds it and
-// before the main window writes the link pages (here while start-up's message box waits): the
-// link's folder takes nothing, the tree is not written, and the terminal says why.
+// The support folder replaced by a symbolic link during start-up, before the main window writes
+// the link pages: while the splash shows, or while start-up's message box waits (here on a
+// damaged preference file and backup, after which the run starts as a first run). The link's
+// folder takes nothing, the tree is not written, and the terminal says why.
 TEST_F(StartupFaults, TheLinkPagesAtStartGoOnlyIntoTheSupportFolderItHolds)
 {
     buildDatabase();
-    // A damaged preference file and backup: start-up says so in a box and runs as a first run.
-    QDir().mkpath(editionPrefsDir());
-    ASSERT_TRUE(putBytes(prefsFile(), QByteArray("\x01\x02\x03", 3)));
-    ASSERT_TRUE(putBytes(NuvrikPrefs::backupPathOf(prefsFile()), QByteArray("\x04\x05", 2)));
     const QString edition = QFileInfo(savedPageFile()).path();
     const QString aside = edition + QStringLiteral(".aside");
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(putBytes(elsewhere.filePath(QStringLiteral("notes.txt")), "the user's notes"));
     struct SwapInTheBox : RecordingAlertSink
     {
         std::function<void()> swap;
@@ -604,31 +599,60 @@ TEST_F(StartupFaults, TheLinkPagesAtStartGoOnlyIntoTheSupportFolderItHolds)
             swap();
         }
     };
-    SwapInTheBox sink;
-    sink.swap = [&] {
-        EXPECT_TRUE(QDir().rename(edition, aside));
-        EXPECT_TRUE(QFile::link(elsewhere.path(), edition));
-    };
-    Alerts::setSink(&sink);
-    QString terminal;
-    bool opened = false;
-    {
-        StderrCapture capture;
-        opened = open();
-        terminal = capture.text();
+    enum class When { WhileTheSplashShows, InStartUpsMessageBox };
+    for (const When when : {When::WhileTheSplashShows, When::InStartUpsMessageBox}) {
+        const bool box = when == When::InStartUpsMessageBox;
+        SCOPED_TRACE(box ? "in start-up's message box" : "while the splash shows");
+        quitApp();
+        ASSERT_TRUE(QDir(prefsDir()).removeRecursively() && QDir(supportDir()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(edition));   // an earlier run's
+        QDir().mkpath(editionPrefsDir());
+        if (box) {
+            ASSERT_TRUE(putBytes(prefsFile(), QByteArray("\x01\x02\x03", 3)));
+            ASSERT_TRUE(putBytes(NuvrikPrefs::backupPathOf(prefsFile()), QByteArray("\x04\x05", 2)));
+        } else {
+            writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+        }
+        makeApp();
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(putBytes(elsewhere.filePath(QStringLiteral("notes.txt")), "the user's notes"));
+        bool swapped = false;
+        auto swap = [&] {
+            if (!swapped)
+                swapped = QDir().rename(edition, aside) && QFile::link(elsewhere.path(), edition);
+        };
+        SwapInTheBox sink;
+        sink.swap = swap;
+        Alerts::setSink(&sink);
+        if (!box) {
+            StartupHooks::showSplash() = true;
+            EISplashScreenWD::setTickInterval(200);
+            QTimer::singleShot(0, app.get(), swap);   // runs in the splash's loop
+        }
+        QString terminal;
+        bool opened = false;
+        {
+            StderrCapture capture;
+            opened = open();
+            terminal = capture.text();
+        }
+        Alerts::setSink(&alerts);
+        StartupHooks::showSplash() = false;
+        EISplashScreenWD::setTickInterval(1000);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(sink.alerts.size(), box ? 1 : 0);
+        EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_TRUE(terminal.contains(QStringLiteral("\"%1/Links\" could not be saved: the folder \"%1\" was moved, "
+                                                     "replaced or deleted while the program ran")
+                                          .arg(edition)))
+            << terminal.toStdString();
+        quitApp();
+        EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_FALSE(QFileInfo::exists(aside + QStringLiteral("/Links")));
+        ASSERT_TRUE(QFile::remove(edition));
+        ASSERT_TRUE(QDir(aside).removeRecursively());
     }
-    Alerts::setSink(&alerts);
-    ASSERT_TRUE(opened);
-    ASSERT_EQ(sink.alerts.size(), 1);
-    EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("notes.txt")});
-    EXPECT_TRUE(terminal.contains(QStringLiteral("\"%1/Links\" could not be saved: the folder \"%1\" was moved, replaced "
-                                                 "or deleted while the program ran")
-                                      .arg(edition)))
-        << terminal.toStdString();
-    quitApp();
-    EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("notes.txt")});
-    EXPECT_FALSE(QFileInfo::exists(aside + QStringLiteral("/Links")));
-    ASSERT_TRUE(QFile::remove(edition));
 }
 
 // The preference folder moved away, and an empty one made at its name, while the quit writes

@@ -99,8 +99,7 @@ bool LinkPages::supportFolderInPlace(const QString& what, QString* error) const
 {
     if (!m_folder.isValid() || m_folder.isAtItsPath())
         return true;
-    const QString reason = QStringLiteral("the folder \"%1\" was moved, replaced or deleted while the program ran; "
-                                          "nothing is written").arg(m_folder.path());
+    const QString reason = m_folder.notAtItsPathReason();
     EndWrites::sayNow(what, reason);
     if (error)
         *error = reason;

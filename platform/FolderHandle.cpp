@@ -162,6 +162,12 @@ QString FolderHandle::currentPath() const
     return n > 0 && size_t(n) < sizeof target ? QFile::decodeName(QByteArray(target, n)) : QString();
 }
 
+QString FolderHandle::notAtItsPathReason(const QString& kind) const
+{
+    return QStringLiteral("the %1 \"%2\" was moved, replaced or deleted while the program ran; nothing is written")
+        .arg(kind, m_path);
+}
+
 QByteArray FolderHandle::identityOf(const QString& path)
 {
     struct stat st {};

@@ -55,6 +55,9 @@ public:
     bool isAtItsPath() const;
     // Where the folder is now, as the kernel names it ("" when that cannot be read); for messages.
     QString currentPath() const;
+    // Why a write into it is refused once it is no longer at its path; kind names the folder
+    // ("folder", "preference folder").
+    QString notAtItsPathReason(const QString& kind = QStringLiteral("folder")) const;
 
     // A name for its identity (its device and inode); empty when invalid.
     QByteArray identity() const;

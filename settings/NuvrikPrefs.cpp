@@ -404,10 +404,8 @@ bool NuvrikPrefs::canSave()
 
 bool NuvrikPrefs::composeLocked(QByteArray* composed)
 {
-    const QString folder = QFileInfo(m_file).path();
     if (m_folder.isValid() && !m_folder.isAtItsPath()) {
-        m_lastError = QStringLiteral("the preference folder \"%1\" was moved, replaced or deleted while the program ran; "
-                                     "nothing is written").arg(folder);
+        m_lastError = m_folder.notAtItsPathReason(QStringLiteral("preference folder"));
         return false;
     }
     if (m_readResult == PrefsReadResult::Damaged) {

@@ -292,9 +292,7 @@ bool StartupPageFile::write(const StartupPage& page, QString* error) const
 {
     if (m_folder.isValid() && !m_folder.isAtItsPath()) {
         if (error)
-            *error = QStringLiteral("the folder \"%1\" was moved, replaced or deleted while the program ran; nothing "
-                                    "is written")
-                         .arg(m_folder.path());
+            *error = m_folder.notAtItsPathReason();
         return false;
     }
     return SafeFile::writeFile(m_folder, m_name, StartupPageFormat::encode(page), error, savedPageFile());

@@ -1,5 +1,6 @@
 #include "links/LinkPages.h"
 
+#include "platform/EndWrites.h"
 #include "platform/MacRoman.h"
 #include "platform/SafeFile.h"
 
@@ -36,8 +37,15 @@ QString LinkPage::labelText() const
     return caption + QLatin1Char('\r') + QLatin1Char('\r') + address;
 }
 
-LinkPages::LinkPages(QString supportFolder, QString editionCode, PageSource pages)
-    : m_support(std::move(supportFolder)), m_edition(std::move(editionCode)), m_pages(std::move(pages))
+LinkPages::LinkPages(const QString& supportFolder, QString editionCode, PageSource pages)
+    : LinkPages(FolderHandle::open(supportFolder), std::move(editionCode), std::move(pages))
+{
+    m_support = supportFolder;
+}
+
+LinkPages::LinkPages(FolderHandle supportFolder, QString editionCode, PageSource pages)
+    : m_folder(std::move(supportFolder)), m_support(m_folder.path()), m_edition(std::move(editionCode)),
+      m_pages(std::move(pages))
 {
 }
 
@@ -87,26 +95,39 @@ QString LinkPages::linksFolder() const
     return QDir(m_support).filePath(QString::fromLatin1(kLinksFolder));
 }
 
+bool LinkPages::supportFolderInPlace(const QString& what, QString* error) const
+{
+    if (!m_folder.isValid() || m_folder.isAtItsPath())
+        return true;
+    const QString reason = m_folder.notAtItsPathReason();
+    EndWrites::sayNow(what, reason);
+    if (error)
+        *error = reason;
+    return false;
+}
+
 bool LinkPages::ensureTree(QString* error) const
 {
-    if (m_support.isEmpty() || !QFileInfo(m_support).isDir()) {
+    if (!m_folder.isValid()) {
         if (error)
             *error = QStringLiteral("no support folder");
         return false;
     }
-    const QString links = linksFolder();
-    if (QFileInfo::exists(links) || QFileInfo(links).isSymLink())
+    const QString links = QString::fromLatin1(kLinksFolder);
+    if (SafeFile::entryKind(m_folder, links) != SafeFile::EntryKind::None)
         return true;
-    return SafeFile::writeFolder(links, builtInTree(), error);
+    if (!supportFolderInPlace(linksFolder(), error))
+        return false;
+    return SafeFile::writeFolder(m_folder, links, builtInTree(), error);
 }
 
 int LinkPages::finishCutWrites() const
 {
-    if (m_support.isEmpty())
-        return 0;
     // Everything below the support folder is reached from it without following a symbolic link:
     // a link in the tree leads to folders that are not the program's, and nothing there goes.
-    const FolderHandle support = FolderHandle::open(m_support);
+    const FolderHandle& support = m_folder;
+    if (!support.isValid())
+        return 0;
     int removed = SafeFile::removeFolderLeftovers(support, QString::fromLatin1(kLinksFolder), builtInTree());
     const FolderHandle links = support.subfolder(QString::fromLatin1(kLinksFolder));
     if (!links.isValid())
@@ -118,7 +139,7 @@ int LinkPages::finishCutWrites() const
     for (qsizetype cut = 0; cut < pages.size(); ++cut) {
         if (!SafeFile::hasLeftovers(links.subfolder(pages[cut].folder), pages[cut].file))
             continue;
-        bool written = true;
+        bool written = supportFolderInPlace(linksFolder(), nullptr);
         for (qsizetype k = cut; k < pages.size() && written; ++k) {
             const FolderHandle folder = links.subfolder(pages[k].folder);
             if (folder.isValid() && SafeFile::entryKind(folder, pages[k].file) == SafeFile::EntryKind::None)

@@ -34,7 +34,11 @@ public:
     // Text page by resource id ("" when missing).
     using PageSource = std::function<QString(int id)>;
 
-    LinkPages(QString supportFolder, QString editionCode, PageSource pages);
+    // The support folder at its path, as the path reaches it now.
+    LinkPages(const QString& supportFolder, QString editionCode, PageSource pages);
+    // The open support folder: the tree is written and cleaned up in that very folder alone,
+    // wherever its path leads meanwhile.
+    LinkPages(FolderHandle supportFolder, QString editionCode, PageSource pages);
 
     // One built-in page: written into folder/file from the text page id.
     struct BuiltIn
@@ -53,7 +57,9 @@ public:
 
     // Makes the tree with the built-in pages when no item "Links" exists, whole or not at all
     // (SafeFile::writeFolder); does nothing when one does, so pages the user changed or removed
-    // stay so. False when the tree could not be made (then nothing was).
+    // stay so. False when the tree could not be made (then nothing was). Once the support
+    // folder's path no longer leads to the folder (moved, replaced by another or by a link,
+    // deleted), nothing is written, error says so, and so does the terminal.
     bool ensureTree(QString* error = nullptr) const;
 
     // At start, while nothing else writes the tree: removes what a first run cut short left
@@ -84,10 +90,14 @@ public:
 
 private:
     QString linksFolder() const;
+    // Whether the support folder is where its path leads; otherwise says so (in error and on
+    // the terminal) for the write of what.
+    bool supportFolderInPlace(const QString& what, QString* error) const;
     QByteArray pageBytes(const BuiltIn& page) const;
     SafeFile::FolderTree builtInTree() const;
 
-    QString m_support;
+    FolderHandle m_folder;
+    QString m_support;   // its path
     QString m_edition;
     PageSource m_pages;
 };

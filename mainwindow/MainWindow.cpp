@@ -20,6 +20,7 @@
 #include "mainwindow/SelectDictionariesWD.h"
 #include "mainwindow/core/SpeechOutput.h"
 #include "mainwindow/core/StartupPageFile.h"
+#include "platform/EndWrites.h"
 #include "platform/AlertSink.h"
 #include "platform/Folders.h"
 #include "platform/Speech.h"
@@ -325,7 +326,8 @@ bool MainWindow::Event_Open()
         statusLine->clear();
     loadStartup();
     // The link labels read their pages (the first run writes the edition's built-in pages).
-    linksPanel->setPages(LinkPages(m_services.supportFolder, Globals::kAppType2(), &Catalogue::textPage).loadLabels(Globals::kLangVersion()));
+    linksPanel->setPages(
+        LinkPages(m_supportFolder.reopen(), Globals::kAppType2(), &Catalogue::textPage).loadLabels(Globals::kLangVersion()));
 
     lookupTask->setWin(this, theDatabase.get());
 
@@ -803,6 +805,13 @@ SpeechChannel* MainWindow::SpeechVoice() const
     return m_speech->channel();
 }
 
+void MainWindow::setServices(const Services& services)
+{
+    m_services = services;
+    m_supportFolder = services.heldSupportFolder ? services.heldSupportFolder->reopen()
+                                                 : FolderHandle::open(services.supportFolder);
+}
+
 void MainWindow::setSpeechVoice(std::unique_ptr<SpeechChannel> channel)
 {
     m_speech->setChannel(std::move(channel));
@@ -815,12 +824,12 @@ void MainWindow::setSpeechVoice(std::unique_ptr<SpeechChannel> channel)
 
 namespace {
 
-StartupPageFile startupPageFile(const QString& supportFolder)
+StartupPageFile startupPageFile(const FolderHandle& supportFolder)
 {
     const QString name = Globals::kStartupFileNAME;
-    const QString saved = !supportFolder.isEmpty() && !name.isEmpty() ? QDir(supportFolder).filePath(name) : QString();
     const QString fallback = name.isEmpty() ? QString() : QDir(Folders::resourcesFolder()).filePath(name);
-    return StartupPageFile(saved, fallback, StartupPageFile::editionDefaultCount(Globals::kAppType2()));
+    return StartupPageFile(name.isEmpty() ? FolderHandle() : supportFolder.reopen(), name, fallback,
+                           StartupPageFile::editionDefaultCount(Globals::kAppType2()));
 }
 
 } // namespace
@@ -842,13 +851,15 @@ void MainWindow::writeStartup()
         page.styleBase64 = shown->styleBase64;
         page.items = shown->entries.values();
     }
-    const StartupPageFile file = startupPageFile(m_services.supportFolder);
-    file.write(page);   // a failed write keeps the previous page (at the end, said on the terminal)
+    const StartupPageFile file = startupPageFile(m_supportFolder);
+    QString error;
+    if (!file.write(page, &error))   // the previous page stays
+        EndWrites::failed(file.path(), error);
 }
 
 void MainWindow::loadStartup()
 {
-    const StartupPageFile::Loaded loaded = startupPageFile(m_services.supportFolder).load();
+    const StartupPageFile::Loaded loaded = startupPageFile(m_supportFolder).load();
     setFound(loaded.displayed, loaded.total);
     if (!loaded.page)
         return;

@@ -4,6 +4,7 @@
 #include "dictionary/SearchWindow.h"
 #include "links/LinksPanel.h"
 #include "mainwindow/MainWindowRules.h"
+#include "platform/FolderHandle.h"
 #include "windows/SingleInstanceWindow.h"
 
 #include <QMainWindow>
@@ -40,10 +41,14 @@ public:
         NuvrikPrefs* prefs = nullptr;
         const AppTypeConst* edition = nullptr;
         QString databasePath;
-        // Per-edition support folder (holds the saved start-up page).
+        // Per-edition support folder (holds the saved start-up page and the link pages).
         QString supportFolder;
+        // That folder as start-up holds it open (nullptr: the folder at supportFolder when the
+        // services are set). The page and the link pages are read, written and cleaned up in
+        // that very folder alone, wherever its path leads meanwhile.
+        const FolderHandle* heldSupportFolder = nullptr;
     };
-    void setServices(const Services& services) { m_services = services; }
+    void setServices(const Services& services);
 
     // --- Life cycle ------------------------------------------------------------------------
     // Shows the window and brings it to the front; the first call opens it (Event_Open) first.
@@ -228,6 +233,8 @@ private:
     std::optional<QSize> m_sizeBeforeShort;
 
     Services m_services;
+    // The support folder of the services, held open.
+    FolderHandle m_supportFolder;
     Menu* m_menu = nullptr;
     QWidget* m_content = nullptr;
     EntryList m_cParallela;

@@ -13,6 +13,19 @@ bool g_begun = false;
 // The files already said: a file written twice at the end is said once.
 QSet<QString> g_said;
 
+// One line on standard error (the lock held).
+void sayLine(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void sayFailed(const QString& path, const QString& reason)
+{
+    sayLine(QStringLiteral("\"%1\" could not be saved: %2")
+                .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? QStringLiteral("unknown error") : reason));
+}
+
 } // namespace
 
 void EndWrites::begin()
@@ -34,7 +47,18 @@ void EndWrites::failed(const QString& path, const QString& reason)
     if (!g_begun || g_said.contains(path))
         return;
     g_said.insert(path);
-    std::fprintf(stderr, "\"%s\" could not be saved: %s\n", qPrintable(QDir::toNativeSeparators(path)),
-                 qPrintable(reason.isEmpty() ? QStringLiteral("unknown error") : reason));
-    std::fflush(stderr);
+    sayFailed(path, reason);
+}
+
+void EndWrites::sayNow(const QString& path, const QString& reason)
+{
+    const std::lock_guard lock(g_mutex);
+    sayFailed(path, reason);
+}
+
+void EndWrites::note(const QString& text)
+{
+    const std::lock_guard lock(g_mutex);
+    if (g_begun)
+        sayLine(text);
 }

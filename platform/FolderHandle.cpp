@@ -146,6 +146,28 @@ QByteArray FolderHandle::identity() const
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? identityFrom(st) : QByteArray();
 }
 
+bool FolderHandle::isAtItsPath() const
+{
+    const QByteArray own = identity();
+    return !own.isEmpty() && identityOf(m_path) == own;
+}
+
+QString FolderHandle::currentPath() const
+{
+    if (m_fd < 0)
+        return QString();
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+    return n > 0 && size_t(n) < sizeof target ? QFile::decodeName(QByteArray(target, n)) : QString();
+}
+
+QString FolderHandle::notAtItsPathReason(const QString& kind) const
+{
+    return QStringLiteral("the %1 \"%2\" was moved, replaced or deleted while the program ran; nothing is written")
+        .arg(kind, m_path);
+}
+
 QByteArray FolderHandle::identityOf(const QString& path)
 {
     struct stat st {};

@@ -50,6 +50,15 @@ public:
     // nothing when it cannot be read (then *read, if given, is false).
     QList<QByteArray> entryNames(bool* read = nullptr) const;
 
+    // Whether its path still leads to this very folder (not moved, replaced or deleted since,
+    // nor its path's folders).
+    bool isAtItsPath() const;
+    // Where the folder is now, as the kernel names it ("" when that cannot be read); for messages.
+    QString currentPath() const;
+    // Why a write into it is refused once it is no longer at its path; kind names the folder
+    // ("folder", "preference folder").
+    QString notAtItsPathReason(const QString& kind = QStringLiteral("folder")) const;
+
     // A name for its identity (its device and inode); empty when invalid.
     QByteArray identity() const;
     // The same name for the folder at path (through symbolic links); empty when there is none.

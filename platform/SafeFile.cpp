@@ -1,9 +1,9 @@
 #include "platform/SafeFile.h"
-#include "platform/EndWrites.h"
 
 #include "platform/FolderHandle.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
 
@@ -37,6 +37,12 @@ int createFile(const FolderHandle& folder, const QByteArray& name, int flags, mo
     const FileCalls& calls = fileCalls();
     return calls.create ? calls.create(folder.procPath(name).constData(), flags, mode)
                         : ::openat(folder.fd(), name.constData(), flags, mode);
+}
+
+void beginWrite(const QString& name)
+{
+    if (const FileCalls& calls = fileCalls(); calls.beginWrite)
+        calls.beginWrite(name);
 }
 
 int syncFolder(int folderFd)
@@ -250,29 +256,14 @@ void setFileCallsForTests(FileCalls calls)
     fileCalls() = std::move(calls);
 }
 
-namespace {
-
-// Writes the file into place; a failure is also reported to the end's writes, which say it.
-bool installReported(const QString& shownPath, const Target& target, const QByteArray& bytes, QString* error)
-{
-    QString reason;
-    if (writeBeside(target, bytes, true, &reason))
-        return true;
-    EndWrites::failed(shownPath, reason);
-    if (error)
-        *error = reason;
-    return false;
-}
-
-} // namespace
-
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own,
                const QString& permissionsFrom)
 {
+    beginWrite(QFileInfo(path).fileName());
     const auto [folder, name] = folderAndName(path);
     const std::optional<mode_t> mode =
         permissionsFrom.isEmpty() ? std::nullopt : regularFileMode(AT_FDCWD, QFile::encodeName(permissionsFrom));
-    return installReported(path, targetOf(folder, name, own, mode), bytes, error);
+    return writeBeside(targetOf(folder, name, own, mode), bytes, true, error);
 }
 
 bool canWrite(const QString& path, const QByteArray& bytes, QString* error, const OwnFile& own)
@@ -284,9 +275,10 @@ bool canWrite(const QString& path, const QByteArray& bytes, QString* error, cons
 bool writeFile(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error,
                const OwnFile& own, const QString& permissionsFrom)
 {
+    beginWrite(name);
     const std::optional<mode_t> mode =
         permissionsFrom.isEmpty() ? std::nullopt : regularFileMode(folder.fd(), QFile::encodeName(permissionsFrom));
-    return installReported(folder.filePath(name), targetOf(folder, QFile::encodeName(name), own, mode), bytes, error);
+    return writeBeside(targetOf(folder, QFile::encodeName(name), own, mode), bytes, true, error);
 }
 
 bool canWrite(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error,
@@ -475,18 +467,21 @@ int renameNoReplace(int folder, const QByteArray& from, const QByteArray& to)
 
 bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const QByteArray name = nameOf(native);
-    if (name.isEmpty() || name == "." || name == "..")
+    const auto [parentFolder, name] = folderAndName(path);
+    return writeFolder(parentFolder, QFile::decodeName(name), tree, error);
+}
+
+bool writeFolder(const FolderHandle& parentFolder, const QString& folderName, const FolderTree& tree, QString* error)
+{
+    const QByteArray name = QFile::encodeName(folderName);
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failWith(error, QStringLiteral("no folder name"));
-    struct stat st {};
-    if (::lstat(native.constData(), &st) == 0)
-        return failWith(error, QStringLiteral("the name is taken"));
-    const QByteArray parentPath = folderOf(native);
-    const FolderHandle parentFolder = FolderHandle::open(QFile::decodeName(parentPath));
     if (!parentFolder.isValid())
-        return failWith(error, systemError(errno));
+        return failWith(error, systemError(parentFolder.error()));
     const int parent = parentFolder.fd();
+    struct stat st {};
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return failWith(error, QStringLiteral("the name is taken"));
 
     QByteArray temp;
     for (int attempt = 0; temp.isEmpty() && attempt < 100; ++attempt) {
@@ -570,6 +565,13 @@ EntryKind entryKind(const FolderHandle& folder, const QString& name)
     if (!folder.isValid() || ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return EntryKind::None;
     return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+bool isRegularFile(const FolderHandle& folder, const QString& name)
+{
+    struct stat st {};
+    return folder.isValid() && !name.isEmpty()
+        && ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 bool removeFile(const FolderHandle& folder, const QString& name)

@@ -84,6 +84,9 @@ struct FolderTree
 // over anything there (a name taken in the meantime fails), and the folder holding it is
 // synced. On any failure nothing is left at path nor beside it.
 bool writeFolder(const QString& path, const FolderTree& tree, QString* error = nullptr);
+// The same for the folder name in the open folder parent: the tree is made, renamed and synced in
+// that very folder, wherever its path leads meanwhile.
+bool writeFolder(const FolderHandle& parent, const QString& name, const FolderTree& tree, QString* error = nullptr);
 
 // Removes the new folders that writeFolder(path, tree) left in folder beside name (path's last
 // part) when it was cut short: folders of this user named exactly as writeFolder names them that hold nothing but this
@@ -104,6 +107,9 @@ struct FileCalls
     // Syncs the folder (open read-only) once the new file has taken the file's place, or once
     // writeFolder's new folder has taken the folder's: fsync(2).
     std::function<int(int folderFd)> syncFolder;
+    // A whole-file write of the file name begins (writeFile), before anything of its folder or
+    // its file is looked at.
+    std::function<void(const QString& name)> beginWrite;
 };
 void setFileCallsForTests(FileCalls calls);
 
@@ -129,6 +135,8 @@ bool renameEntry(const FolderHandle& folder, const QString& from, const QString&
 // What is at name in the open folder (a symbolic link itself is Other).
 enum class EntryKind { None, Folder, Other };
 EntryKind entryKind(const FolderHandle& folder, const QString& name);
+// Whether name in the open folder is a regular file (through a symbolic link).
+bool isRegularFile(const FolderHandle& folder, const QString& name);
 // Removes the entry name (anything but a folder; a link itself) from the open folder.
 bool removeFile(const FolderHandle& folder, const QString& name);
 

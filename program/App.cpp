@@ -38,7 +38,9 @@ App::App(int& argc, char** argv)
 App::~App()
 {
     Alerts::setDefaultSink(nullptr);
-    // The store writes its unsaved changes when it is destroyed: the end's last write.
+    // The store's unsaved changes: the end's last write.
+    if (prefs && prefs->changed() && !prefs->isDamaged())
+        writePreferences();
     delete prefs;
     prefs = nullptr;
     EndWrites::end();

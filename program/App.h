@@ -48,6 +48,8 @@ public:
 
     // The per-edition folder under the user's preferences folder (EIFolder once start-up made it).
     static QString editionPreferencesFolder();
+    // The per-edition folder under the application-support folder (EIFolder2 once start-up made it).
+    static QString editionSupportFolder();
 
     // Start-up and shut-down. Event_Open runs start-up's steps in order; false when one ended
     // the run, or once a quit is under way (taken up in a start-up message box or the splash's
@@ -114,6 +116,9 @@ private:
     // Stores the run's lists in the preference store and writes it (said on the terminal when
     // it fails); nothing before start-up is over.
     void writeRunSettings();
+    // Writes the preference store; a failure is said on the terminal, and so is the place of a
+    // folder that was moved while the file was written into it.
+    void writePreferences();
 
     QuitControl* m_quit = nullptr;
     bool m_inEventLoop = false;
@@ -123,6 +128,9 @@ private:
     // The preference folder the program locked (invalid without the lock): the preference store
     // reads and writes in it alone.
     FolderHandle m_lockedPrefs;
+    // The support folder (EIFolder2), held open from start-up on: the start-up page and the link
+    // pages are written into it alone, wherever its path leads meanwhile.
+    FolderHandle m_supportFolder;
 };
 
 // The application object, or nullptr when no App exists (yet).

@@ -192,10 +192,364 @@ void bindPreferencesWindow(App* app)
 
 } // namespace
 
+namespace {
+
+// What start-up's steps hand on to later ones.
+struct StartRun
+{
+    App& app;
+    // The identity of the preference folder the program locked, and that folder held open
+    // (empty and invalid without the lock).
+    const QByteArray& lockedFolder;
+    const FolderHandle& lockedPrefs;
+    // The support folder, held from the start of start-up on (from the folders' step on when
+    // that makes it).
+    FolderHandle& supportFolder;
+
+    FolderHandle prefsFolder;
+    MainWindow* window = nullptr;
+    bool firstRun = false;
+    // The main window's speech channel, made with the first run's settings.
+    std::unique_ptr<SpeechChannel> firstRunChannel;
+};
+
+// 1. Edition record.
+bool takeEditionRecord(StartRun& r)
+{
+    delete r.app.AppType;
+    r.app.AppType = new AppTypeConst();
+    // Window titles and message boxes name the program, never its executable.
+    r.app.setApplicationName(r.app.AppType->ApplicationName);
+    return true;
+}
+
+// 2. The dictionary database, read only; a file that cannot be opened ends the run.
+bool checkDatabase(StartRun& r)
+{
+    r.app.percorsoDB = QDir(Folders::resourcesFolder()).filePath(QString::fromLatin1(kDatabaseFile));
+    if (!QFileInfo(r.app.percorsoDB).isFile()) {
+        Alerts::messageDialog(0, QStringLiteral("No Dict available!"), Locales::kSorryNoAvailableDictsQuitBTN());
+        return false;
+    }
+    try {
+        EIdb probe;
+        probe.Open(r.app.percorsoDB);
+    } catch (const DatabaseError& e) {
+        Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+        return false;
+    }
+    return true;
+}
+
+// 3. Menu texts with the application name.
+bool nameMenuItems(StartRun& r)
+{
+    const AppTypeConst& edition = *r.app.AppType;
+    Menu* menu = Menu::instance();
+    if (QAction* a = menu->item(QStringLiteral("MENUAppleAboutThisApplication")))
+        a->setText(edition.addAppName(Locales::kMENUApple()));
+    if (QAction* a = menu->item(QStringLiteral("MENUFileChiudiProgramma")))
+        a->setText(edition.addAppName(Locales::kMENUFileQuit()));
+    if (QAction* a = menu->item(QStringLiteral("MENUHelp")))
+        a->setText(edition.addAppName(Locales::kMENUHelpManual2()));
+    return true;
+}
+
+// 4. Splash for about a second. It goes once shown, not later from a queue: a re-open may have
+// made it the active window just as it closed.
+bool showSplash(StartRun&)
+{
+    if (StartupHooks::showSplash()) {
+        EISplashScreenWD::instance()->ShowModal();
+        EISplashScreenWD::destroyInstance();
+    }
+    return true;
+}
+
+// 5. Colours.
+bool setColours(StartRun&)
+{
+    Globals::setBaseColors();
+    return true;
+}
+
+// 6. Database engine.
+bool startEngine(StartRun& r)
+{
+    const qint64 cache = StartupHooks::startEngine() ? StartupHooks::startEngine()(StartupHooks::kEngineCacheBytes) : 0;
+    if (cache > 0) {
+        r.app.setProperty(kEngineProperty, true);
+        return true;
+    }
+    App::showMessageBox(Locales::kSorryValentinaWasNotInitializedTEXT(),
+                        Locales::kSorryValentinaWasNotInitializedTEXT2() + QStringLiteral(" (0)"), 0,
+                        Locales::kSorryValentinaWasNotInitializedBTN());
+    return false;
+}
+
+// 7. The mini window's icon takes its shape.
+bool shapeMiniWindowIcon(StartRun&)
+{
+    if (QPixmap* icon = Catalogue::Icona_Italiano())
+        Catalogue::applyMask(icon, Catalogue::AppIconMask());
+    return true;
+}
+
+// 8. Speech synthesiser (none when speech is unavailable).
+bool makeSpeech(StartRun& r)
+{
+    if (!r.app.theSpeech && StartupHooks::createSpeech())
+        r.app.theSpeech = StartupHooks::createSpeech()(&r.app);
+    return true;
+}
+
+// 9a. The preference and support folders, made when missing; the preference folder must be the
+// one locked at start-up, not one that took its place since (the lock stays there).
+bool makeFolders(StartRun& r)
+{
+    const QString dictFolder = QFileInfo(App::editionPreferencesFolder()).fileName();
+    const QString makerPrefs = ensureFolder(Folders::preferencesFolder(), QString::fromLatin1(kMakerFolder));
+    if (makerPrefs.isEmpty())
+        return false;
+    const QString makerSupport = ensureFolder(Folders::applicationSupportFolder(), QString::fromLatin1(kMakerFolder));
+    if (makerSupport.isEmpty())
+        return false;
+    r.app.EIFolder = ensureFolder(makerPrefs, dictFolder);
+    if (r.app.EIFolder.isEmpty())
+        return false;
+    if (!r.lockedFolder.isEmpty() && FolderLock::identityOf(r.app.EIFolder) != r.lockedFolder) {
+        App::showMessageBox(QStringLiteral("The preference folder \"%1\" was moved, replaced or deleted while the "
+                                           "program started.").arg(QDir::toNativeSeparators(r.app.EIFolder)),
+                            QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+        return false;
+    }
+    r.app.EIFolder2 = ensureFolder(makerSupport, dictFolder);
+    if (r.app.EIFolder2.isEmpty())
+        return false;
+    // The store reads and writes only in the folder the program locked, wherever its path leads
+    // later (without a lock, the folder at its path now); the start-up page and the link pages
+    // go only into the support folder held from now on.
+    r.prefsFolder = r.lockedPrefs.isValid() ? FolderHandle::reopen(r.lockedPrefs.fd(), r.app.EIFolder)
+                                            : FolderHandle::open(r.app.EIFolder);
+    // Held from Event_Open on when it was there already; a folder that took its place since
+    // takes nothing.
+    if (!r.supportFolder.isValid())
+        r.supportFolder = FolderHandle::open(r.app.EIFolder2);
+    return true;
+}
+
+// 9b. New files of writes cut short (a crash, a power cut, an end in the middle of a write)
+// beside the program's own files go, and beside the files of its own that they link to, and so
+// does a link tree a first run was cut in the middle of; this is the only instance running on them.
+void removeLeftoversOfCutWrites(StartRun& r)
+{
+    NuvrikPrefs::removeLeftovers(r.prefsFolder, key(PrefKeys::kFileName), key(PrefKeys::kVersion));
+    StartupPageFile(r.supportFolder.reopen(), QString::fromLatin1(kStartupFile), QString(), 0).removeLeftovers();
+    LinkPages(r.supportFolder.reopen(), Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
+}
+
+// 9. Folders.
+bool prepareFolders(StartRun& r)
+{
+    if (!makeFolders(r))
+        return false;
+    removeLeftoversOfCutWrites(r);
+    return true;
+}
+
+// 10a. The store reads the preference file; damage is said (a damaged file ends the run), and so
+// is a file that cannot be saved.
+bool readPreferences(StartRun& r)
+{
+    App& app = r.app;
+    delete app.prefs;
+    app.prefs = new NuvrikPrefs(r.prefsFolder.reopen(), key(PrefKeys::kFileName), key(PrefKeys::kVersion));
+    NuvrikPrefs* prefs = app.prefs;
+    if (prefs->isDamaged()) {
+        // What could not be read at all is kept aside rather than deleted; the message says where.
+        const QString aside = prefs->setAsidePath();
+        App::showMessageBox(Locales::kErrorPref(),
+                            aside.isEmpty() ? QString()
+                                            : QStringLiteral("It was kept as \"%1\".").arg(QDir::toNativeSeparators(aside)),
+                            0, QString());
+        delete app.prefs;
+        app.prefs = nullptr;
+        return false;
+    }
+    if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
+        // The backup was damaged too: both files are kept aside and the run starts afresh.
+        App::showMessageBox(Locales::kErrorPref(),
+                            QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are "
+                                           "used.")
+                                .arg(QDir::toNativeSeparators(prefs->setAsidePath()),
+                                     QDir::toNativeSeparators(prefs->backupSetAsidePath())),
+                            0, QString());
+    }
+    if (prefs->readResult() == PrefsReadResult::Unreplaceable || !prefs->canSave()) {
+        // Something that is no preference file stands in its place and cannot be moved, or the
+        // folder takes no new file (read-only, full): the run goes on with the settings read, and
+        // the user knows their changes are not saved.
+        App::showMessageBox(Locales::kPrefsNotSavedTEXT(),
+                            QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be saved.")
+                                .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
+                            0, QString());
+    }
+    dropUnreadableValues(prefs);
+    return true;
+}
+
+// 10b. A first run puts its initial settings in before anything is written, so that its file is
+// whole from its first write on: a run cut before that write is a first run again, one cut after
+// it is none.
+void writeFirstSettings(StartRun& r)
+{
+    NuvrikPrefs* prefs = r.app.prefs;
+    r.firstRun = prefs->isEmpty();
+    if (r.firstRun) {
+        prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
+        prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
+        prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
+        prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
+        // The default voice, its voice and rate stored.
+        if (r.app.theSpeech)
+            r.firstRunChannel = SpeechOutput::makeChannel(r.app.theSpeech, std::nullopt);
+        if (r.firstRunChannel) {
+            const SpeechOutput::Setting setting = SpeechOutput::settingOf(*r.app.theSpeech, *r.firstRunChannel);
+            prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
+            prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
+        }
+    }
+    prefs->writeToFile();
+}
+
+// 10. Preference store. Once it is read, the end stores the run's settings and writes them,
+// also when a quit is taken up in one of this step's message boxes.
+bool openPreferences(StartRun& r)
+{
+    if (!readPreferences(r))
+        return false;
+    bindSecondaryWindows(&r.app);
+    writeFirstSettings(r);
+    r.app.setProperty(kStartedProperty, true);
+    return true;
+}
+
+// 11. Module lists.
+bool makeModuleLists(StartRun&)
+{
+    Globals::seldict2 = std::make_shared<PrefsIntArray>();
+    Globals::unfoundWord = std::make_shared<PrefStringArray>();
+    Globals::kStartupFileNAME = QString::fromLatin1(kStartupFile);
+    return true;
+}
+
+// 12. The main window opens.
+bool openMainWindow(StartRun& r)
+{
+    App& app = r.app;
+    r.window = MainWindow::instance();
+    r.window->setServices({app.prefs, app.AppType, app.percorsoDB, app.EIFolder2, &r.supportFolder});
+    return r.window->Show();
+}
+
+// 13. First run: a word to start with.
+bool offerAFirstWord(StartRun& r)
+{
+    if (r.firstRun) {
+        r.window->setSearchFieldText(QStringLiteral("apple"));
+        r.window->setKindOfSearch(0);
+        r.window->selectAllSearchField();
+    }
+    return true;
+}
+
+// The main window's speech channel: the default voice on the first run (made with its settings),
+// else the stored voice at the stored rate.
+void giveTheWindowItsVoice(StartRun& r)
+{
+    SpeechSynthesizer* speech = r.app.theSpeech;
+    if (!speech)
+        return;
+    std::unique_ptr<SpeechChannel> channel = std::move(r.firstRunChannel);
+    if (!r.firstRun) {
+        const NuvrikPrefs* prefs = r.app.prefs;
+        const double rate = prefs->getDblValue(key(PrefKeys::VOICErate));
+        const bool rateUsable = std::isfinite(rate) && rate >= 1 && rate <= 1000;
+        channel = SpeechOutput::makeChannel(
+            speech, SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0});
+    }
+    r.window->setSpeechVoice(std::move(channel));
+}
+
+// 14. Settings.
+bool applySettings(StartRun& r)
+{
+    if (!r.firstRun) {
+        Globals::seldict2 = r.app.prefs->getIntArrValue(key(PrefKeys::selectedDictionaries));
+        Globals::unfoundWord = r.app.prefs->getStringArrValue(key(PrefKeys::UnfoundedWords));
+    } else {
+        AppearanceModule::SetThemeProperties(QString());
+    }
+    giveTheWindowItsVoice(r);
+    // Entry suggestions: the result view's modify-entry links open the sheet.
+    setUpSuggestions(&r.app, r.window);
+    return true;
+}
+
+// 15. Launch step: fills the dictionary chooser once the event loop runs.
+bool queueTheLaunchStep(StartRun& r)
+{
+    QTimer::singleShot(0, &r.app, [] { CheckPlugins_Run(); });
+    return true;
+}
+
+// 16. Update timer and the daily check.
+bool startUpdateChecks(StartRun& r)
+{
+    App& app = r.app;
+    if (!app.updateChecks) {
+        UpdateContext u{&systemHttpClient(), &systemClock(), app.prefs, &app.updateCheckInProgress,
+                        UpdateSite::publisher(),
+                        app.AppType->ApplicationName, app.AppType->version, app.AppType->versionCheckingTag,
+                        &VersionCheckResultsWD::present};
+        app.updateChecks = new UpdateChecks(std::move(u), &app);
+        app.CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, &app);
+        app.updateChecks->attachTimer(app.CheckTimer);
+        // A check under way is dropped when the quit begins, and none starts after it.
+        QObject::connect(app.quitControl(), &QuitControl::quitting, app.updateChecks, &UpdateChecks::stop);
+    }
+    app.CheckTimer->setMode(app.prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating
+                                                                                        : RepeatingTimer::Off);
+    bindPreferencesWindow(&app);
+    return true;
+}
+
+// Start-up's steps, in order.
+using StartStep = bool (*)(StartRun&);
+constexpr StartStep kStartSteps[] = {
+    takeEditionRecord, checkDatabase, nameMenuItems, showSplash, setColours, startEngine, shapeMiniWindowIcon,
+    makeSpeech, prepareFolders, openPreferences, makeModuleLists, openMainWindow, offerAFirstWord, applySettings,
+    queueTheLaunchStep, startUpdateChecks,
+};
+
+} // namespace
+
+namespace {
+// The per-edition folder's path inside parent.
+QString editionFolderIn(const QString& parent)
+{
+    return QDir(parent).filePath(QString::fromLatin1(kMakerFolder) + u'/' + AppTypeConst().DictTypeE + QStringLiteral(" Dict"));
+}
+} // namespace
+
 QString App::editionPreferencesFolder()
 {
-    return QDir(Folders::preferencesFolder()).filePath(QString::fromLatin1(kMakerFolder) + u'/' + AppTypeConst().DictTypeE
-                                                       + QStringLiteral(" Dict"));
+    return editionFolderIn(Folders::preferencesFolder());
+}
+
+QString App::editionSupportFolder()
+{
+    return editionFolderIn(Folders::applicationSupportFolder());
 }
 
 bool App::Event_Open()
@@ -217,263 +571,15 @@ bool App::Event_Open()
     // The Quit item (from every window) asks the owner of the program's end.
     Menu::instance()->setQuitControl(quitControl());
 
-    // What the steps hand on to later ones.
-    QString makerPrefs, makerSupport;
-    FolderHandle prefsFolder;
-    MainWindow* w = nullptr;
-    bool firstRun = false;
-    // The main window's speech channel, made with the first run's settings.
-    std::unique_ptr<SpeechChannel> firstRunChannel;
+    // The start-up page and the link pages go only into the support folder found now.
+    m_supportFolder = FolderHandle::open(editionSupportFolder());
 
     // The steps run in order; one that returns false ends the run. A quit under way (taken up
     // in a step's message box or in the splash's loop) ends start-up before the next step: the
     // end comes at once, saving what the steps done so far hold, as at any end.
-    const std::function<bool()> steps[] = {
-        // 1. Edition record.
-        [&] {
-            delete AppType;
-            AppType = new AppTypeConst();
-            // Window titles and message boxes name the program, never its executable.
-            setApplicationName(AppType->ApplicationName);
-            return true;
-        },
-        // 2. The dictionary database, read only; a file that cannot be opened ends the run.
-        [&] {
-            percorsoDB = QDir(Folders::resourcesFolder()).filePath(QString::fromLatin1(kDatabaseFile));
-            if (!QFileInfo(percorsoDB).isFile()) {
-                Alerts::messageDialog(0, QStringLiteral("No Dict available!"), Locales::kSorryNoAvailableDictsQuitBTN());
-                return false;
-            }
-            try {
-                EIdb probe;
-                probe.Open(percorsoDB);
-            } catch (const DatabaseError& e) {
-                Alerts::messageBox(QStringLiteral("No Dict available!"), e.message(), 0,
-                                   Locales::kSorryNoAvailableDictsQuitBTN());
-                return false;
-            }
-            return true;
-        },
-        // 3. Menu texts with the application name.
-        [&] {
-            Menu* menu = Menu::instance();
-            if (QAction* a = menu->item(QStringLiteral("MENUAppleAboutThisApplication")))
-                a->setText(AppType->addAppName(Locales::kMENUApple()));
-            if (QAction* a = menu->item(QStringLiteral("MENUFileChiudiProgramma")))
-                a->setText(AppType->addAppName(Locales::kMENUFileQuit()));
-            if (QAction* a = menu->item(QStringLiteral("MENUHelp")))
-                a->setText(AppType->addAppName(Locales::kMENUHelpManual2()));
-            return true;
-        },
-        // 4. Splash for about a second. It goes once shown, not later from a queue: a re-open
-        // may have made it the active window just as it closed.
-        [&] {
-            if (StartupHooks::showSplash()) {
-                EISplashScreenWD::instance()->ShowModal();
-                EISplashScreenWD::destroyInstance();
-            }
-            return true;
-        },
-        // 5. Colours.
-        [&] {
-            Globals::setBaseColors();
-            return true;
-        },
-        // 6. Database engine.
-        [&] {
-            const qint64 cache =
-                StartupHooks::startEngine() ? StartupHooks::startEngine()(StartupHooks::kEngineCacheBytes) : 0;
-            if (cache > 0) {
-                setProperty(kEngineProperty, true);
-                return true;
-            }
-            showMessageBox(Locales::kSorryValentinaWasNotInitializedTEXT(),
-                           Locales::kSorryValentinaWasNotInitializedTEXT2() + QStringLiteral(" (0)"), 0,
-                           Locales::kSorryValentinaWasNotInitializedBTN());
-            return false;
-        },
-        // 7. The mini window's icon takes its shape.
-        [&] {
-            if (QPixmap* icon = Catalogue::Icona_Italiano())
-                Catalogue::applyMask(icon, Catalogue::AppIconMask());
-            return true;
-        },
-        // 8. Speech synthesiser (none when speech is unavailable).
-        [&] {
-            if (!theSpeech && StartupHooks::createSpeech())
-                theSpeech = StartupHooks::createSpeech()(this);
-            return true;
-        },
-        // 9. Folders.
-        [&] {
-            const QString dictFolder = QFileInfo(editionPreferencesFolder()).fileName();
-            makerPrefs = ensureFolder(Folders::preferencesFolder(), QString::fromLatin1(kMakerFolder));
-            if (makerPrefs.isEmpty())
-                return false;
-            makerSupport = ensureFolder(Folders::applicationSupportFolder(), QString::fromLatin1(kMakerFolder));
-            if (makerSupport.isEmpty())
-                return false;
-            EIFolder = ensureFolder(makerPrefs, dictFolder);
-            if (EIFolder.isEmpty())
-                return false;
-            // The folder locked at start-up, not one that took its place since (the lock stays there).
-            if (!m_lockedFolder.isEmpty() && FolderLock::identityOf(EIFolder) != m_lockedFolder) {
-                showMessageBox(QStringLiteral("The preference folder \"%1\" was moved, replaced or deleted while the "
-                                              "program started.").arg(QDir::toNativeSeparators(EIFolder)),
-                               QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
-                return false;
-            }
-            EIFolder2 = ensureFolder(makerSupport, dictFolder);
-            if (EIFolder2.isEmpty())
-                return false;
-
-            // New files of writes cut short (a crash, a power cut, an end in the middle of a write)
-            // beside the program's own files go, and beside the files of its own that they link to,
-            // and so does a link tree a first run was cut in the middle of; this is the only instance
-            // running on them.
-            // The store reads and writes only in the folder the program locked, wherever its path
-            // leads later (without a lock, the folder at its path now).
-            prefsFolder = m_lockedPrefs.isValid() ? FolderHandle::reopen(m_lockedPrefs.fd(), EIFolder)
-                                                  : FolderHandle::open(EIFolder);
-            NuvrikPrefs::removeLeftovers(prefsFolder, key(PrefKeys::kFileName), key(PrefKeys::kVersion));
-            StartupPageFile::removeLeftovers(QDir(EIFolder2).filePath(QString::fromLatin1(kStartupFile)));
-            LinkPages(EIFolder2, Globals::kAppType2(), &Catalogue::textPage).finishCutWrites();
-            return true;
-        },
-        // 10. Preference store.
-        [&] {
-            delete prefs;
-            prefs = new NuvrikPrefs(prefsFolder.reopen(), key(PrefKeys::kFileName), key(PrefKeys::kVersion));
-            if (prefs->isDamaged()) {
-                // What could not be read at all is kept aside rather than deleted; the message says where.
-                const QString aside = prefs->setAsidePath();
-                showMessageBox(Locales::kErrorPref(),
-                               aside.isEmpty() ? QString()
-                                               : QStringLiteral("It was kept as \"%1\".").arg(QDir::toNativeSeparators(aside)),
-                               0, QString());
-                delete prefs;
-                prefs = nullptr;
-                return false;
-            }
-            if (prefs->readResult() == PrefsReadResult::DamagedSetAside) {
-                // The backup was damaged too: both files are kept aside and the run starts afresh.
-                showMessageBox(Locales::kErrorPref(),
-                               QStringLiteral("The damaged files were kept as \"%1\" and \"%2\"; the initial settings are "
-                                              "used.")
-                                   .arg(QDir::toNativeSeparators(prefs->setAsidePath()),
-                                        QDir::toNativeSeparators(prefs->backupSetAsidePath())),
-                               0, QString());
-            }
-            if (prefs->readResult() == PrefsReadResult::Unreplaceable || !prefs->canSave()) {
-                // Something that is no preference file stands in its place and cannot be moved, or the
-                // folder takes no new file (read-only, full): the run goes on with the settings read,
-                // and the user knows their changes are not saved.
-                showMessageBox(Locales::kPrefsNotSavedTEXT(),
-                               QStringLiteral("\"%1\" cannot be read or replaced: changes to the settings cannot be "
-                                              "saved.")
-                                   .arg(QDir::toNativeSeparators(prefs->getFolderItem())),
-                               0, QString());
-            }
-            dropUnreadableValues(prefs);
-            bindSecondaryWindows(this);
-            // A first run puts its initial settings in before anything is written, so that its
-            // file is whole from its first write on: a run cut before that write is a first run
-            // again, one cut after it is none.
-            firstRun = prefs->isEmpty();
-            if (firstRun) {
-                prefs->setValue(key(PrefKeys::MainWDTextFont), QString::fromLatin1(PrefKeys::kFirstRunFont));
-                prefs->setValue(key(PrefKeys::MainWDTextSize), PrefKeys::kFirstRunTextSize);
-                prefs->setValue(key(PrefKeys::LastUpdateCheck), PrefDate(0.0));
-                prefs->setValue(key(PrefKeys::AutoCheckForUpdates), true);
-                // The default voice, its voice and rate stored.
-                if (theSpeech)
-                    firstRunChannel = SpeechOutput::makeChannel(theSpeech, std::nullopt);
-                if (firstRunChannel) {
-                    const SpeechOutput::Setting setting = SpeechOutput::settingOf(*theSpeech, *firstRunChannel);
-                    prefs->setValue(key(PrefKeys::VOICEindex), qint32(setting.voiceIndex));
-                    prefs->setValue(key(PrefKeys::VOICErate), double(setting.rate));
-                }
-            }
-            prefs->writeToFile();
-            // From here on the end stores the run's settings and writes them.
-            setProperty(kStartedProperty, true);
-            return true;
-        },
-        // 11. Module lists.
-        [&] {
-            Globals::seldict2 = std::make_shared<PrefsIntArray>();
-            Globals::unfoundWord = std::make_shared<PrefStringArray>();
-            Globals::kStartupFileNAME = QString::fromLatin1(kStartupFile);
-            return true;
-        },
-        // 12. The main window opens.
-        [&] {
-            w = MainWindow::instance();
-            w->setServices({prefs, AppType, percorsoDB, EIFolder2});
-            return w->Show();
-        },
-        // 13. First run: a word to start with.
-        [&] {
-            if (firstRun) {
-                w->setSearchFieldText(QStringLiteral("apple"));
-                w->setKindOfSearch(0);
-                w->selectAllSearchField();
-            }
-            return true;
-        },
-        // 14. Settings.
-        [&] {
-            if (!firstRun) {
-                Globals::seldict2 = prefs->getIntArrValue(key(PrefKeys::selectedDictionaries));
-                Globals::unfoundWord = prefs->getStringArrValue(key(PrefKeys::UnfoundedWords));
-            } else {
-                AppearanceModule::SetThemeProperties(QString());
-            }
-
-            // The main window's speech channel: the default voice on the first run (made with its
-            // settings), else the stored voice at the stored rate.
-            if (theSpeech) {
-                std::unique_ptr<SpeechChannel> channel = std::move(firstRunChannel);
-                if (!firstRun) {
-                    const double rate = prefs->getDblValue(key(PrefKeys::VOICErate));
-                    const bool rateUsable = std::isfinite(rate) && rate >= 1 && rate <= 1000;
-                    channel = SpeechOutput::makeChannel(
-                        theSpeech,
-                        SpeechOutput::Setting{prefs->getIntValue(key(PrefKeys::VOICEindex)), rateUsable ? int(rate) : 0});
-                }
-                w->setSpeechVoice(std::move(channel));
-            }
-
-            // Entry suggestions: the result view's modify-entry links open the sheet.
-            setUpSuggestions(this, w);
-            return true;
-        },
-        // 15. Launch step: fills the dictionary chooser once the event loop runs.
-        [&] {
-            QTimer::singleShot(0, this, [] { CheckPlugins_Run(); });
-            return true;
-        },
-        // 16. Update timer and the daily check.
-        [&] {
-            if (!updateChecks) {
-                UpdateContext u{&systemHttpClient(), &systemClock(), prefs, &updateCheckInProgress,
-                                UpdateSite::publisher(),
-                                AppType->ApplicationName, AppType->version, AppType->versionCheckingTag,
-                                &VersionCheckResultsWD::present};
-                updateChecks = new UpdateChecks(std::move(u), this);
-                CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, this);
-                updateChecks->attachTimer(CheckTimer);
-                // A check under way is dropped when the quit begins, and none starts after it.
-                connect(quitControl(), &QuitControl::quitting, updateChecks, &UpdateChecks::stop);
-            }
-            CheckTimer->setMode(prefs->getBoolValue(key(PrefKeys::AutoCheckForUpdates)) ? RepeatingTimer::Repeating
-                                                                                        : RepeatingTimer::Off);
-            bindPreferencesWindow(this);
-            return true;
-        },
-    };
-    for (const std::function<bool()>& step : steps)
-        if (!step() || quitControl()->isQuitting())
+    StartRun run{*this, m_lockedFolder, m_lockedPrefs, m_supportFolder};
+    for (const StartStep step : kStartSteps)
+        if (!step(run) || quitControl()->isQuitting())
             return false;
 
     // From here on the last visible window closed (of any kind) ends the program as Quit does,
@@ -530,8 +636,20 @@ void App::writeRunSettings()
         prefs->setValue(key(PrefKeys::selectedDictionaries), Globals::seldict2);
     if (Globals::unfoundWord)
         prefs->setValue(key(PrefKeys::UnfoundedWords), Globals::unfoundWord);
-    if (!prefs->writeToFile())
-        EndWrites::failed(prefs->getFolderItem(), prefs->lastError());   // also before the file is written
+    writePreferences();
+}
+
+void App::writePreferences()
+{
+    if (!prefs->writeToFile()) {
+        EndWrites::failed(prefs->getFolderItem(), prefs->lastError());
+        return;
+    }
+    // Moved after the store found it in its place: the settings are in it, wherever it went.
+    if (const QString now = prefs->folderMovedTo(); !now.isEmpty())
+        EndWrites::note(QStringLiteral("The preference folder was moved while the settings were written: they were "
+                                       "saved in it, now \"%1\".")
+                            .arg(QDir::toNativeSeparators(now)));
 }
 
 void App::saveRunWithoutDisplay()

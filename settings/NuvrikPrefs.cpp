@@ -404,10 +404,8 @@ bool NuvrikPrefs::canSave()
 
 bool NuvrikPrefs::composeLocked(QByteArray* composed)
 {
-    const QString folder = QFileInfo(m_file).path();
-    if (m_folder.isValid() && FolderHandle::identityOf(folder) != m_folder.identity()) {
-        m_lastError = QStringLiteral("the preference folder \"%1\" was moved, replaced or deleted while the program ran; "
-                                     "nothing is written").arg(folder);
+    if (m_folder.isValid() && !m_folder.isAtItsPath()) {
+        m_lastError = m_folder.notAtItsPathReason(QStringLiteral("preference folder"));
         return false;
     }
     if (m_readResult == PrefsReadResult::Damaged) {
@@ -495,6 +493,16 @@ bool NuvrikPrefs::composeLocked(QByteArray* composed)
         w.writeI32(dirStart);
     }
     return true;
+}
+
+bool NuvrikPrefs::hasFile() const
+{
+    return SafeFile::isRegularFile(m_folder, m_name);
+}
+
+QString NuvrikPrefs::folderMovedTo() const
+{
+    return m_folder.isValid() && !m_folder.isAtItsPath() ? m_folder.currentPath() : QString();
 }
 
 QString NuvrikPrefs::lastError() const

@@ -120,6 +120,11 @@ public:
     QStringList keys() const;
 
     QString getFolderItem() const { return m_file; }  // the file's path
+    // Whether a regular file (through a link) is at the file's name in the store's folder.
+    bool hasFile() const;
+    // Where the store's folder is now when its path no longer leads to it (moved while the
+    // program ran); "" while it is in its place (or gone without a trace).
+    QString folderMovedTo() const;
     QString version() const { return m_version; }
     bool changed() const;
     bool Imported() const { return m_imported; }

@@ -6,6 +6,7 @@
 #include "dictionary/style/CStyleData.h"
 #include "platform/SafeFile.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -273,14 +274,33 @@ SafeFile::OwnFile savedPageFile()
 }
 } // namespace
 
-bool StartupPageFile::write(const StartupPage& page, QString* error) const
+StartupPageFile::StartupPageFile(const QString& savedFile, QString defaultFile, int defaultCount)
+    : StartupPageFile(savedFile.isEmpty() ? FolderHandle() : FolderHandle::open(QFileInfo(savedFile).path()),
+                      QFileInfo(savedFile).fileName(),
+                      std::move(defaultFile), defaultCount)
 {
-    return SafeFile::writeFile(m_saved, StartupPageFormat::encode(page), error, savedPageFile());
+    m_saved = savedFile;
 }
 
-int StartupPageFile::removeLeftovers(const QString& savedFile)
+StartupPageFile::StartupPageFile(FolderHandle folder, const QString& name, QString defaultFile, int defaultCount)
+    : m_folder(std::move(folder)), m_name(name), m_saved(m_folder.filePath(name)), m_default(std::move(defaultFile)),
+      m_defaultCount(defaultCount)
 {
-    return SafeFile::removeLeftovers(savedFile, savedPageFile());
+}
+
+bool StartupPageFile::write(const StartupPage& page, QString* error) const
+{
+    if (m_folder.isValid() && !m_folder.isAtItsPath()) {
+        if (error)
+            *error = m_folder.notAtItsPathReason();
+        return false;
+    }
+    return SafeFile::writeFile(m_folder, m_name, StartupPageFormat::encode(page), error, savedPageFile());
+}
+
+int StartupPageFile::removeLeftovers() const
+{
+    return SafeFile::removeLeftovers(m_folder, m_name, savedPageFile());
 }
 
 std::optional<StartupPage> StartupPageFile::readFile(const QString& path)
@@ -293,7 +313,10 @@ std::optional<StartupPage> StartupPageFile::readFile(const QString& path)
 
 std::optional<StartupPage> StartupPageFile::readSaved() const
 {
-    return readFile(m_saved);
+    QByteArray bytes;
+    if (m_name.isEmpty() || SafeFile::readRegularFile(m_folder, m_name, kMaxFileBytes, &bytes) != SafeFile::ReadStatus::Ok)
+        return std::nullopt;
+    return StartupPageFormat::decode(bytes);
 }
 
 StartupPageFile::Loaded StartupPageFile::load() const

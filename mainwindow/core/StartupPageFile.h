@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FolderHandle.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -66,14 +68,18 @@ public:
     // Larger files are not read (a page of 120 entries stays far below).
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-    // savedFile: the container in the per-edition support folder; defaultFile: the default
-    // copy; defaultCount: the edition's displayed count shown with the default page.
-    StartupPageFile(QString savedFile, QString defaultFile, int defaultCount)
-        : m_saved(std::move(savedFile)), m_default(std::move(defaultFile)), m_defaultCount(defaultCount) {}
+    // savedFile: the container in the per-edition support folder, in its folder as the path
+    // reaches it now; defaultFile: the default copy; defaultCount: the edition's displayed count
+    // shown with the default page.
+    StartupPageFile(const QString& savedFile, QString defaultFile, int defaultCount);
+    // The container name in the open support folder: it is read, written and cleaned up in that
+    // very folder alone, wherever its path leads meanwhile.
+    StartupPageFile(FolderHandle folder, const QString& name, QString defaultFile, int defaultCount);
 
     // Replaces the saved file atomically; on failure the old file stays and false is returned.
     // A symbolic link in its place is written through only to a saved page; any other link is
-    // itself replaced.
+    // itself replaced. Once the folder's path no longer leads to the folder (moved, replaced by
+    // another or by a link, deleted), nothing is written and error says so.
     bool write(const StartupPage& page, QString* error = nullptr) const;
 
     // The saved page; nothing when the file is missing, not a regular file, too large or damaged.
@@ -101,9 +107,14 @@ public:
     // Removes the new files that writes cut short left beside the saved file, and beside the
     // saved page it ends at when it is a symbolic link that write() goes through. Only while
     // nothing writes to it.
-    static int removeLeftovers(const QString& savedFile);
+    int removeLeftovers() const;
+
+    // The saved file's path, for messages.
+    QString path() const { return m_saved; }
 
 private:
+    FolderHandle m_folder;
+    QString m_name;
     QString m_saved;
     QString m_default;
     int m_defaultCount;

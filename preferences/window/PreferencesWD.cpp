@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -604,7 +603,7 @@ void PreferencesWD::RefreshControls()
     if (!prefs)
         return;
     if (!m_checking)
-        AllowCHK->setChecked(PL::autoCheckShown(*prefs, QFileInfo(prefs->getFolderItem()).isFile()));
+        AllowCHK->setChecked(PL::autoCheckShown(*prefs, prefs->hasFile()));
     try {
         LastCheckTEXT->setText(PL::lastCheckLine(*prefs));
     } catch (const PrefsError&) {

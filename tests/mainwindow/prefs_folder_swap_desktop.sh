@@ -3,7 +3,8 @@
 # (through the preloaded SLOW_FSYNC library) while the preference folder is moved away and an
 # empty folder made at its name. The settings go only into the folder the program locked: the
 # new folder stays empty, and the moved one holds the quit's preference file with the window's
-# place. Usage: prefs_folder_swap_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL.
+# place, and the terminal says where that folder now is.
+# Usage: prefs_folder_swap_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
@@ -33,4 +34,6 @@ left=$(ls -A "$folder")
 [ -z "$left" ] || fail "the folder made at the old name took files: $left"
 saved=$("$values" "$moved/Preferences_02" WINwidth)
 printf '%s\n' "$saved" | grep -q '^WINwidth=[1-9]' || fail "the moved folder lacks the quit's settings: $saved"
-echo "ok: the quit's settings in the moved folder, nothing in the new one"
+grep -qF "they were saved in it, now \"$(realpath "$moved")\"" "$work/app.log" ||
+  fail "the terminal does not say where the settings went: $(tail -5 "$work/app.log")"
+echo "ok: the quit's settings in the moved folder, said on the terminal, nothing in the new one"

@@ -6,6 +6,7 @@
 #include "app/Catalogue.h"
 #include "links/LinkPages.h"
 #include "platform/MacRoman.h"
+#include "platform/SafeFile.h"
 #include "platform/Database.h"
 #include "settings/Locales.h"
 #include "app/QuitControl.h"
@@ -504,6 +505,183 @@ TEST_F(StartupFaults, EveryWriteThatFailsAtTheEndIsSaid)
         }
         EXPECT_EQ(terminal.count(QStringLiteral("File too large")), 2) << terminal.toStdString();
     }
+}
+
+namespace {
+QStringList entriesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+} // namespace
+
+// The support folder, or the folder that holds it, replaced while the program runs by a symbolic
+// link to a folder that holds a user's file of the saved page's name: the end (a quit, or the
+// display gone) writes nothing there. The page is not written, the terminal says why, and the
+// folder the program holds keeps its page.
+TEST_F(StartupFaults, TheEndWritesThePageOnlyIntoTheSupportFolderItHolds)
+{
+    buildDatabase();
+    const QString edition = QFileInfo(savedPageFile()).path();
+    const QString maker = QFileInfo(edition).path();
+    const QString pageName = QFileInfo(savedPageFile()).fileName();
+    enum class Swap { TheFolder, ItsParent };
+    enum class End { Quit, DisplayGone };
+    for (const Swap swap : {Swap::TheFolder, Swap::ItsParent}) {
+        for (const End end : {End::Quit, End::DisplayGone}) {
+            SCOPED_TRACE(std::string(swap == Swap::TheFolder ? "the support folder" : "its parent") + " replaced, "
+                         + (end == End::Quit ? "a quit" : "the display gone"));
+            quitApp();
+            ASSERT_TRUE(QDir(supportDir()).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(supportDir()));
+            // A run that saves its page.
+            makeApp();
+            ASSERT_TRUE(open());
+            ASSERT_TRUE(lookUp(QStringLiteral("apple")));
+            quitApp();
+            const QByteArray pageBefore = fileBytes(savedPageFile());
+            ASSERT_TRUE(pageBefore.contains("fruit"));
+
+            makeApp();
+            ASSERT_TRUE(open());
+            ASSERT_TRUE(lookUp(QStringLiteral("red")));
+            QTemporaryDir elsewhere;
+            const QString replaced = swap == Swap::TheFolder ? edition : maker;
+            const QString aside = replaced + QStringLiteral(".aside");
+            const QString users = swap == Swap::TheFolder ? elsewhere.path() : elsewhere.filePath(QFileInfo(edition).fileName());
+            ASSERT_TRUE(QDir().mkpath(users));
+            ASSERT_TRUE(putBytes(users + u'/' + pageName, "the user's own file"));
+            ASSERT_TRUE(QDir().rename(replaced, aside));
+            ASSERT_TRUE(QFile::link(elsewhere.path(), replaced));
+            QString terminal;
+            {
+                StderrCapture capture;
+                if (end == End::Quit)
+                    quitApp();
+                else
+                    app->saveRunWithoutDisplay();
+                terminal = capture.text();
+            }
+            quitApp();
+            EXPECT_EQ(fileBytes(users + u'/' + pageName), QByteArray("the user's own file"));
+            EXPECT_EQ(entriesIn(users), QStringList{pageName});
+            const QString held = swap == Swap::TheFolder ? aside : aside + u'/' + QFileInfo(edition).fileName();
+            EXPECT_EQ(fileBytes(held + u'/' + pageName), pageBefore);
+            EXPECT_EQ(terminal.count(QStringLiteral("\"%1\" could not be saved: the folder \"%2\" was moved, replaced or "
+                                                    "deleted while the program ran")
+                                         .arg(savedPageFile(), edition)),
+                      1)
+                << terminal.toStdString();
+            ASSERT_TRUE(QFile::remove(replaced));
+        }
+    }
+}
+
+// The support folder replaced by a symbolic link during start-up, before the main window writes
+// the link pages: while the splash shows, or while start-up's message box waits (here on a
+// damaged preference file and backup, after which the run starts as a first run). The link's
+// folder takes nothing, the tree is not written, and the terminal says why.
+TEST_F(StartupFaults, TheLinkPagesAtStartGoOnlyIntoTheSupportFolderItHolds)
+{
+    buildDatabase();
+    const QString edition = QFileInfo(savedPageFile()).path();
+    const QString aside = edition + QStringLiteral(".aside");
+    struct SwapInTheBox : RecordingAlertSink
+    {
+        std::function<void()> swap;
+        void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
+        {
+            RecordingAlertSink::messageBox(heading, explanation, alertType, caption);
+            swap();
+        }
+    };
+    enum class When { WhileTheSplashShows, InStartUpsMessageBox };
+    for (const When when : {When::WhileTheSplashShows, When::InStartUpsMessageBox}) {
+        const bool box = when == When::InStartUpsMessageBox;
+        SCOPED_TRACE(box ? "in start-up's message box" : "while the splash shows");
+        quitApp();
+        ASSERT_TRUE(QDir(prefsDir()).removeRecursively() && QDir(supportDir()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(edition));   // an earlier run's
+        QDir().mkpath(editionPrefsDir());
+        if (box) {
+            ASSERT_TRUE(putBytes(prefsFile(), QByteArray("\x01\x02\x03", 3)));
+            ASSERT_TRUE(putBytes(NuvrikPrefs::backupPathOf(prefsFile()), QByteArray("\x04\x05", 2)));
+        } else {
+            writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+        }
+        makeApp();
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(putBytes(elsewhere.filePath(QStringLiteral("notes.txt")), "the user's notes"));
+        bool swapped = false;
+        auto swap = [&] {
+            if (!swapped)
+                swapped = QDir().rename(edition, aside) && QFile::link(elsewhere.path(), edition);
+        };
+        SwapInTheBox sink;
+        sink.swap = swap;
+        Alerts::setSink(&sink);
+        if (!box) {
+            StartupHooks::showSplash() = true;
+            EISplashScreenWD::setTickInterval(200);
+            QTimer::singleShot(0, app.get(), swap);   // runs in the splash's loop
+        }
+        QString terminal;
+        bool opened = false;
+        {
+            StderrCapture capture;
+            opened = open();
+            terminal = capture.text();
+        }
+        Alerts::setSink(&alerts);
+        StartupHooks::showSplash() = false;
+        EISplashScreenWD::setTickInterval(1000);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(sink.alerts.size(), box ? 1 : 0);
+        EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_TRUE(terminal.contains(QStringLiteral("\"%1/Links\" could not be saved: the folder \"%1\" was moved, "
+                                                     "replaced or deleted while the program ran")
+                                          .arg(edition)))
+            << terminal.toStdString();
+        quitApp();
+        EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("notes.txt")});
+        EXPECT_FALSE(QFileInfo::exists(aside + QStringLiteral("/Links")));
+        ASSERT_TRUE(QFile::remove(edition));
+        ASSERT_TRUE(QDir(aside).removeRecursively());
+    }
+}
+
+// The preference folder moved away, and an empty one made at its name, while the quit writes
+// the settings, once the store found the folder in its place: the settings are saved in the
+// folder the program holds, the new folder takes nothing, and the terminal says where they went.
+TEST_F(StartupFaults, SettingsSavedInAFolderMovedDuringTheQuitAreSaidToBeThere)
+{
+    buildDatabase();
+    writePrefs([](NuvrikPrefs& p) { p.setValue(QStringLiteral("WINkindOfSearch"), qint32(3)); });
+    const QString aside = editionPrefsDir() + QStringLiteral(".moved");
+    ASSERT_TRUE(open());
+    window()->setKindOfSearch(2);
+    bool swapped = false;
+    SafeFile::setFileCallsForTests({{}, {}, [&](const QString& name) {
+        if (!swapped && name == QFileInfo(prefsFile()).fileName())
+            swapped = QDir().rename(editionPrefsDir(), aside) && QDir().mkpath(editionPrefsDir());
+    }});
+    QString terminal;
+    {
+        StderrCapture capture;
+        quitApp();
+        terminal = capture.text();
+    }
+    SafeFile::setFileCallsForTests({});
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(entriesIn(editionPrefsDir()), QStringList());
+    EXPECT_EQ(NuvrikPrefs(aside + QStringLiteral("/Preferences_02"), QString::fromLatin1(PrefKeys::kVersion))
+                  .getIntValue(QStringLiteral("WINkindOfSearch")),
+              2);
+    EXPECT_TRUE(terminal.contains(QStringLiteral("The preference folder was moved while the settings were written: they "
+                                                 "were saved in it, now \"%1\".")
+                                      .arg(aside)))
+        << terminal.toStdString();
+    EXPECT_FALSE(terminal.contains(QStringLiteral("could not be saved"))) << terminal.toStdString();
 }
 
 // A quit taken up during start-up, in the loop of a start-up message box (here the one that says

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -858,3 +859,21 @@ INSTANTIATE_TEST_SUITE_P(
         PaneKeyCase{"left_at_the_start_of_the_row", PL::General, "row", Qt::Key_Left, Qt::NoModifier, PL::General},
         PaneKeyCase{"right_at_the_end_of_the_row", PL::Update, "row", Qt::Key_Right, Qt::NoModifier, PL::Update}),
     CaseName());
+
+// Whether checking shows as on is read from the preference file in the store's own folder, not
+// at the file's path: the folder moved away and an empty one made at its name, the store's file
+// (checking off) is still in the store's folder, and the Update pane shows checking off.
+TEST_F(PreferencesWindowTest, TheUpdatePaneLooksForTheFileInTheStoresFolder)
+{
+    prefs->setValue(k(PrefKeys::AutoCheckForUpdates), false);
+    ASSERT_TRUE(prefs->writeToFile());
+    const QString moved = dir.path() + QStringLiteral(".moved");
+    ASSERT_TRUE(QDir().rename(dir.path(), moved));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    PreferencesWD* w = open();
+    w->toolbarButtons[2]->trigger();
+    const bool shownOn = w->AllowCHK->isChecked();
+    PreferencesWD::destroyInstance();
+    EXPECT_TRUE(QDir(dir.path()).removeRecursively() && QDir().rename(moved, dir.path()));
+    EXPECT_FALSE(shownOn);
+}

@@ -487,3 +487,66 @@ TEST_F(PrefsFaults, AFolderSwappedDuringAWriteTakesNothingOfIt)
                   QStringList());
     }
 }
+
+// The folder moved away and another made at its name (holding a preference file of its own)
+// after the store's folder was taken, before the store reads it, backs it up or writes it: the
+// store reads, backs up and writes in its own folder alone, wherever that went, and the folder
+// that took the name keeps its file as it was. A store made from a new open of the folder taken
+// before the swap reads the moved folder too; as the path now leads elsewhere, its writes are
+// refused.
+TEST_F(PrefsFaults, AFolderSwappedBeforeTheStoreWritesTakesNothingOfIt)
+{
+    enum class When { BeforeTheStoreIsMade, AsTheStartsBackupBegins, AsTheQuitsWriteBegins };
+    for (const When when : {When::BeforeTheStoreIsMade, When::AsTheStartsBackupBegins, When::AsTheQuitsWriteBegins}) {
+        SCOPED_TRACE(when == When::BeforeTheStoreIsMade      ? "before the store is made"
+                     : when == When::AsTheStartsBackupBegins ? "as the start's backup copy begins"
+                                                             : "as the quit's write begins");
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("prefs"));
+        const QString aside = base.filePath(QStringLiteral("aside"));
+        const QString name = QStringLiteral("Preferences_02");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeAllBytes(folder + u'/' + name, soundFile(2)));
+        FolderHandle held = FolderHandle::open(folder);
+        ASSERT_TRUE(held.isValid());
+        bool swapped = false;
+        auto swap = [&] {
+            swapped = QDir().rename(folder, aside) && QDir().mkpath(folder) && writeAllBytes(folder + u'/' + name, soundFile(7));
+            EXPECT_TRUE(swapped);
+        };
+        auto swapAtTheWriteOf = [&](const QString& file) {
+            SafeFile::setFileCallsForTests({{}, {}, [&, file](const QString& written) {
+                if (!swapped && written == file)
+                    swap();
+            }});
+        };
+        {
+            if (when == When::BeforeTheStoreIsMade)
+                swap();
+            if (when == When::AsTheStartsBackupBegins)
+                swapAtTheWriteOf(NuvrikPrefs::backupPathOf(name));
+            NuvrikPrefs p(held.reopen(), name, kVersion);
+            SafeFile::setFileCallsForTests({});
+            EXPECT_EQ(p.getIntValue(QStringLiteral("LastPanel")), 2);
+            p.setValue(QStringLiteral("LastPanel"), qint32(5));
+            if (when == When::AsTheQuitsWriteBegins)
+                swapAtTheWriteOf(name);
+            const bool written = p.writeToFile();
+            SafeFile::setFileCallsForTests({});
+            EXPECT_TRUE(swapped);
+            EXPECT_EQ(readAllBytes(aside + QStringLiteral("/Preferences_02 2")), soundFile(2));
+            if (when == When::AsTheQuitsWriteBegins) {
+                EXPECT_TRUE(written) << p.lastError().toStdString();
+                EXPECT_EQ(readAllBytes(aside + u'/' + name), soundFile(5));
+                EXPECT_EQ(p.folderMovedTo(), aside);
+            } else {
+                EXPECT_FALSE(written);
+                EXPECT_TRUE(p.lastError().contains(QStringLiteral("was moved, replaced or deleted"))) << p.lastError().toStdString();
+                EXPECT_EQ(readAllBytes(aside + u'/' + name), soundFile(2));
+            }
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{name});
+        EXPECT_EQ(readAllBytes(folder + u'/' + name), soundFile(7));
+    }
+}

@@ -33,6 +33,9 @@ struct Reply
 {
     Answer answer = Answer::NoServer;
     uid_t peerUid = 0;
+    // The process that listens, as this process sees it (0 where it cannot: another PID
+    // namespace), where the connection was made.
+    pid_t peerPid = 0;
 };
 
 // Asks the program listening under name to bring its window back, waiting up to waitMs for
@@ -86,6 +89,12 @@ public:
     int timesToldEnding() const { return m_toldEnding.load(); }
     // How many requests wait for the owner's thread now.
     int waitingRequests() const { return m_waiting.load(); }
+    // For tests, before listen(): how long a connection may take to send its request.
+    void setRequestWaitForTests(int ms) { m_requestWaitMs = ms; }
+    // How many connections of the user's were accepted, and how many of them are held, as the
+    // serving thread's last round left them (the count held is set first).
+    int acceptedConnections() const { return m_accepted.load(); }
+    int heldConnections() const { return m_held.load(); }
 
 signals:
     // A later start asked for the window; it is answered "done" once the slots have run.
@@ -114,4 +123,7 @@ private:
     bool m_stop = false;
     std::atomic<int> m_toldEnding{0};
     std::atomic<int> m_waiting{0};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_requestWaitMs{kRequestWaitMs};
 };

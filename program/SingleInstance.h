@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/FolderLock.h"
+#include "platform/HandOver.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class HandOverServer;
 
@@ -99,14 +102,38 @@ private:
     enum class Listen { Listening, NameTaken, Failed };
     // Listens under the folder's name; the reason in error when it cannot.
     Listen listen(QString* error);
+    struct Wait;
+    struct Look;
     // Lets the lock and the mark go, and ends with the reason.
     Claim refuse(const QString& reason);
     // Lets the lock and the mark go.
     void standDown();
-    // Who marks the folder once other starts' marks have gone (they go within moments).
-    FolderLock::Mark otherMarkStays();
+    // The steps of a claim: each decides it, or leaves it to the next.
+    // Whether a program of an earlier version holds the folder (holds): the start waits for its end.
+    std::optional<Claim> earlierVersionHolds(Wait& wait, bool* holds);
+    // With the folder's lock taken: runs unless a program of the user's holds the folder.
+    std::optional<Claim> holdTheFolder(Wait& wait, Look& look);
+    // With the lock held elsewhere: who holds it; false when this start gave way to another.
+    bool findHolderElsewhere(Wait& wait, Look& look);
+    // Where the name is the lock: runs when it binds it.
+    std::optional<Claim> takeTheName(Wait& wait, Look& look);
+    // What the running program answered.
+    std::optional<Claim> takeAnswer(Wait& wait, const Look& look);
+    // Ends the start once the wait has passed and the holder it names still holds the folder.
+    std::optional<Claim> waitEnds(Wait& wait, const Look& look);
+    // Asks the program under the folder's name, noting who answered.
+    HandOver::Reply ask(Wait& wait) const;
+    // Whether a program of the user's answered (or answered before and is silent now: busy).
+    static bool programAnswered(const HandOver::Reply& reply, const Wait& wait);
+    // Whether another start's mark stays (they go within moments).
+    bool otherMarkStays();
+    // The reasons a start ends with.
+    QString lockedBy(const Look& look) const;
+    QString otherUsersName(const Look& look) const;
+    QString noAnswer(const Wait& wait, const Look& look) const;
     // A process, for a message: its number and name.
     static QString describe(const FolderLock::Holder& holder);
+    static QString describe(pid_t pid);
     QString cannotBeLocked() const;
 
     QString m_folder;

@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <cstring>
 #include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
@@ -39,6 +41,8 @@ namespace {
 constexpr uid_t kNobody = 65534;
 // A deadline for a start to come up or end, not a measure: a busy machine under a sanitizer.
 constexpr int kSettleMs = 120000;
+// How many files a process of the user's keeps open while a crowd of starts looks for the holder.
+constexpr int kCrowdOpenFiles = 40000;
 
 // One start of the program: its process, what it wrote, how it ended.
 struct Start
@@ -377,7 +381,9 @@ public:
     }
     // A child of the user nobody that runs hold (system calls only: true once it holds what
     // it is to hold), then waits for its end; none when hold fails.
-    static std::unique_ptr<Background> asNobody(const std::function<bool()>& hold)
+    static std::unique_ptr<Background> asNobody(const std::function<bool()>& hold) { return holding(hold, As::Nobody); }
+    // The same, as `as`.
+    static std::unique_ptr<Background> holding(const std::function<bool()>& hold, As as)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -388,7 +394,7 @@ public:
         if (b->m_pid == 0) {
             ::close(ready[0]);
             ::setpgid(0, 0);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(1);
             EndsWithTheTest::arm(test);
             if (!hold())
@@ -483,6 +489,33 @@ void fill(const QString& folder)
     while (f.write(block) == block.size() && f.flush()) {}
 }
 
+// The folder's lock and the user's mark on it, as a process of another user can hold them on
+// a folder open to everyone (system calls only).
+bool holdLockAndMark(const QByteArray& folder, uid_t user)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    struct flock mark{};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = (off_t(1) << 40) + off_t(user);
+    mark.l_len = 1;
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
+}
+
+// Keeps `count` files open (system calls only): whoever reads every process's open files has
+// that many more to read.
+bool holdOpenFiles(int count)
+{
+    const rlimit limit{rlim_t(count + 64), rlim_t(count + 64)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    const int null = ::open("/dev/null", O_RDONLY);
+    for (int i = 1; i < count; ++i)
+        if (::dup(null) < 0)
+            return false;
+    return null >= 0;
+}
+
 } // namespace
 
 TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
@@ -525,6 +558,11 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
     std::vector<Later> slowStarts;
     for (int i = 1; i <= 10; ++i)
         slowStarts.push_back({"a start on a slow disk", slowDisk});
+    // Starts at once where every start that finds no program answering reads the open files of
+    // the user's processes: one runs, and every other is handed over to it.
+    std::vector<Later> crowd;
+    for (int i = 1; i <= 20; ++i)
+        crowd.push_back({"one of twenty starts at once", {}});
     const std::string preloaded = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
     const EnvChanges noLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=none", preloaded};
     const EnvChanges noFolderLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=files", preloaded};
@@ -611,6 +649,22 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              return true;
          },
          {}, {}, false},
+        {"twenty starts at once, another user's lock and mark on an old folder open to everyone, many open files",
+         First::None, As::Me, crowd, 1, 0, "",
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
+             if (::geteuid() != 0)
+                 return false;
+             QDir().mkpath(editionPrefsDir());
+             for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
+                 ::chmod(QFile::encodeName(f).constData(), 0755);
+             const QByteArray folder = QFile::encodeName(editionPrefsDir());
+             const uid_t user = ::geteuid();
+             standing.push_back(Background::asNobody([folder, user] { return holdLockAndMark(folder, user); }));
+             EXPECT_TRUE(standing.back()) << "nobody's lock and mark";
+             standing.push_back(Background::holding([] { return holdOpenFiles(kCrowdOpenFiles); }, As::Me));
+             EXPECT_TRUE(standing.back()) << "the open files";
+             return true;
+         }},
         {"an earlier version still running", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
          [&retired](std::vector<std::unique_ptr<Standing>>& standing) {
              QDir().mkpath(retired);

@@ -3,6 +3,7 @@
 #include "app/QuitControl.h"
 #include "platform/FolderLock.h"
 #include "platform/HandOver.h"
+#include "platform/LockHolders.h"
 #include "program/SingleInstance.h"
 #include "tests/EndsWithTheTest.h"
 #include "tests/Settle.h"
@@ -396,6 +397,46 @@ TEST_F(SecondStart, OfManyStartsAtOnceOneRunsAndTheOthersAreHandedOver)
     starts.join();
     EXPECT_EQ(starts.count(Claim::Alone), 1);
     EXPECT_EQ(starts.count(Claim::HandedOver), kStarts - 1);
+}
+
+// A later start asks first: where the running program answers, it is handed over without
+// reading the open files of any process (with tens of thousands open, that takes a while).
+TEST_F(SecondStart, AProgramThatAnswersIsAskedBeforeAnyProcessIsLookedAt)
+{
+    QTemporaryDir prefs;
+    SingleInstance running(prefs.path());
+    ASSERT_EQ(running.claim(200), Claim::Alone);
+    running.setRunning();
+    const int before = LockHolders::timesEveryProcessRead();
+    EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path()));
+    EXPECT_EQ(LockHolders::timesEveryProcessRead(), before);
+}
+
+// A program that holds the name but neither the folder's lock nor a mark (its name stood for
+// the lock, and the folder takes no mark), its thread busy: it answers "busy" each time it is
+// asked. A later start takes the free lock, but never runs beside the program that answered
+// it: it asks again within its wait, and ends saying the program is busy, naming it.
+TEST_F(SecondStart, AProgramThatAnsweredBusyIsNeverRunBeside)
+{
+    QTemporaryDir prefs;
+    HandOverServer busy;
+    ASSERT_TRUE(busy.listen(SingleInstance(prefs.path()).serverName()));
+    busy.setRunning();
+    ::testing::internal::CaptureStderr();
+    Claim claim = Claim::Alone;
+    QString refusal;
+    // This thread, the program's, handles no event meanwhile.
+    std::thread later([&] {
+        SingleInstance start(prefs.path());
+        claim = start.claim(5000);
+        refusal = start.refusal();
+    });
+    later.join();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(claim, Claim::Refused);
+    EXPECT_EQ(refusal, QStringLiteral("The running program is busy: it did not bring its window back in time: ")
+                           + processNamed(::getpid()));
+    EXPECT_EQ(said.find("holds the name"), std::string::npos) << said;
 }
 
 TEST_F(SecondStart, TheLockGoesWithItsProgram)

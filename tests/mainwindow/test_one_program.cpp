@@ -502,11 +502,21 @@ bool holdLockAndMark(const QByteArray& folder, uid_t user)
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
 }
 
-// Keeps `count` files open (system calls only): whoever reads every process's open files has
-// that many more to read.
+// How many files one process may keep open beside a few of its own.
+int openFilesPerProcess()
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? int(qMin<rlim_t>(limit.rlim_max, 1 << 20)) - 64 : 1000;
+}
+
+// Keeps `count` files open (system calls only; at most openFilesPerProcess()): whoever reads
+// every process's open files has that many more to read.
 bool holdOpenFiles(int count)
 {
-    const rlimit limit{rlim_t(count + 64), rlim_t(count + 64)};
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limit.rlim_max;
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
         return false;
     const int null = ::open("/dev/null", O_RDONLY);
@@ -661,8 +671,11 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              const uid_t user = ::geteuid();
              standing.push_back(Background::asNobody([folder, user] { return holdLockAndMark(folder, user); }));
              EXPECT_TRUE(standing.back()) << "nobody's lock and mark";
-             standing.push_back(Background::holding([] { return holdOpenFiles(kCrowdOpenFiles); }, As::Me));
-             EXPECT_TRUE(standing.back()) << "the open files";
+             for (int left = kCrowdOpenFiles; left > 0; left -= openFilesPerProcess()) {
+                 const int count = qMin(left, openFilesPerProcess());
+                 standing.push_back(Background::holding([count] { return holdOpenFiles(count); }, As::Me));
+                 EXPECT_TRUE(standing.back()) << "the open files";
+             }
              return true;
          }},
         {"an earlier version still running", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
@@ -829,6 +842,42 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
                   (r.prepare && r.preparedStays ? onDiskPrepared : onDiskBefore).join(u'\n').toStdString());
         starts.clear();
     }
+}
+
+// A run as root (with sudo) left the folder that holds the preference folder root's and
+// private. The user's start says why it cannot go on, naming that folder and its owner, and
+// what to do, on the terminal as in its message box; it still ends at a signal.
+TEST_F(OneProgram, AFolderOfAnotherUsersInTheWayIsSaidWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program of another user";
+    buildDatabase();
+    quitApp();
+    prepareFolders();
+    // Everything the program of nobody's uses is open to it; the database is read.
+    for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(), resourcesDir()})
+        ::chmod(QFile::encodeName(f).constData(), 0777);
+    ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+    const QString maker = QFileInfo(editionPrefsDir()).path();
+    ASSERT_TRUE(QDir().mkpath(editionPrefsDir()));
+    ASSERT_EQ(::chmod(QFile::encodeName(maker).constData(), 0700), 0);
+
+    Start& s = start(QStringLiteral("a start of nobody's"), {}, As::Nobody);
+    const QByteArray said = QStringLiteral("The folder \"%1\" belongs to another user (root), and you may not enter it. "
+                                           "Give it back to yourself with \"sudo chown -R %2: '%1'\", or remove it with "
+                                           "\"sudo rm -r '%1'\"; then start the program again.\n")
+                                .arg(maker, HandOver::userName(kNobody))
+                                .toUtf8();
+    const QDeadlineTimer deadline(kSettleMs);
+    while (!s.output().contains(said) && s.alive() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(s.output().contains(said)) << s.output().toStdString();
+    EXPECT_FALSE(s.output().contains("could not be created")) << s.output().toStdString();
+    // Its message box waits; a signal ends it.
+    EXPECT_TRUE(endsWithStatusZero(s, SIGTERM));
+    // Nothing was made in the other user's folder.
+    EXPECT_EQ(QDir(maker).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(editionPrefsDir()).fileName()});
 }
 
 // The preference folder moved away, or deleted, while the program runs, and a start makes a

@@ -23,7 +23,9 @@ class HandOverServer;
 // Who runs. Every program marks the folder while it runs, however it holds it (FolderLock::
 // mark(): the kernel reports it for the folder itself, whatever namespaces or file system lie
 // between). A mark or a lock counts only where a process of the user's holds it, found by its
-// open files: anyone who can read the folder can lock it. Where the holder of a mark cannot be
+// open files: anyone who can read the folder can lock it. Whatever answers under the name is a
+// program of the user's (the peer's credentials say so): a start asks it first, and reads the
+// processes' open files only when nothing of the user's answers. Where the holder of a mark cannot be
 // seen (another PID namespace) the start asks, and ends when nothing answers. A start that
 // finds a mark, or the lock held by a process of the user's (an earlier version's program),
 // asks that program and never runs beside it: "done" hands the start over;
@@ -40,7 +42,8 @@ class HandOverServer;
 // earlier version holds the folder while it holds its lock file in the retired folder: a start
 // waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
 // its reason only when another user's program holds the name it needs, when the holder neither
-// answers nor ends within the wait (the message names the process), when a program of the
+// answers nor ends within the wait, counted from when that holder appeared (the message names
+// the process, once it is seen to hold the folder still), when a program of the
 // user's marks the folder where this start cannot reach it, or when what stands at the lock
 // file's name takes no lock.
 class SingleInstance : public QObject
@@ -48,7 +51,8 @@ class SingleInstance : public QObject
     Q_OBJECT
 public:
     // How long a later start waits for the running program's answer (it may be busy a moment,
-    // or starting), counted again from each answer that it is ending.
+    // or starting), counted from when the process it waits for appeared, and again from each
+    // answer that it is ending or starting.
     static constexpr int kHandOverMs = 10000;
     // How long a later start waits for a program that keeps saying it is ending.
     static constexpr int kEndingLimitMs = 60000;

@@ -42,7 +42,7 @@ constexpr uid_t kNobody = 65534;
 // A deadline for a start to come up or end, not a measure: a busy machine under a sanitizer.
 constexpr int kSettleMs = 120000;
 // How many files a process of the user's keeps open while a crowd of starts looks for the holder.
-constexpr int kCrowdOpenFiles = 40000;
+constexpr int kCrowdOpenFiles = 150000;
 
 // One start of the program: its process, what it wrote, how it ended.
 struct Start

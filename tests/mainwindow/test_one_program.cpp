@@ -113,6 +113,22 @@ protected:
     QString runtime() const { return tmp.filePath(QStringLiteral("runtime")); }
     QString temporary() const { return tmp.filePath(QStringLiteral("tmp")); }
 
+    // Everything a program of nobody's uses is open to it; the database is read.
+    void openToNobody() const
+    {
+        for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(), resourcesDir()})
+            ::chmod(QFile::encodeName(f).constData(), 0777);
+        ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+    }
+
+    // The preference folder made, an old one open to everyone to read, as a folder made 0755 is.
+    void oldFolderOpenToEveryone() const
+    {
+        QDir().mkpath(editionPrefsDir());
+        for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
+            ::chmod(QFile::encodeName(f).constData(), 0755);
+    }
+
     // Folders for the program's run: a home, a private runtime folder, a temporary folder.
     void prepareFolders()
     {
@@ -618,20 +634,14 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
          [this](std::vector<std::unique_ptr<Standing>>&) {
              if (::geteuid() != 0)
                  return false;
-             // Everything the program of nobody's uses is open to it; the database is read.
-             for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(),
-                                      resourcesDir()})
-                 ::chmod(QFile::encodeName(f).constData(), 0777);
-             ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+             openToNobody();
              return true;
          }},
         {"another user's lock on an old folder open to everyone", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
          [this](std::vector<std::unique_ptr<Standing>>& standing) {
              if (::geteuid() != 0)
                  return false;
-             QDir().mkpath(editionPrefsDir());
-             for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
-                 ::chmod(QFile::encodeName(f).constData(), 0755);
+             oldFolderOpenToEveryone();
              // (It waits for the lock: the check below takes it a moment.)
              standing.push_back(Background::command({QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
                                                      QStringLiteral("--"), QStringLiteral("flock"), editionPrefsDir(),
@@ -664,9 +674,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
          [this](std::vector<std::unique_ptr<Standing>>& standing) {
              if (::geteuid() != 0)
                  return false;
-             QDir().mkpath(editionPrefsDir());
-             for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
-                 ::chmod(QFile::encodeName(f).constData(), 0755);
+             oldFolderOpenToEveryone();
              const QByteArray folder = QFile::encodeName(editionPrefsDir());
              const uid_t user = ::geteuid();
              standing.push_back(Background::asNobody([folder, user] { return holdLockAndMark(folder, user); }));
@@ -854,10 +862,7 @@ TEST_F(OneProgram, AFolderOfAnotherUsersInTheWayIsSaidWithWhatToDo)
     buildDatabase();
     quitApp();
     prepareFolders();
-    // Everything the program of nobody's uses is open to it; the database is read.
-    for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(), resourcesDir()})
-        ::chmod(QFile::encodeName(f).constData(), 0777);
-    ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+    openToNobody();
     const QString maker = QFileInfo(editionPrefsDir()).path();
     ASSERT_TRUE(QDir().mkpath(editionPrefsDir()));
     ASSERT_EQ(::chmod(QFile::encodeName(maker).constData(), 0700), 0);

@@ -209,6 +209,19 @@ bool FolderLock::markSeen() const
     return marked;
 }
 
+bool FolderLock::markedByALowerNumber() const
+{
+    if (m_markFd < 0 || !markSeen())
+        return false;
+    const QByteArray file = LockHolders::fileName(m_markFd);
+    const std::vector<Holder> seen = LockHolders::holdersOf(file, markOf(), 0, m_markFd);
+    for (const Holder& h : seen)
+        if (h.uid == ::geteuid() && h.pid != ::getpid() && h.pid < ::getpid())
+            return true;
+    // A mark this process cannot see the holder of may be another start's.
+    return LockHolders::listedLocks(file, markOf()) - 1 > int(seen.size()) && !LockHolders::seesEveryProcess();
+}
+
 bool FolderLock::stillMarks(pid_t pid) const
 {
     return LockHolders::stillHolds(pid, m_markName, markOf());

@@ -77,6 +77,10 @@ public:
     };
     // Who marks the folder besides this object (every process's open files read).
     Mark markedElsewhere() const;
+    // After mark(): whether another process of the user's with a lower number marks the folder
+    // too, or one this process cannot see (every process's open files read). Of starts that
+    // mark it at once, the one with the lowest number goes on.
+    bool markedByALowerNumber() const;
     // Whether process pid still marks the folder (after markedElsewhere(); a look at its open
     // files alone).
     bool stillMarks(pid_t pid) const;

@@ -62,8 +62,9 @@ public:
     // answered "starting" or "busy".
     static constexpr int kReopenWaitMs = 2000;
     // How many connections are held at once: at the limit, the oldest whose request has not
-    // come is closed for a new one (a start sends its request as it connects); while every one
-    // held waits for the owner's thread, more wait in the listening queue.
+    // come is closed for a new one, once that one has come (a start sends its request as it
+    // connects); while every one held waits for the owner's thread, more wait in the listening
+    // queue.
     static constexpr int kMaxClients = 32;
     // How long accepting pauses after it failed (no descriptor left, say).
     static constexpr int kAcceptPauseMs = 100;

@@ -251,8 +251,9 @@ bool SingleInstance::findHolderElsewhere(Wait& wait, Look& look)
         look.holder = m_lock.holder();
         look.programElsewhere = look.usersLock();
     }
-    if (!look.programElsewhere && m_lock.mark() && m_lock.markedElsewhere().by != FolderLock::Mark::By::Nobody) {
-        // Another start marked it meanwhile: both give way a random moment and look again.
+    if (!look.programElsewhere && m_lock.mark() && m_lock.markedByALowerNumber()) {
+        // Another start marked it meanwhile: the one with the lowest number goes on, the others
+        // give way a random moment and look again.
         standDown();
         QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
         return false;
@@ -384,7 +385,8 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
         // the lock is. Otherwise the lock decides; where it cannot (the folder takes no lock,
         // or a process that is no program of the user's holds it: another user's), the name
         // is the lock. A start marks the folder before it looks for other marks, so of two
-        // starts at once one at least sees the other; the one that holds the lock stays.
+        // starts at once one at least sees the other; the one that holds the lock stays, else the
+        // one with the lowest process number.
         // Whoever holds the name is asked first: the processes' open files are read only when
         // no program of the user's answers.
         if (look.lock == FolderLock::Result::Taken) {

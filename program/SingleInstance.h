@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class HandOverServer;
-
 // One running program per preference folder: a later start asks the running one to bring its
 // main window back (the re-open event) and ends once the running one has answered that it did.
 //
@@ -25,8 +23,8 @@ class HandOverServer;
 // between). A mark or a lock counts only where a process of the user's holds it, found by its
 // open files: anyone who can read the folder can lock it. Whatever answers under the name is a
 // program of the user's (the peer's credentials say so): a start asks it first, and reads the
-// processes' open files only when nothing of the user's answers. Where the holder of a mark cannot be
-// seen (another PID namespace) the start asks, and ends when nothing answers. A start that
+// processes' open files only when nothing of the user's answers. Where the holder of a mark
+// cannot be seen (another PID namespace) the start asks, and ends when nothing answers. A start that
 // finds a mark, or the lock held by a process of the user's (an earlier version's program),
 // asks that program and never runs beside it: "done" hands the start over;
 // "starting" (the holder's thread busy with its start-up) makes it wait for the start-up, up to
@@ -37,15 +35,17 @@ class HandOverServer;
 // the name is the lock: binding it is atomic, so the start that binds it runs and the others
 // ask it. Where the folder takes no lock at all, nothing marks it either, and the name alone is
 // the lock, within one network namespace. A start marks the folder before it looks for other
-// marks, so of two starts at once one at least sees the other. A program that holds the lock
-// runs even when a process that answers nothing holds the name, and says so. A program of an
+// marks, so of two starts at once one at least sees the other; of starts that see each other's
+// marks, the one with the lowest process number goes on and the others give way. A program that holds the lock
+// runs even when a process that answers nothing holds the name, and says so, but never beside
+// a program that answered this start before (busy, it may fall silent for a while). A program of an
 // earlier version holds the folder while it holds its lock file in the retired folder: a start
 // waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
 // its reason only when another user's program holds the name it needs, when the holder neither
 // answers nor ends within the wait, counted from when that holder appeared (the message names
-// the process, once it is seen to hold the folder still), when a program of the
-// user's marks the folder where this start cannot reach it, or when what stands at the lock
-// file's name takes no lock.
+// the process, once it is seen to hold the folder still), when a program of the user's marks
+// the folder where this start cannot reach it, or when what stands at the lock file's name
+// takes no lock.
 class SingleInstance : public QObject
 {
     Q_OBJECT

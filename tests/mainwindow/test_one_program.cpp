@@ -804,6 +804,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
             } else if (s->status == 1) {
                 ++refused;
                 EXPECT_TRUE(said.contains(r.reason)) << s->what.toStdString() << " said: " << said.toStdString();
+                EXPECT_LE(refused, r.laterRefused) << s->what.toStdString() << " said: " << said.toStdString();
             } else {
                 ADD_FAILURE() << s->what.toStdString() << " ended with status " << s->status << ": " << said.toStdString();
             }

@@ -503,8 +503,11 @@ public:
         const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(m_down[1]);
+            // It holds nothing of the test's (another holder's pipe, a start's mark) but its own.
+            const int keep[] = {ready[1], m_down[0]};
+            for (int fd = 3, last = int(::sysconf(_SC_OPEN_MAX)); fd < last; ++fd)
+                if (fd != keep[0] && fd != keep[1])
+                    ::close(fd);
             if (who == Who::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(1);
             EndsWithTheTest::arm(test);
@@ -1520,6 +1523,50 @@ TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
             EXPECT_FALSE(start.isListening());
         }
     }
+}
+
+// A process of the user's marks the folder and answers nothing; a while into a start's wait
+// another takes its place and the first ends (as starts of a crowd come and go). The start
+// waits the whole wait for the one there now, and names it, not the one that has gone.
+TEST_F(SecondStart, TheWaitCountsFromTheHolderThereNow)
+{
+    constexpr int kWaitMs = 6000;
+    constexpr int kSwapAfterMs = 1000;
+    QTemporaryDir prefs;
+    const QString real = QFileInfo(prefs.path()).canonicalFilePath();
+    auto first = std::make_unique<HeldBy>(prefs.path(), HeldBy::Lock::Mark, HeldBy::Who::Me);
+    ASSERT_TRUE(first->ready());
+    const int looked = LockHolders::timesEveryProcessRead();
+    std::atomic<bool> ended{false};
+    Claim claim = Claim::Alone;
+    QString refusal;
+    std::thread later([&] {
+        SingleInstance start(prefs.path());
+        claim = start.claim(kWaitMs);
+        refusal = start.refusal();
+        ended = true;
+    });
+    // The start has found the first holder; a while later the second comes and the first goes.
+    const QDeadlineTimer found(30000);
+    while (LockHolders::timesEveryProcessRead() == looked && !found.hasExpired())
+        QThread::msleep(1);
+    QElapsedTimer sinceFound;
+    sinceFound.start();
+    while (sinceFound.elapsed() < kSwapAfterMs)
+        QThread::msleep(10);
+    const HeldBy second(prefs.path(), HeldBy::Lock::Mark, HeldBy::Who::Me);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    const bool endedBefore = ended;
+    first.reset();
+    later.join();
+    EXPECT_TRUE(second.ready());
+    EXPECT_FALSE(endedBefore);
+    EXPECT_EQ(claim, Claim::Refused);
+    EXPECT_EQ(refusal, QStringLiteral("The preference folder \"%1\" is marked as in use by a process of yours that answers "
+                                      "nothing under the program's name: %2")
+                           .arg(real, second.named()));
+    EXPECT_GE(sinceSecond.elapsed(), kWaitMs);
 }
 
 // The locker /proc/locks names for another user's lock has gone, a child of it holding the lock

@@ -1,13 +1,13 @@
 #include "platform/FolderLock.h"
 
 #include "platform/FolderHandle.h"
+#include "platform/LockHolders.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,172 +48,14 @@ int markCall(int fd, int command, short type, struct flock* lock)
     return rc;
 }
 
-// What a lock line of /proc/locks or /proc/<pid>/fdinfo/<fd> says, after its number:
-// "FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> <start> <end>"; a waiting lock has "->"
-// before it. `file` is the file's "<major>:<minor>:<inode>" (fileName()).
-enum class LockKind { Flock, Mark };
-bool isLockLine(const QList<QByteArray>& fields, const QByteArray& file, LockKind kind)
+LockHolders::Lock flockOf()
 {
-    if (fields.size() < 7 || fields.at(4) != file)
-        return false;
-    if (kind == LockKind::Flock)
-        return fields.at(0) == "FLOCK";
-    const QByteArray offset = QByteArray::number(qint64(markOffset()));
-    return fields.at(0) == "OFDLCK" && fields.at(2) == "READ" && fields.at(5) == offset && fields.at(6) == offset;
+    return {LockHolders::Lock::Kind::Flock, 0};
 }
 
-// The fields of a lock line after its number; empty for any other line and for a waiting lock.
-QList<QByteArray> lockFields(QByteArray line)
+LockHolders::Lock markOf()
 {
-    if (line.startsWith("lock:"))
-        line = line.mid(5);
-    QList<QByteArray> fields = line.simplified().split(' ');
-    if (fields.isEmpty() || !fields.first().endsWith(':'))
-        return {};
-    fields.removeFirst();
-    if (!fields.isEmpty() && fields.first() == "->")
-        return {};
-    return fields;
-}
-
-// A small file of /proc, read whole (empty when it cannot be read).
-QByteArray procFile(const QByteArray& path)
-{
-    QFile f(QString::fromLatin1(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// How lock lines name the file open at fd: "<major>:<minor>:<inode>" with the device of its
-// file system as /proc/self/mountinfo gives it (on btrfs not the one stat shows); empty when
-// it cannot be told.
-QByteArray fileName(int fd)
-{
-    QByteArray mount;
-    QByteArray inode;
-    for (const QByteArray& line : procFile("/proc/self/fdinfo/" + QByteArray::number(fd)).split('\n')) {
-        if (line.startsWith("mnt_id:"))
-            mount = line.mid(7).trimmed();
-        else if (line.startsWith("ino:"))
-            inode = line.mid(4).trimmed();
-    }
-    if (mount.isEmpty() || inode.isEmpty())
-        return QByteArray();
-    for (const QByteArray& line : procFile("/proc/self/mountinfo").split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(0) != mount)
-            continue;
-        const QList<QByteArray> device = fields.at(2).split(':');
-        if (device.size() != 2)
-            return QByteArray();
-        return QByteArray::number(device.at(0).toUInt(), 16).rightJustified(2, '0') + ':'
-             + QByteArray::number(device.at(1).toUInt(), 16).rightJustified(2, '0') + ':' + inode;
-    }
-    return QByteArray();
-}
-
-// The locks of kind on file (fileName()) held through an open file of a process this one can
-// see and read the open files of (a process whose open files it cannot read is none of the
-// user's): one for each open file that holds it. Only process `only` where given; never this
-// process's own descriptor `ownFd`. Nothing of the files themselves is asked for (a file on a
-// hung network disk would hold the start up): the system's description of each is read.
-std::vector<FolderLock::Holder> holdersOf(const QByteArray& file, LockKind kind, pid_t only, int ownFd)
-{
-    std::vector<FolderLock::Holder> found;
-    if (file.isEmpty())
-        return found;
-    const QByteArray inodeLine = "ino:\t" + file.mid(file.lastIndexOf(':') + 1) + '\n';
-    const pid_t self = ::getpid();
-    struct stat ownNetwork{};
-    const bool ownNetworkKnown = ::stat("/proc/self/ns/net", &ownNetwork) == 0;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return found;
-    while (const dirent* process = ::readdir(proc)) {
-        bool number = false;
-        const pid_t pid = pid_t(QByteArray(process->d_name).toLong(&number));
-        if (!number || pid <= 0 || (only > 0 && pid != only))
-            continue;
-        const QByteArray base = "/proc/" + QByteArray(process->d_name);
-        DIR* fds = ::opendir(QByteArray(base + "/fd").constData());
-        if (!fds)
-            continue;
-        while (const dirent* entry = ::readdir(fds)) {
-            const QByteArray fd(entry->d_name);
-            if (fd.startsWith('.') || (pid == self && fd.toInt() == ownFd))
-                continue;
-            const QByteArray info = procFile(base + "/fdinfo/" + fd);
-            if (!info.contains(inodeLine))
-                continue;
-            bool held = false;
-            for (const QByteArray& line : info.split('\n'))
-                held = held || isLockLine(lockFields(line), file, kind);
-            struct stat owner{};
-            if (!held || ::stat(base.constData(), &owner) != 0)
-                continue;
-            FolderLock::Holder holder;
-            holder.pid = pid;
-            holder.uid = owner.st_uid;
-            holder.command = QString::fromLocal8Bit(procFile(base + "/comm").trimmed());
-            struct stat network{};
-            if (ownNetworkKnown && ::stat(QByteArray(base + "/ns/net").constData(), &network) == 0)
-                holder.network = network.st_dev == ownNetwork.st_dev && network.st_ino == ownNetwork.st_ino
-                                    ? FolderLock::Holder::Network::Same
-                                    : FolderLock::Holder::Network::Other;
-            found.push_back(holder);
-        }
-        ::closedir(fds);
-    }
-    ::closedir(proc);
-    return found;
-}
-
-// The processes /proc/locks names for locks of kind on file (none for a process of another
-// PID namespace, nor for an open file description lock), and how many such locks it lists.
-std::vector<pid_t> listedLockers(const QByteArray& file, LockKind kind, int* count)
-{
-    std::vector<pid_t> pids;
-    *count = 0;
-    for (const QByteArray& line : procFile("/proc/locks").split('\n')) {
-        const QList<QByteArray> fields = lockFields(line);
-        if (!isLockLine(fields, file, kind))
-            continue;
-        ++*count;
-        const pid_t pid = pid_t(fields.at(3).toLong());
-        if (pid > 0)
-            pids.push_back(pid);
-    }
-    return pids;
-}
-
-// Whether this process sees every process of the system: its /proc is the first PID
-// namespace's (whose number the kernel fixes).
-bool seesEveryProcess()
-{
-    constexpr ino_t kFirstPidNamespace = 0xEFFFFFFCU;
-    struct stat st{};
-    return ::stat("/proc/self/ns/pid", &st) == 0 && st.st_ino == kFirstPidNamespace;
-}
-
-// The holder of a lock of kind on file: the process /proc/locks names where an open file of its
-// holds the lock, else any process found so, one of the user's first.
-std::optional<FolderLock::Holder> lockHolder(const QByteArray& file, LockKind kind)
-{
-    int count = 0;
-    std::vector<FolderLock::Holder> found;
-    for (const pid_t pid : listedLockers(file, kind, &count)) {
-        found = holdersOf(file, kind, pid, -1);
-        if (!found.empty())
-            break;
-    }
-    // The locker named has gone (a child of it holds on), or its number is another process's now.
-    if (found.empty())
-        found = holdersOf(file, kind, 0, -1);
-    for (const FolderLock::Holder& h : found)
-        if (h.uid == ::geteuid())
-            return h;
-    if (found.empty())
-        return std::nullopt;
-    return found.front();
+    return {LockHolders::Lock::Kind::Mark, markOffset()};
 }
 
 QString kindOf(mode_t mode)
@@ -321,13 +163,18 @@ FolderLock::Result FolderLock::take(int fd)
     }
     if (errno != EWOULDBLOCK)
         return Result::NoLocks;
-    m_heldName = fileName(fd);
+    m_heldName = LockHolders::fileName(fd);
     return Result::HeldElsewhere;
 }
 
 std::optional<FolderLock::Holder> FolderLock::holder() const
 {
-    return lockHolder(m_heldName, LockKind::Flock);
+    return LockHolders::holderOf(m_heldName, flockOf());
+}
+
+bool FolderLock::stillHolds(pid_t pid) const
+{
+    return LockHolders::stillHolds(pid, m_heldName, flockOf());
 }
 
 bool FolderLock::mark()
@@ -362,6 +209,24 @@ bool FolderLock::markSeen() const
     return marked;
 }
 
+bool FolderLock::markedByALowerNumber() const
+{
+    if (m_markFd < 0 || !markSeen())
+        return false;
+    const QByteArray file = LockHolders::fileName(m_markFd);
+    const std::vector<Holder> seen = LockHolders::holdersOf(file, markOf(), 0, m_markFd);
+    for (const Holder& h : seen)
+        if (h.uid == ::geteuid() && h.pid != ::getpid() && h.pid < ::getpid())
+            return true;
+    // A mark this process cannot see the holder of may be another start's.
+    return LockHolders::listedLocks(file, markOf()) - 1 > int(seen.size()) && !LockHolders::seesEveryProcess();
+}
+
+bool FolderLock::stillMarks(pid_t pid) const
+{
+    return LockHolders::stillHolds(pid, m_markName, markOf());
+}
+
 FolderLock::Mark FolderLock::markedElsewhere() const
 {
     Mark mark;
@@ -370,11 +235,12 @@ FolderLock::Mark FolderLock::markedElsewhere() const
     const int fd = m_markFd >= 0 ? m_markFd : ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return mark;
-    const QByteArray file = fileName(fd);
+    const QByteArray file = LockHolders::fileName(fd);
     if (fd != m_markFd)
         ::close(fd);
+    m_markName = file;
     // The system names no process for such a lock: the holders are found by their open files.
-    const std::vector<Holder> seen = holdersOf(file, LockKind::Mark, 0, m_markFd);
+    const std::vector<Holder> seen = LockHolders::holdersOf(file, markOf(), 0, m_markFd);
     // (Another process first: this one may hold another's mark it inherited.)
     for (const bool self : {false, true}) {
         for (const Holder& h : seen) {
@@ -388,10 +254,9 @@ FolderLock::Mark FolderLock::markedElsewhere() const
     // Marks whose holders this process cannot see: another user's where it sees every process
     // (it reads the open files of every process of the user's), else perhaps a program of the
     // user's in another PID namespace.
-    int listed = 0;
-    listedLockers(file, LockKind::Mark, &listed);
+    const int listed = LockHolders::listedLocks(file, markOf());
     const int own = m_markFd >= 0 ? 1 : 0;
-    if (listed - own > int(seen.size()) && !seesEveryProcess())
+    if (listed - own > int(seen.size()) && !LockHolders::seesEveryProcess())
         mark.by = Mark::By::Unseen;
     return mark;
 }
@@ -488,7 +353,7 @@ bool FolderLock::retiredLockHeld(const QString& folder, const QString& name)
     bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockNow(fd) != 0 && errno == EWOULDBLOCK;
     // Only a process of the user's is a program of the user's.
     if (held) {
-        const std::optional<Holder> holder = lockHolder(fileName(fd), LockKind::Flock);
+        const std::optional<Holder> holder = LockHolders::holderOf(LockHolders::fileName(fd), flockOf());
         held = holder && holder->uid == ::geteuid();
     }
     ::close(fd);   // drops the lock when it was taken

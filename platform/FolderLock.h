@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/FolderHandle.h"
+#include "platform/LockHolders.h"
 
 #include <functional>
 #include <optional>
@@ -40,22 +41,15 @@ public:
     // After Obstructed: what stands in the way, naming the lock file.
     QString obstruction() const { return m_obstruction; }
 
-    // A process that holds a lock of the folder's, found through an open file of its: /proc/locks
-    // alone may name a process that has gone (and whose number another one has taken), a
-    // device other than the one stat shows (btrfs), or no process at all (an open file
-    // description lock).
-    struct Holder
-    {
-        enum class Network { Same, Other, Unknown };
-        pid_t pid = 0;
-        uid_t uid = 0;
-        QString command;                       // its name, as the system lists it
-        Network network = Network::Unknown;    // its network namespace beside this process's
-    };
+    // A process that holds a lock of the folder's, found through an open file of its
+    // (LockHolders).
+    using Holder = LockHolders::Holder;
     // The process that holds the lock (after HeldElsewhere): one of the user's where one is
     // found; none when no process this one can see holds it (gone, another PID namespace, or
     // another user's whose open files this process cannot read).
     std::optional<Holder> holder() const;
+    // Whether process pid still holds the lock found held (a look at its open files alone).
+    bool stillHolds(pid_t pid) const;
 
     // The mark of a program of this user's on the folder: a shared lock on one byte of the
     // folder, at an offset of this user's (a lock of the open file, held until unmark() or the
@@ -81,8 +75,15 @@ public:
         By by = By::Nobody;
         Holder holder;
     };
-    // Who marks the folder besides this object.
+    // Who marks the folder besides this object (every process's open files read).
     Mark markedElsewhere() const;
+    // After mark(): whether another process of the user's with a lower number marks the folder
+    // too, or one this process cannot see (every process's open files read). Of starts that
+    // mark it at once, the one with the lowest number goes on.
+    bool markedByALowerNumber() const;
+    // Whether process pid still marks the folder (after markedElsewhere(); a look at its open
+    // files alone).
+    bool stillMarks(pid_t pid) const;
 
     // Whether the folder takes new files (a folder that cannot, or a missing one, keeps nothing
     // a program could save there).
@@ -121,5 +122,7 @@ private:
     int m_markFd = -1;
     // What was found held, as lock lines name it.
     QByteArray m_heldName;
+    // The folder as lock lines name it, where a mark was looked for.
+    mutable QByteArray m_markName;
     QString m_obstruction;
 };

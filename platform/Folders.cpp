@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/HandOver.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -62,4 +64,37 @@ bool Folders::makeFolder(const QString& path)
     if (parent != clean && !makeFolder(parent))
         return false;
     return ::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) == 0 || (errno == EEXIST && QFileInfo(clean).isDir());
+}
+
+QString Folders::othersFolderInTheWay(const QString& path, QString* whatToDo)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QStringList parts = clean.split(u'/', Qt::SkipEmptyParts);
+    QString folder;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        folder += u'/' + parts.at(i);
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st{};
+        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return QString();   // missing (made below), or no folder: no other user's doing
+        const bool last = i == parts.size() - 1;
+        const bool nextMissing = !last && ::access(QFile::encodeName(folder + u'/' + parts.at(i + 1)).constData(), F_OK) != 0
+                              && errno == ENOENT;
+        // Every folder on the way is entered; the last is used whole; the one a folder is made in
+        // takes new folders.
+        const int needed = last ? R_OK | W_OK | X_OK : nextMissing ? W_OK | X_OK : X_OK;
+        if (st.st_uid == ::geteuid() || ::access(name.constData(), needed) == 0)
+            continue;
+        const QString native = QDir::toNativeSeparators(folder);
+        const QString owner = HandOver::userName(st.st_uid);
+        if (whatToDo)
+            *whatToDo = QStringLiteral("Give it back to yourself with \"sudo chown -R %1: '%2'\", or remove it with "
+                                       "\"sudo rm -r '%2'\"; then start the program again.")
+                            .arg(HandOver::userName(::geteuid()), native);
+        const bool entered = ::access(name.constData(), X_OK) == 0;
+        return QStringLiteral("The folder \"%1\" belongs to another user (%2), and you may not %3")
+            .arg(native, owner,
+                 !entered ? QStringLiteral("enter it") : last ? QStringLiteral("change it") : QStringLiteral("make folders in it"));
+    }
+    return QString();
 }

@@ -18,4 +18,9 @@ public:
     // and searchable by the user alone (0700), as the base-directory rules ask; folders that
     // are there already stay as they are. Whether the folder is there now.
     static bool makeFolder(const QString& path);
+    // Where a folder of another user's stands in the way of the folder at path (a run of the
+    // program as that user, with sudo say, made it): this user may not enter it, or may not
+    // make the next folder in it, or it is the folder at path and this user may not use it. Why,
+    // naming that folder; what to do in whatToDo. Empty when no such folder is in the way.
+    static QString othersFolderInTheWay(const QString& path, QString* whatToDo);
 };

@@ -41,13 +41,15 @@ bool abstractAddress(const QByteArray& name, sockaddr_un* address, socklen_t* le
     return true;
 }
 
-bool peerUid(int fd, uid_t* uid)
+bool peerCredentials(int fd, uid_t* uid, pid_t* pid = nullptr)
 {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
         return false;
     *uid = credentials.uid;
+    if (pid)
+        *pid = credentials.pid;
     return true;
 }
 
@@ -104,7 +106,7 @@ HandOver::Reply HandOver::ask(const QByteArray& name, int waitMs)
         return reply;
     }
     reply.answer = Answer::NoAnswer;
-    if (!peerUid(fd, &reply.peerUid)) {
+    if (!peerCredentials(fd, &reply.peerUid, &reply.peerPid)) {
         ::close(fd);
         return reply;
     }
@@ -249,6 +251,7 @@ void HandOverServer::serve()
     std::vector<Client> kept;
     std::vector<pollfd> fds;
     QDeadlineTimer acceptPause;   // expired: accepting
+    int accepted = 0;
     for (;;) {
         // At the limit, the oldest connection whose request has not come makes room for a new one.
         const bool room = int(clients.size()) < kMaxClients || std::any_of(clients.begin(), clients.end(), isIdle);
@@ -332,13 +335,9 @@ void HandOverServer::serve()
 
         if (accepting && (fds[1].revents & POLLIN)) {
             for (;;) {
-                if (int(clients.size()) >= kMaxClients) {
-                    const auto oldest = std::find_if(clients.begin(), clients.end(), isIdle);
-                    if (oldest == clients.end())
-                        break;
-                    ::close(oldest->fd);
-                    clients.erase(oldest);
-                }
+                const bool full = int(clients.size()) >= kMaxClients;
+                if (full && std::none_of(clients.begin(), clients.end(), isIdle))
+                    break;
                 const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0) {
                     if (errno == EINTR || errno == ECONNABORTED)
@@ -349,13 +348,20 @@ void HandOverServer::serve()
                     break;
                 }
                 uid_t uid = 0;
-                if (!peerUid(fd, &uid) || uid != ::geteuid()) {
+                if (!peerCredentials(fd, &uid) || uid != ::geteuid()) {
                     ::close(fd);   // another user's: never answered
                     continue;
                 }
+                ++accepted;
+                if (full) {
+                    // Only now that a connection is there does the oldest idle one make room for it.
+                    const auto oldest = std::find_if(clients.begin(), clients.end(), isIdle);
+                    ::close(oldest->fd);
+                    clients.erase(oldest);
+                }
                 Client c;
                 c.fd = fd;
-                c.deadline = QDeadlineTimer(kRequestWaitMs);
+                c.deadline = QDeadlineTimer(m_requestWaitMs.load());
                 // A start sends its request as it connects: read at once, it is no idle connection.
                 const ssize_t n = ::recv(fd, c.line, size_t(kLineLimit), 0);
                 if (n > 0)
@@ -363,6 +369,8 @@ void HandOverServer::serve()
                 clients.push_back(c);
             }
         }
+        m_held = int(clients.size());
+        m_accepted = accepted;
     }
     m_waiting = 0;
     for (const Client& c : clients)

@@ -33,6 +33,9 @@ struct Reply
 {
     Answer answer = Answer::NoServer;
     uid_t peerUid = 0;
+    // The process that listens, as this process sees it (0 where it cannot: another PID
+    // namespace), where the connection was made.
+    pid_t peerPid = 0;
 };
 
 // Asks the program listening under name to bring its window back, waiting up to waitMs for
@@ -59,8 +62,9 @@ public:
     // answered "starting" or "busy".
     static constexpr int kReopenWaitMs = 2000;
     // How many connections are held at once: at the limit, the oldest whose request has not
-    // come is closed for a new one (a start sends its request as it connects); while every one
-    // held waits for the owner's thread, more wait in the listening queue.
+    // come is closed for a new one, once that one has come (a start sends its request as it
+    // connects); while every one held waits for the owner's thread, more wait in the listening
+    // queue.
     static constexpr int kMaxClients = 32;
     // How long accepting pauses after it failed (no descriptor left, say).
     static constexpr int kAcceptPauseMs = 100;
@@ -86,6 +90,12 @@ public:
     int timesToldEnding() const { return m_toldEnding.load(); }
     // How many requests wait for the owner's thread now.
     int waitingRequests() const { return m_waiting.load(); }
+    // For tests, before listen(): how long a connection may take to send its request.
+    void setRequestWaitForTests(int ms) { m_requestWaitMs = ms; }
+    // How many connections of the user's were accepted, and how many of them are held, as the
+    // serving thread's last round left them (the count held is set first).
+    int acceptedConnections() const { return m_accepted.load(); }
+    int heldConnections() const { return m_held.load(); }
 
 signals:
     // A later start asked for the window; it is answered "done" once the slots have run.
@@ -114,4 +124,7 @@ private:
     bool m_stop = false;
     std::atomic<int> m_toldEnding{0};
     std::atomic<int> m_waiting{0};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_requestWaitMs{kRequestWaitMs};
 };

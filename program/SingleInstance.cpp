@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
@@ -26,6 +27,8 @@ constexpr int kContendMs = 200;
 constexpr int kContendPollMs = 5;
 // How long a start waits for the running program's start-up to end.
 constexpr int kStartingLimitMs = 60000;
+// How much longer than the running program's own wait for its thread the last ask waits.
+constexpr int kAnswerMarginMs = 1000;
 
 QString realFolder(const QString& folder)
 {
@@ -82,50 +85,297 @@ SingleInstance::Claim SingleInstance::refuse(const QString& reason)
     return Claim::Refused;
 }
 
-FolderLock::Mark SingleInstance::otherMarkStays()
+bool SingleInstance::otherMarkStays()
 {
-    // Another start's mark goes within moments; whose mark stays is found once.
+    // Another start's mark goes within moments.
     const QDeadlineTimer deadline(kContendMs);
     while (m_lock.markSeen()) {
         if (deadline.hasExpired())
-            return m_lock.markedElsewhere();
+            return true;
         QThread::msleep(kContendPollMs);
     }
-    return {};
+    return false;
+}
+
+// What a start waits for, and how long: the wait counts from when the process it waits for
+// appeared, and anew from each answer that the program is starting or ending.
+struct SingleInstance::Wait
+{
+    Wait(int waitMs, int endingLimitMs)
+        : waitMs(waitMs)
+        , endingLimitMs(endingLimitMs)
+        , deadline(waitMs)
+    {
+    }
+    // The process waited for: a new one (another start took the folder meanwhile) has the whole
+    // wait.
+    void waitFor(pid_t pid)
+    {
+        if (pid <= 0 || pid == holder)
+            return;
+        holder = pid;
+        deadline = QDeadlineTimer(waitMs);
+    }
+    // How long an ask may wait for its answer: the running program answers within its own wait
+    // for its thread, so the last ask waits that long at least.
+    int askMs() const { return qMax(remaining(deadline), HandOverServer::kReopenWaitMs + kAnswerMarginMs); }
+
+    const int waitMs;
+    const int endingLimitMs;
+    QDeadlineTimer deadline;
+    pid_t holder = 0;
+    pid_t answered = 0;                       // the program that answered under the name
+    bool busy = false;                        // it said it is busy
+    std::optional<QDeadlineTimer> startingLimit;
+    std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
+    QElapsedTimer ending;                     // since the holder first said it is ending
+    bool waitedForNewHolder = false;
+};
+
+// What one look at the folder found.
+struct SingleInstance::Look
+{
+    FolderLock::Result lock = FolderLock::Result::NoLocks;
+    HandOver::Reply reply;
+    bool asked = false;
+    std::optional<FolderLock::Holder> holder;   // of the lock
+    FolderLock::Mark mark;                      // another program's
+    bool programElsewhere = false;              // a program of the user's holds the folder
+    bool nameIsTheLock = false;
+
+    bool usersLock() const { return holder && holder->uid == ::geteuid(); }
+    bool othersLock() const { return holder && holder->uid != ::geteuid(); }
+    // The process of the user's that marks or locks the folder, where one was found.
+    const FolderLock::Holder* usersHolder() const
+    {
+        return mark.by == FolderLock::Mark::By::User ? &mark.holder : usersLock() ? &*holder : nullptr;
+    }
+};
+
+HandOver::Reply SingleInstance::ask(Wait& wait) const
+{
+    HandOver::Reply reply = HandOver::ask(m_name, wait.askMs());
+    if (programAnswered(reply, wait) && reply.peerPid > 0)
+        wait.answered = reply.peerPid;
+    return reply;
+}
+
+bool SingleInstance::programAnswered(const HandOver::Reply& reply, const Wait& wait)
+{
+    switch (reply.answer) {
+    case HandOver::Answer::Done:
+    case HandOver::Answer::Starting:
+    case HandOver::Answer::Ending:
+    case HandOver::Answer::Busy:
+        return true;
+    case HandOver::Answer::NoAnswer:
+        // Silent now, but it answered this start before: the user's program, busy.
+        return reply.peerUid == ::geteuid() && reply.peerPid > 0 && reply.peerPid == wait.answered;
+    case HandOver::Answer::NoServer:
+    case HandOver::Answer::OtherUser:
+        break;
+    }
+    return false;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::earlierVersionHolds(Wait& wait, bool* holds)
+{
+    *holds = FolderLock::retiredLockHeld(m_folder, retiredFolderName());
+    if (!*holds)
+        return std::nullopt;
+    standDown();
+    if (!wait.earlierVersion) {
+        std::fprintf(stderr, "An earlier version of the program holds the preference folder; "
+                             "this start waits for its end.\n");
+        wait.earlierVersion = QDeadlineTimer(wait.waitMs);
+    }
+    if (wait.earlierVersion->hasExpired())
+        return refuse(QStringLiteral("The preference folder \"%1\" is in use by an earlier version of the "
+                                     "program (it holds \"%2\")")
+                          .arg(m_folder, m_folder + u'/' + retiredFolderName() + QStringLiteral("/lock")));
+    QThread::msleep(kEndingPollMs);
+    return std::nullopt;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::holdTheFolder(Wait& wait, Look& look)
+{
+    FolderLock::removeRetiredLockFolder(m_folder, retiredFolderName());
+    m_lock.mark();
+    // Another start gives way at once; a program whose name stands for the lock stays.
+    const bool marked = otherMarkStays();
+    QString error;
+    Listen listened = marked ? Listen::NameTaken : listen(&error);
+    bool answered = false;
+    if (listened == Listen::NameTaken) {
+        // Whoever holds the name is asked first; only where no program of the user's answers
+        // is it looked for among the processes.
+        look.reply = ask(wait);
+        look.asked = true;
+        answered = programAnswered(look.reply, wait);
+        if (!answered && marked) {
+            look.mark = m_lock.markedElsewhere();
+            look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
+        }
+        if (!answered && !look.programElsewhere && look.reply.answer == HandOver::Answer::NoServer)
+            listened = listen(&error);   // it has just gone, or only another user's mark stays
+    }
+    if (listened == Listen::Failed)
+        std::fprintf(stderr, "Later starts cannot reach this program: %s.\n", qPrintable(error));
+    if (listened != Listen::NameTaken)
+        return Claim::Alone;
+    if (!answered && !look.programElsewhere) {
+        // No program of the user's holds the folder: the lock decides who runs.
+        const QString other = look.reply.answer == HandOver::Answer::OtherUser
+                                  ? QStringLiteral("a program of another user (%1)").arg(HandOver::userName(look.reply.peerUid))
+                                  : QStringLiteral("another program");
+        std::fprintf(stderr, "Later starts cannot reach this program: %s holds the name \"@%s\".\n", qPrintable(other),
+                     m_name.constData());
+        return Claim::Alone;
+    }
+    look.programElsewhere = true;
+    standDown();
+    return std::nullopt;
+}
+
+bool SingleInstance::findHolderElsewhere(Wait& wait, Look& look)
+{
+    look.reply = ask(wait);
+    look.asked = true;
+    if (programAnswered(look.reply, wait)) {
+        look.programElsewhere = true;
+        return true;
+    }
+    look.mark = m_lock.markedElsewhere();
+    look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
+    if (!look.programElsewhere) {
+        look.holder = m_lock.holder();
+        look.programElsewhere = look.usersLock();
+    }
+    if (!look.programElsewhere && m_lock.mark() && m_lock.markedByALowerNumber()) {
+        // Another start marked it meanwhile: the one with the lowest number goes on, the others
+        // give way a random moment and look again.
+        standDown();
+        QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
+        return false;
+    }
+    look.nameIsTheLock = !look.programElsewhere;
+    return true;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::takeTheName(Wait& wait, Look& look)
+{
+    // A program of the user's that holds the name answers; where none does, this one binds it.
+    look.reply = ask(wait);
+    look.asked = true;
+    if (look.reply.answer == HandOver::Answer::NoServer) {
+        QString error;
+        const Listen listened = listen(&error);
+        if (listened == Listen::Listening) {
+            if (look.othersLock())
+                std::fprintf(stderr, "The preference folder is locked by a process of another user (%s, process %d); "
+                                     "the program's name stands for the lock.\n",
+                             qPrintable(HandOver::userName(look.holder->uid)), int(look.holder->pid));
+            else if (look.lock == FolderLock::Result::HeldElsewhere)
+                std::fprintf(stderr, "The preference folder is locked by a process that is no program of yours; "
+                                     "the program's name stands for the lock.\n");
+            return Claim::Alone;
+        }
+        if (listened == Listen::Failed)
+            return refuse(lockedBy(look) + QStringLiteral(", and its name cannot stand for the lock: ") + error);
+        // Another start took the name while this one tried it (for up to a second): it is
+        // starting, and has the whole wait to answer, once.
+        if (!wait.waitedForNewHolder) {
+            wait.deadline = QDeadlineTimer(wait.waitMs);
+            wait.waitedForNewHolder = true;
+        }
+    }
+    m_lock.unmark();
+    return std::nullopt;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::takeAnswer(Wait& wait, const Look& look)
+{
+    const HandOver::Reply& reply = look.reply;
+    if (reply.answer != HandOver::Answer::Ending)
+        wait.ending.invalidate();
+    switch (reply.answer) {
+    case HandOver::Answer::Done:
+        standDown();
+        return Claim::HandedOver;
+    case HandOver::Answer::OtherUser:
+        return refuse(otherUsersName(look));
+    case HandOver::Answer::Ending:
+        if (!wait.ending.isValid()) {
+            std::fprintf(stderr, "The running program is ending; this start waits for its end.\n");
+            wait.ending.start();
+        }
+        if (wait.ending.hasExpired(wait.endingLimitMs))
+            return refuse(QStringLiteral("The running program has been ending for %1 s; its writes do not finish")
+                              .arg(wait.endingLimitMs / 1000));
+        wait.deadline = QDeadlineTimer(wait.waitMs);
+        QThread::msleep(kEndingPollMs);
+        break;
+    case HandOver::Answer::Starting:
+        // Its thread is busy with its start-up (a slow disk): that ends, or is said to last.
+        if (!wait.startingLimit) {
+            std::fprintf(stderr, "The running program is starting; this start waits for it.\n");
+            wait.startingLimit = QDeadlineTimer(kStartingLimitMs);
+        }
+        if (wait.startingLimit->hasExpired())
+            return refuse(QStringLiteral("The running program has been starting for %1 s").arg(kStartingLimitMs / 1000));
+        wait.deadline = QDeadlineTimer(wait.waitMs);
+        QThread::msleep(kEndingPollMs);
+        break;
+    case HandOver::Answer::Busy:
+        // It is there, its window thread busy: asked again within the wait.
+        wait.busy = true;
+        QThread::msleep(kRetryMs);
+        break;
+    case HandOver::Answer::NoServer:
+    case HandOver::Answer::NoAnswer:
+        QThread::msleep(kRetryMs);
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::waitEnds(Wait& wait, const Look& look)
+{
+    if (!wait.deadline.hasExpired())
+        return std::nullopt;
+    // The holder named must still hold the folder: one that has gone, or given way to another
+    // (a crowd of starts), is no reason; the next look finds who holds it now, and a new holder
+    // has the whole wait.
+    if (const FolderLock::Holder* who = look.usersHolder()) {
+        const bool holds = look.mark.by == FolderLock::Mark::By::User ? m_lock.stillMarks(who->pid)
+                                                                       : m_lock.stillHolds(who->pid);
+        if (!holds) {
+            wait.holder = 0;
+            return std::nullopt;
+        }
+    }
+    return refuse(noAnswer(wait, look));
 }
 
 SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
 {
     m_refusal.clear();
-    QDeadlineTimer deadline(waitMs);
-    std::optional<QDeadlineTimer> startingLimit;
-    bool busy = false;
-    std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
-    QElapsedTimer ending;                            // since the holder first said it is ending
-    bool waitedForNewHolder = false;
+    Wait wait(waitMs, endingLimitMs);
     for (;;) {
         // A program of an earlier version holds the folder as long as it holds its lock.
-        if (FolderLock::retiredLockHeld(m_folder, retiredFolderName())) {
-            standDown();
-            if (!earlierVersion) {
-                std::fprintf(stderr, "An earlier version of the program holds the preference folder; "
-                                     "this start waits for its end.\n");
-                earlierVersion = QDeadlineTimer(waitMs);
-            }
-            if (earlierVersion->hasExpired())
-                return refuse(QStringLiteral("The preference folder \"%1\" is in use by an earlier version of the "
-                                             "program (it holds \"%2\")")
-                                  .arg(m_folder, m_folder + u'/' + retiredFolderName() + QStringLiteral("/lock")));
-            QThread::msleep(kEndingPollMs);
+        bool earlierVersion = false;
+        if (const std::optional<Claim> ended = earlierVersionHolds(wait, &earlierVersion))
+            return *ended;
+        if (earlierVersion)
             continue;
-        }
-        const FolderLock::Result lock = m_lock.tryTake();
-        if (lock == FolderLock::Result::Obstructed)
+        Look look;
+        look.lock = m_lock.tryTake();
+        if (look.lock == FolderLock::Result::Obstructed)
             return refuse(cannotBeLocked() + QStringLiteral(": ") + m_lock.obstruction());
         if (m_name.isEmpty()) {
             // No folder at all: nothing can be saved there, so no program can overwrite another's
             // settings.
-            if (lock == FolderLock::Result::Taken || !m_lock.folderTakesFiles())
+            if (look.lock == FolderLock::Result::Taken || !m_lock.folderTakesFiles())
                 return Claim::Alone;
             return refuse(cannotBeLocked());
         }
@@ -135,183 +385,94 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
         // the lock is. Otherwise the lock decides; where it cannot (the folder takes no lock,
         // or a process that is no program of the user's holds it: another user's), the name
         // is the lock. A start marks the folder before it looks for other marks, so of two
-        // starts at once one at least sees the other; the one that holds the lock stays.
-        HandOver::Reply reply;
-        std::optional<FolderLock::Holder> holder;   // of the lock
-        FolderLock::Mark mark;                      // another program's
-        bool programElsewhere = false;   // a program of the user's holds the folder
-        bool nameIsTheLock = false;
-        bool asked = false;
-        if (lock == FolderLock::Result::Taken) {
-            FolderLock::removeRetiredLockFolder(m_folder, retiredFolderName());
-            m_lock.mark();
-            // Another start gives way at once; a program whose name stands for the lock stays.
-            mark = otherMarkStays();
-            programElsewhere = mark.by != FolderLock::Mark::By::Nobody;
-            QString error;
-            Listen listened = programElsewhere ? Listen::NameTaken : listen(&error);
-            if (!programElsewhere && listened == Listen::NameTaken) {
-                // A process that marks nothing holds the name (an earlier version's program that
-                // could not lock the folder, say): asked as every start asks.
-                reply = HandOver::ask(m_name, remaining(deadline));
-                asked = true;
-                if (reply.answer == HandOver::Answer::NoServer)   // it has just gone
-                    listened = listen(&error);
-            }
-            if (listened == Listen::Failed)
-                std::fprintf(stderr, "Later starts cannot reach this program: %s.\n", qPrintable(error));
-            if (listened != Listen::NameTaken)
-                return Claim::Alone;
-            const bool answered = reply.answer == HandOver::Answer::Done || reply.answer == HandOver::Answer::Ending
-                               || reply.answer == HandOver::Answer::Starting || reply.answer == HandOver::Answer::Busy;
-            if (asked && !answered) {
-                // No program of the user's holds the folder: the lock decides who runs.
-                const QString other = reply.answer == HandOver::Answer::OtherUser
-                                        ? QStringLiteral("a program of another user (%1)").arg(HandOver::userName(reply.peerUid))
-                                        : QStringLiteral("another program");
-                std::fprintf(stderr, "Later starts cannot reach this program: %s holds the name \"@%s\".\n",
-                             qPrintable(other), m_name.constData());
-                return Claim::Alone;
-            }
-            standDown();
-        } else if (lock == FolderLock::Result::HeldElsewhere) {
-            mark = m_lock.markedElsewhere();
-            programElsewhere = mark.by != FolderLock::Mark::By::Nobody;
-            if (!programElsewhere) {
-                holder = m_lock.holder();
-                programElsewhere = holder && holder->uid == ::geteuid();
-            }
-            if (!programElsewhere && m_lock.mark() && m_lock.markedElsewhere().by != FolderLock::Mark::By::Nobody) {
-                // Another start marked it meanwhile: both give way a random moment and look again.
-                standDown();
-                QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
+        // starts at once one at least sees the other; the one that holds the lock stays, else the
+        // one with the lowest process number.
+        // Whoever holds the name is asked first: the processes' open files are read only when
+        // no program of the user's answers.
+        if (look.lock == FolderLock::Result::Taken) {
+            if (const std::optional<Claim> decided = holdTheFolder(wait, look))
+                return *decided;
+        } else if (look.lock == FolderLock::Result::HeldElsewhere) {
+            if (!findHolderElsewhere(wait, look))
                 continue;
-            }
-            nameIsTheLock = !programElsewhere;
         } else {
-            nameIsTheLock = true;   // nothing to lock here: the name alone
+            look.nameIsTheLock = true;   // nothing to lock here: the name alone
         }
-        const bool othersLock = holder && holder->uid != ::geteuid();
-        const QString lockedBy = lock != FolderLock::Result::HeldElsewhere ? cannotBeLocked()
-                                 : othersLock ? QStringLiteral("The preference folder \"%1\" is locked by a process of "
-                                                               "another user (%2)")
-                                                    .arg(m_folder, HandOver::userName(holder->uid))
-                                              : QStringLiteral("The preference folder \"%1\" is locked by a process that "
-                                                               "is no program of yours")
-                                                    .arg(m_folder);
-        if (nameIsTheLock) {
-            // A program of the user's that holds the name answers; where none does, this one binds it.
-            reply = HandOver::ask(m_name, remaining(deadline));
-            asked = true;
-            if (reply.answer == HandOver::Answer::NoServer) {
-                QString error;
-                const Listen listened = listen(&error);
-                if (listened == Listen::Listening) {
-                    if (othersLock)
-                        std::fprintf(stderr, "The preference folder is locked by a process of another user (%s, process %d); "
-                                             "the program's name stands for the lock.\n",
-                                     qPrintable(HandOver::userName(holder->uid)), int(holder->pid));
-                    else if (lock == FolderLock::Result::HeldElsewhere)
-                        std::fprintf(stderr, "The preference folder is locked by a process that is no program of yours; "
-                                             "the program's name stands for the lock.\n");
-                    return Claim::Alone;
-                }
-                if (listened == Listen::Failed)
-                    return refuse(lockedBy + QStringLiteral(", and its name cannot stand for the lock: ") + error);
-                // Another start took the name while this one tried it (for up to a second): it
-                // is starting, and has the whole wait to answer, once.
-                if (!waitedForNewHolder) {
-                    deadline = QDeadlineTimer(waitMs);
-                    waitedForNewHolder = true;
-                }
-            }
-            m_lock.unmark();
-        }
-        if (!asked)
-            reply = HandOver::ask(m_name, remaining(deadline));
-        const bool nobodyListens = reply.answer == HandOver::Answer::NoServer;
-        if (reply.answer != HandOver::Answer::Ending)
-            ending.invalidate();
-        switch (reply.answer) {
-        case HandOver::Answer::Done:
-            standDown();
-            return Claim::HandedOver;
-        case HandOver::Answer::OtherUser: {
-            const QString user = HandOver::userName(reply.peerUid);
-            if (lock == FolderLock::Result::NoLocks)
-                return refuse(cannotBeLocked() + QStringLiteral(", and a program of another user (%1) holds the name that "
-                                                                "stands for its lock").arg(user));
-            if (programElsewhere)
-                return refuse(QStringLiteral("The preference folder \"%1\" is in use by a program of yours that later "
-                                             "starts cannot reach: a program of another user (%2) holds its name")
-                                  .arg(m_folder, user));
-            return refuse(QStringLiteral("The preference folder \"%1\" is in use by a program of another user (%2)")
-                              .arg(m_folder, user));
-        }
-        case HandOver::Answer::Ending:
-            if (!ending.isValid()) {
-                std::fprintf(stderr, "The running program is ending; this start waits for its end.\n");
-                ending.start();
-            }
-            if (ending.hasExpired(endingLimitMs))
-                return refuse(QStringLiteral("The running program has been ending for %1 s; its writes do not finish")
-                                  .arg(endingLimitMs / 1000));
-            deadline = QDeadlineTimer(waitMs);
-            QThread::msleep(kEndingPollMs);
-            break;
-        case HandOver::Answer::Starting:
-            // Its thread is busy with its start-up (a slow disk): that ends, or is said to last.
-            if (!startingLimit) {
-                std::fprintf(stderr, "The running program is starting; this start waits for it.\n");
-                startingLimit = QDeadlineTimer(kStartingLimitMs);
-            }
-            if (startingLimit->hasExpired())
-                return refuse(QStringLiteral("The running program has been starting for %1 s").arg(kStartingLimitMs / 1000));
-            deadline = QDeadlineTimer(waitMs);
-            QThread::msleep(kEndingPollMs);
-            break;
-        case HandOver::Answer::Busy:
-            // It is there, its window thread busy: asked again within the wait.
-            busy = true;
-            QThread::msleep(kRetryMs);
-            break;
-        case HandOver::Answer::NoServer:
-        case HandOver::Answer::NoAnswer:
-            QThread::msleep(kRetryMs);
-            break;
-        }
-        if (deadline.hasExpired()) {
-            const bool usersLock = holder && holder->uid == ::geteuid();
-            if (nobodyListens && mark.by == FolderLock::Mark::By::Unseen)
-                return refuse(QStringLiteral("The preference folder \"%1\" is marked as in use by a program of yours, by a "
-                                             "process this start cannot see (in another PID namespace, or another user's), "
-                                             "and nothing answers under the program's name")
-                                  .arg(m_folder));
-            const bool byMark = mark.by == FolderLock::Mark::By::User;
-            if (nobodyListens && (byMark || usersLock)) {
-                const FolderLock::Holder& who = byMark ? mark.holder : *holder;
-                const QString how = byMark ? QStringLiteral("marked as in use") : QStringLiteral("locked");
-                if (who.network == FolderLock::Holder::Network::Other)
-                    return refuse(QStringLiteral("The preference folder \"%1\" is %2 by a process of yours that this start "
-                                                 "cannot reach: %3 runs in another network namespace")
-                                      .arg(m_folder, how, describe(who)));
-                return refuse(QStringLiteral("The preference folder \"%1\" is %2 by a process of yours that answers "
-                                             "nothing under the program's name: %3")
-                                  .arg(m_folder, how, describe(who)));
-            }
-            const QString who = byMark ? QStringLiteral(": ") + describe(mark.holder)
-                              : usersLock ? QStringLiteral(": ") + describe(*holder)
-                                          : QString();
-            return refuse((busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
-                                : QStringLiteral("The running program did not answer"))
-                          + who);
-        }
+        if (look.nameIsTheLock)
+            if (const std::optional<Claim> decided = takeTheName(wait, look))
+                return *decided;
+        if (!look.asked)
+            look.reply = ask(wait);
+        const FolderLock::Holder* who = look.usersHolder();
+        wait.waitFor(programAnswered(look.reply, wait) ? look.reply.peerPid : who ? who->pid : 0);
+        if (const std::optional<Claim> decided = takeAnswer(wait, look))
+            return *decided;
+        if (const std::optional<Claim> decided = waitEnds(wait, look))
+            return *decided;
     }
+}
+
+QString SingleInstance::lockedBy(const Look& look) const
+{
+    if (look.lock != FolderLock::Result::HeldElsewhere)
+        return cannotBeLocked();
+    if (look.othersLock())
+        return QStringLiteral("The preference folder \"%1\" is locked by a process of another user (%2)")
+            .arg(m_folder, HandOver::userName(look.holder->uid));
+    return QStringLiteral("The preference folder \"%1\" is locked by a process that is no program of yours").arg(m_folder);
+}
+
+QString SingleInstance::otherUsersName(const Look& look) const
+{
+    const QString user = HandOver::userName(look.reply.peerUid);
+    if (look.lock == FolderLock::Result::NoLocks)
+        return cannotBeLocked() + QStringLiteral(", and a program of another user (%1) holds the name that stands for "
+                                                 "its lock").arg(user);
+    if (look.programElsewhere)
+        return QStringLiteral("The preference folder \"%1\" is in use by a program of yours that later starts cannot "
+                              "reach: a program of another user (%2) holds its name")
+            .arg(m_folder, user);
+    return QStringLiteral("The preference folder \"%1\" is in use by a program of another user (%2)").arg(m_folder, user);
+}
+
+QString SingleInstance::noAnswer(const Wait& wait, const Look& look) const
+{
+    const bool nobodyListens = look.reply.answer == HandOver::Answer::NoServer;
+    if (nobodyListens && look.mark.by == FolderLock::Mark::By::Unseen)
+        return QStringLiteral("The preference folder \"%1\" is marked as in use by a program of yours, by a process this "
+                              "start cannot see (in another PID namespace, or another user's), and nothing answers under "
+                              "the program's name")
+            .arg(m_folder);
+    const bool byMark = look.mark.by == FolderLock::Mark::By::User;
+    const FolderLock::Holder* holder = look.usersHolder();
+    if (nobodyListens && holder) {
+        const QString how = byMark ? QStringLiteral("marked as in use") : QStringLiteral("locked");
+        if (holder->network == FolderLock::Holder::Network::Other)
+            return QStringLiteral("The preference folder \"%1\" is %2 by a process of yours that this start cannot reach: "
+                                  "%3 runs in another network namespace")
+                .arg(m_folder, how, describe(*holder));
+        return QStringLiteral("The preference folder \"%1\" is %2 by a process of yours that answers nothing under the "
+                              "program's name: %3")
+            .arg(m_folder, how, describe(*holder));
+    }
+    const QString who = holder ? QStringLiteral(": ") + describe(*holder)
+                      : wait.answered > 0 ? QStringLiteral(": ") + describe(wait.answered)
+                                          : QString();
+    return (wait.busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
+                      : QStringLiteral("The running program did not answer"))
+         + who;
 }
 
 QString SingleInstance::describe(const FolderLock::Holder& holder)
 {
     return QStringLiteral("process %1 (%2)").arg(holder.pid).arg(holder.command);
+}
+
+QString SingleInstance::describe(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString command = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.read(64).trimmed()) : QString();
+    return QStringLiteral("process %1 (%2)").arg(pid).arg(command);
 }
 
 QString SingleInstance::cannotBeLocked() const

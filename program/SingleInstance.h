@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/FolderLock.h"
+#include "platform/HandOver.h"
 
 #include <QObject>
 #include <QString>
 
-class HandOverServer;
+#include <optional>
 
 // One running program per preference folder: a later start asks the running one to bring its
 // main window back (the re-open event) and ends once the running one has answered that it did.
@@ -20,8 +21,10 @@ class HandOverServer;
 // Who runs. Every program marks the folder while it runs, however it holds it (FolderLock::
 // mark(): the kernel reports it for the folder itself, whatever namespaces or file system lie
 // between). A mark or a lock counts only where a process of the user's holds it, found by its
-// open files: anyone who can read the folder can lock it. Where the holder of a mark cannot be
-// seen (another PID namespace) the start asks, and ends when nothing answers. A start that
+// open files: anyone who can read the folder can lock it. Whatever answers under the name is a
+// program of the user's (the peer's credentials say so): a start asks it first, and reads the
+// processes' open files only when nothing of the user's answers. Where the holder of a mark
+// cannot be seen (another PID namespace) the start asks, and ends when nothing answers. A start that
 // finds a mark, or the lock held by a process of the user's (an earlier version's program),
 // asks that program and never runs beside it: "done" hands the start over;
 // "starting" (the holder's thread busy with its start-up) makes it wait for the start-up, up to
@@ -32,20 +35,24 @@ class HandOverServer;
 // the name is the lock: binding it is atomic, so the start that binds it runs and the others
 // ask it. Where the folder takes no lock at all, nothing marks it either, and the name alone is
 // the lock, within one network namespace. A start marks the folder before it looks for other
-// marks, so of two starts at once one at least sees the other. A program that holds the lock
-// runs even when a process that answers nothing holds the name, and says so. A program of an
+// marks, so of two starts at once one at least sees the other; of starts that see each other's
+// marks, the one with the lowest process number goes on and the others give way. A program that holds the lock
+// runs even when a process that answers nothing holds the name, and says so, but never beside
+// a program that answered this start before (busy, it may fall silent for a while). A program of an
 // earlier version holds the folder while it holds its lock file in the retired folder: a start
 // waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
 // its reason only when another user's program holds the name it needs, when the holder neither
-// answers nor ends within the wait (the message names the process), when a program of the
-// user's marks the folder where this start cannot reach it, or when what stands at the lock
-// file's name takes no lock.
+// answers nor ends within the wait, counted from when that holder appeared (the message names
+// the process, once it is seen to hold the folder still), when a program of the user's marks
+// the folder where this start cannot reach it, or when what stands at the lock file's name
+// takes no lock.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
     // How long a later start waits for the running program's answer (it may be busy a moment,
-    // or starting), counted again from each answer that it is ending.
+    // or starting), counted from when the process it waits for appeared, and again from each
+    // answer that it is ending or starting.
     static constexpr int kHandOverMs = 10000;
     // How long a later start waits for a program that keeps saying it is ending.
     static constexpr int kEndingLimitMs = 60000;
@@ -99,14 +106,38 @@ private:
     enum class Listen { Listening, NameTaken, Failed };
     // Listens under the folder's name; the reason in error when it cannot.
     Listen listen(QString* error);
+    struct Wait;
+    struct Look;
     // Lets the lock and the mark go, and ends with the reason.
     Claim refuse(const QString& reason);
     // Lets the lock and the mark go.
     void standDown();
-    // Who marks the folder once other starts' marks have gone (they go within moments).
-    FolderLock::Mark otherMarkStays();
+    // The steps of a claim: each decides it, or leaves it to the next.
+    // Whether a program of an earlier version holds the folder (holds): the start waits for its end.
+    std::optional<Claim> earlierVersionHolds(Wait& wait, bool* holds);
+    // With the folder's lock taken: runs unless a program of the user's holds the folder.
+    std::optional<Claim> holdTheFolder(Wait& wait, Look& look);
+    // With the lock held elsewhere: who holds it; false when this start gave way to another.
+    bool findHolderElsewhere(Wait& wait, Look& look);
+    // Where the name is the lock: runs when it binds it.
+    std::optional<Claim> takeTheName(Wait& wait, Look& look);
+    // What the running program answered.
+    std::optional<Claim> takeAnswer(Wait& wait, const Look& look);
+    // Ends the start once the wait has passed and the holder it names still holds the folder.
+    std::optional<Claim> waitEnds(Wait& wait, const Look& look);
+    // Asks the program under the folder's name, noting who answered.
+    HandOver::Reply ask(Wait& wait) const;
+    // Whether a program of the user's answered (or answered before and is silent now: busy).
+    static bool programAnswered(const HandOver::Reply& reply, const Wait& wait);
+    // Whether another start's mark stays (they go within moments).
+    bool otherMarkStays();
+    // The reasons a start ends with.
+    QString lockedBy(const Look& look) const;
+    QString otherUsersName(const Look& look) const;
+    QString noAnswer(const Wait& wait, const Look& look) const;
     // A process, for a message: its number and name.
     static QString describe(const FolderLock::Holder& holder);
+    static QString describe(pid_t pid);
     QString cannotBeLocked() const;
 
     QString m_folder;

@@ -45,6 +45,7 @@
 
 #include <QAction>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <QComboBox>
 #include <QDir>
@@ -88,10 +89,16 @@ QString key(const char* k)
 QString ensureFolder(const QString& parent, const QString& name)
 {
     const QString path = QDir(parent).filePath(name);
-    if (Folders::makeFolder(path))
+    QString whatToDo;
+    const QString inTheWay = Folders::othersFolderInTheWay(path, &whatToDo);
+    if (inTheWay.isEmpty() && Folders::makeFolder(path))
         return path;
-    Alerts::messageBox(QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(path)),
-                       QString(), 0, Locales::kSorryNoAvailableDictsQuitBTN());
+    const QString quoted = u'"' + QDir::toNativeSeparators(path) + u'"';
+    const QString heading = inTheWay.isEmpty()                ? QStringLiteral("The folder %1 could not be created.").arg(quoted)
+                          : inTheWay.contains(quoted + u' ') ? inTheWay + u'.'
+                                                              : QStringLiteral("The folder %1 cannot be made: %2.").arg(quoted, inTheWay);
+    std::fprintf(stderr, "%s\n", qPrintable(whatToDo.isEmpty() ? heading : heading + u' ' + whatToDo));
+    Alerts::messageBox(heading, whatToDo, 0, Locales::kSorryNoAvailableDictsQuitBTN());
     return QString();
 }
 

@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <cstring>
 #include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
@@ -39,6 +41,8 @@ namespace {
 constexpr uid_t kNobody = 65534;
 // A deadline for a start to come up or end, not a measure: a busy machine under a sanitizer.
 constexpr int kSettleMs = 120000;
+// How many files a process of the user's keeps open while a crowd of starts looks for the holder.
+constexpr int kCrowdOpenFiles = 150000;
 
 // One start of the program: its process, what it wrote, how it ended.
 struct Start
@@ -108,6 +112,22 @@ protected:
     QString home() const { return tmp.filePath(QStringLiteral("home")); }
     QString runtime() const { return tmp.filePath(QStringLiteral("runtime")); }
     QString temporary() const { return tmp.filePath(QStringLiteral("tmp")); }
+
+    // Everything a program of nobody's uses is open to it; the database is read.
+    void openToNobody() const
+    {
+        for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(), resourcesDir()})
+            ::chmod(QFile::encodeName(f).constData(), 0777);
+        ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+    }
+
+    // The preference folder made, an old one open to everyone to read, as a folder made 0755 is.
+    void oldFolderOpenToEveryone() const
+    {
+        QDir().mkpath(editionPrefsDir());
+        for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
+            ::chmod(QFile::encodeName(f).constData(), 0755);
+    }
 
     // Folders for the program's run: a home, a private runtime folder, a temporary folder.
     void prepareFolders()
@@ -377,7 +397,9 @@ public:
     }
     // A child of the user nobody that runs hold (system calls only: true once it holds what
     // it is to hold), then waits for its end; none when hold fails.
-    static std::unique_ptr<Background> asNobody(const std::function<bool()>& hold)
+    static std::unique_ptr<Background> asNobody(const std::function<bool()>& hold) { return holding(hold, As::Nobody); }
+    // The same, as `as`.
+    static std::unique_ptr<Background> holding(const std::function<bool()>& hold, As as)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -388,7 +410,7 @@ public:
         if (b->m_pid == 0) {
             ::close(ready[0]);
             ::setpgid(0, 0);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(1);
             EndsWithTheTest::arm(test);
             if (!hold())
@@ -483,6 +505,43 @@ void fill(const QString& folder)
     while (f.write(block) == block.size() && f.flush()) {}
 }
 
+// The folder's lock and the user's mark on it, as a process of another user can hold them on
+// a folder open to everyone (system calls only).
+bool holdLockAndMark(const QByteArray& folder, uid_t user)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    struct flock mark{};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = (off_t(1) << 40) + off_t(user);
+    mark.l_len = 1;
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
+}
+
+// How many files one process may keep open beside a few of its own.
+int openFilesPerProcess()
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? int(qMin<rlim_t>(limit.rlim_max, 1 << 20)) - 64 : 1000;
+}
+
+// Keeps `count` files open (system calls only; at most openFilesPerProcess()): whoever reads
+// every process's open files has that many more to read.
+bool holdOpenFiles(int count)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    const int null = ::open("/dev/null", O_RDONLY);
+    for (int i = 1; i < count; ++i)
+        if (::dup(null) < 0)
+            return false;
+    return null >= 0;
+}
+
 } // namespace
 
 TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
@@ -525,6 +584,11 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
     std::vector<Later> slowStarts;
     for (int i = 1; i <= 10; ++i)
         slowStarts.push_back({"a start on a slow disk", slowDisk});
+    // Starts at once where every start that finds no program answering reads the open files of
+    // the user's processes: one runs, and every other is handed over to it.
+    std::vector<Later> crowd;
+    for (int i = 1; i <= 20; ++i)
+        crowd.push_back({"one of twenty starts at once", {}});
     const std::string preloaded = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
     const EnvChanges noLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=none", preloaded};
     const EnvChanges noFolderLocks = {"LD_PRELOAD=" DICT_NO_FLOCK, "DICT_TEST_FLOCK=files", preloaded};
@@ -570,20 +634,14 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
          [this](std::vector<std::unique_ptr<Standing>>&) {
              if (::geteuid() != 0)
                  return false;
-             // Everything the program of nobody's uses is open to it; the database is read.
-             for (const QString& f : {tmp.path(), prefsDir(), supportDir(), home(), runtime(), temporary(),
-                                      resourcesDir()})
-                 ::chmod(QFile::encodeName(f).constData(), 0777);
-             ::chmod(QFile::encodeName(dbPath()).constData(), 0644);
+             openToNobody();
              return true;
          }},
         {"another user's lock on an old folder open to everyone", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
          [this](std::vector<std::unique_ptr<Standing>>& standing) {
              if (::geteuid() != 0)
                  return false;
-             QDir().mkpath(editionPrefsDir());
-             for (const QString& f : {tmp.path(), prefsDir(), QFileInfo(editionPrefsDir()).path(), editionPrefsDir()})
-                 ::chmod(QFile::encodeName(f).constData(), 0755);
+             oldFolderOpenToEveryone();
              // (It waits for the lock: the check below takes it a moment.)
              standing.push_back(Background::command({QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
                                                      QStringLiteral("--"), QStringLiteral("flock"), editionPrefsDir(),
@@ -611,6 +669,23 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              return true;
          },
          {}, {}, false},
+        {"twenty starts at once, another user's lock and mark on an old folder open to everyone, many open files",
+         First::None, As::Me, crowd, 1, 0, "",
+         [this](std::vector<std::unique_ptr<Standing>>& standing) {
+             if (::geteuid() != 0)
+                 return false;
+             oldFolderOpenToEveryone();
+             const QByteArray folder = QFile::encodeName(editionPrefsDir());
+             const uid_t user = ::geteuid();
+             standing.push_back(Background::asNobody([folder, user] { return holdLockAndMark(folder, user); }));
+             EXPECT_TRUE(standing.back()) << "nobody's lock and mark";
+             for (int left = kCrowdOpenFiles; left > 0; left -= openFilesPerProcess()) {
+                 const int count = qMin(left, openFilesPerProcess());
+                 standing.push_back(Background::holding([count] { return holdOpenFiles(count); }, As::Me));
+                 EXPECT_TRUE(standing.back()) << "the open files";
+             }
+             return true;
+         }},
         {"an earlier version still running", First::None, As::Me, {{"a start", {}}}, 1, 0, "",
          [&retired](std::vector<std::unique_ptr<Standing>>& standing) {
              QDir().mkpath(retired);
@@ -729,6 +804,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
             } else if (s->status == 1) {
                 ++refused;
                 EXPECT_TRUE(said.contains(r.reason)) << s->what.toStdString() << " said: " << said.toStdString();
+                EXPECT_LE(refused, r.laterRefused) << s->what.toStdString() << " said: " << said.toStdString();
             } else {
                 ADD_FAILURE() << s->what.toStdString() << " ended with status " << s->status << ": " << said.toStdString();
             }
@@ -775,6 +851,39 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
                   (r.prepare && r.preparedStays ? onDiskPrepared : onDiskBefore).join(u'\n').toStdString());
         starts.clear();
     }
+}
+
+// A run as root (with sudo) left the folder that holds the preference folder root's and
+// private. The user's start says why it cannot go on, naming that folder and its owner, and
+// what to do, on the terminal as in its message box; it still ends at a signal.
+TEST_F(OneProgram, AFolderOfAnotherUsersInTheWayIsSaidWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program of another user";
+    buildDatabase();
+    quitApp();
+    prepareFolders();
+    openToNobody();
+    const QString maker = QFileInfo(editionPrefsDir()).path();
+    ASSERT_TRUE(QDir().mkpath(editionPrefsDir()));
+    ASSERT_EQ(::chmod(QFile::encodeName(maker).constData(), 0700), 0);
+
+    Start& s = start(QStringLiteral("a start of nobody's"), {}, As::Nobody);
+    const QByteArray said = QStringLiteral("The folder \"%1\" belongs to another user (root), and you may not enter it. "
+                                           "Give it back to yourself with \"sudo chown -R %2: '%1'\", or remove it with "
+                                           "\"sudo rm -r '%1'\"; then start the program again.\n")
+                                .arg(maker, HandOver::userName(kNobody))
+                                .toUtf8();
+    const QDeadlineTimer deadline(kSettleMs);
+    while (!s.output().contains(said) && s.alive() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(s.output().contains(said)) << s.output().toStdString();
+    EXPECT_FALSE(s.output().contains("could not be created")) << s.output().toStdString();
+    // Its message box waits; a signal ends it.
+    EXPECT_TRUE(endsWithStatusZero(s, SIGTERM));
+    // Nothing was made in the other user's folder.
+    EXPECT_EQ(QDir(maker).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(editionPrefsDir()).fileName()});
 }
 
 // The preference folder moved away, or deleted, while the program runs, and a start makes a

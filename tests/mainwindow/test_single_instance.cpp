@@ -3,6 +3,7 @@
 #include "app/QuitControl.h"
 #include "platform/FolderLock.h"
 #include "platform/HandOver.h"
+#include "platform/LockHolders.h"
 #include "program/SingleInstance.h"
 #include "tests/EndsWithTheTest.h"
 #include "tests/Settle.h"
@@ -398,6 +399,46 @@ TEST_F(SecondStart, OfManyStartsAtOnceOneRunsAndTheOthersAreHandedOver)
     EXPECT_EQ(starts.count(Claim::HandedOver), kStarts - 1);
 }
 
+// A later start asks first: where the running program answers, it is handed over without
+// reading the open files of any process (with tens of thousands open, that takes a while).
+TEST_F(SecondStart, AProgramThatAnswersIsAskedBeforeAnyProcessIsLookedAt)
+{
+    QTemporaryDir prefs;
+    SingleInstance running(prefs.path());
+    ASSERT_EQ(running.claim(200), Claim::Alone);
+    running.setRunning();
+    const int before = LockHolders::timesEveryProcessRead();
+    EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path()));
+    EXPECT_EQ(LockHolders::timesEveryProcessRead(), before);
+}
+
+// A program that holds the name but neither the folder's lock nor a mark (its name stood for
+// the lock, and the folder takes no mark), its thread busy: it answers "busy" each time it is
+// asked. A later start takes the free lock, but never runs beside the program that answered
+// it: it asks again within its wait, and ends saying the program is busy, naming it.
+TEST_F(SecondStart, AProgramThatAnsweredBusyIsNeverRunBeside)
+{
+    QTemporaryDir prefs;
+    HandOverServer busy;
+    ASSERT_TRUE(busy.listen(SingleInstance(prefs.path()).serverName()));
+    busy.setRunning();
+    ::testing::internal::CaptureStderr();
+    Claim claim = Claim::Alone;
+    QString refusal;
+    // This thread, the program's, handles no event meanwhile.
+    std::thread later([&] {
+        SingleInstance start(prefs.path());
+        claim = start.claim(5000);
+        refusal = start.refusal();
+    });
+    later.join();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(claim, Claim::Refused);
+    EXPECT_EQ(refusal, QStringLiteral("The running program is busy: it did not bring its window back in time: ")
+                           + processNamed(::getpid()));
+    EXPECT_EQ(said.find("holds the name"), std::string::npos) << said;
+}
+
 TEST_F(SecondStart, TheLockGoesWithItsProgram)
 {
     QTemporaryDir prefs;
@@ -462,8 +503,11 @@ public:
         const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(m_down[1]);
+            // It holds nothing of the test's (another holder's pipe, a start's mark) but its own.
+            const int keep[] = {ready[1], m_down[0]};
+            for (int fd = 3, last = int(::sysconf(_SC_OPEN_MAX)); fd < last; ++fd)
+                if (fd != keep[0] && fd != keep[1])
+                    ::close(fd);
             if (who == Who::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(1);
             EndsWithTheTest::arm(test);
@@ -1479,6 +1523,50 @@ TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
             EXPECT_FALSE(start.isListening());
         }
     }
+}
+
+// A process of the user's marks the folder and answers nothing; a while into a start's wait
+// another takes its place and the first ends (as starts of a crowd come and go). The start
+// waits the whole wait for the one there now, and names it, not the one that has gone.
+TEST_F(SecondStart, TheWaitCountsFromTheHolderThereNow)
+{
+    constexpr int kWaitMs = 6000;
+    constexpr int kSwapAfterMs = 1000;
+    QTemporaryDir prefs;
+    const QString real = QFileInfo(prefs.path()).canonicalFilePath();
+    auto first = std::make_unique<HeldBy>(prefs.path(), HeldBy::Lock::Mark, HeldBy::Who::Me);
+    ASSERT_TRUE(first->ready());
+    const int looked = LockHolders::timesEveryProcessRead();
+    std::atomic<bool> ended{false};
+    Claim claim = Claim::Alone;
+    QString refusal;
+    std::thread later([&] {
+        SingleInstance start(prefs.path());
+        claim = start.claim(kWaitMs);
+        refusal = start.refusal();
+        ended = true;
+    });
+    // The start has found the first holder; a while later the second comes and the first goes.
+    const QDeadlineTimer found(30000);
+    while (LockHolders::timesEveryProcessRead() == looked && !found.hasExpired())
+        QThread::msleep(1);
+    QElapsedTimer sinceFound;
+    sinceFound.start();
+    while (sinceFound.elapsed() < kSwapAfterMs)
+        QThread::msleep(10);
+    const HeldBy second(prefs.path(), HeldBy::Lock::Mark, HeldBy::Who::Me);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    const bool endedBefore = ended;
+    first.reset();
+    later.join();
+    EXPECT_TRUE(second.ready());
+    EXPECT_FALSE(endedBefore);
+    EXPECT_EQ(claim, Claim::Refused);
+    EXPECT_EQ(refusal, QStringLiteral("The preference folder \"%1\" is marked as in use by a process of yours that answers "
+                                      "nothing under the program's name: %2")
+                           .arg(real, second.named()));
+    EXPECT_GE(sinceSecond.elapsed(), kWaitMs);
 }
 
 // The locker /proc/locks names for another user's lock has gone, a child of it holding the lock

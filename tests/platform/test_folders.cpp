@@ -1,10 +1,14 @@
 #include "platform/Folders.h"
+#include "platform/HandOver.h"
 #include "tests/EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(Folders, EnvironmentOverridesEachFolder)
@@ -79,4 +83,83 @@ TEST(Folders, MadeFoldersAreTheUsersAlone)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(Folders::makeFolder(file.fileName() + QStringLiteral("/x")));
+}
+
+// A folder of another user's in the way of the program's folder (a run as root with sudo made
+// it): named, with what to do. The user's own folders, and another user's open to everyone,
+// are in nobody's way. Tried as the user nobody on folders of root's.
+TEST(Folders, AFolderOfAnotherUsersInTheWayIsNamedWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make folders of another user's";
+    constexpr uid_t kNobody = 65534;
+    enum class Owner { Nobody, Root };
+    const struct Row
+    {
+        const char* what;
+        Owner makerOwner;   // the folder above the program's (absent: mode 0)
+        mode_t makerMode;
+        Owner folderOwner;  // the program's own folder (absent: mode 0)
+        mode_t folderMode;
+        const char* blocking;   // "maker" or "folder": the folder named; "" none
+        const char* may;        // what this user may not do there
+    } rows[] = {
+        {"the folder root's, private", Owner::Nobody, 0755, Owner::Root, 0700, "folder", "enter it"},
+        {"the folder root's, open to read", Owner::Nobody, 0755, Owner::Root, 0755, "folder", "change it"},
+        {"the folder above root's, private", Owner::Root, 0700, Owner::Root, 0, "maker", "enter it"},
+        {"the folder above root's, open to read", Owner::Root, 0755, Owner::Root, 0, "maker", "make folders in it"},
+        {"the user's own folder, read-only", Owner::Nobody, 0755, Owner::Nobody, 0500, "", ""},
+        {"root's folders open to everyone", Owner::Root, 0777, Owner::Root, 0777, "", ""},
+        {"nothing there yet", Owner::Nobody, 0, Owner::Nobody, 0, "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString maker = home + QStringLiteral("/Maker");
+        const QString folder = maker + QStringLiteral("/Edition");
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_EQ(::chown(QFile::encodeName(home).constData(), kNobody, kNobody), 0);
+        for (const auto& [path, owner, mode] : {std::tuple{maker, r.makerOwner, r.makerMode},
+                                                std::tuple{folder, r.folderOwner, r.folderMode}}) {
+            if (!mode)
+                break;
+            const QByteArray name = QFile::encodeName(path);
+            ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+            if (owner == Owner::Nobody)
+                ASSERT_EQ(::chown(name.constData(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chmod(name.constData(), mode), 0);
+        }
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(out[0]);
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(100);
+            QString whatToDo;
+            const QByteArray said = (Folders::othersFolderInTheWay(folder, &whatToDo) + u'\n' + whatToDo).toUtf8();
+            ::_exit(::write(out[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 101);
+        }
+        ::close(out[1]);
+        QByteArray said;
+        char bytes[1024];
+        for (ssize_t n; (n = ::read(out[0], bytes, sizeof bytes)) > 0;)
+            said.append(bytes, n);
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const QString blocking = QString::fromLatin1(r.blocking) == QLatin1String("maker") ? maker
+                               : *r.blocking                                             ? folder
+                                                                                         : QString();
+        const QString expected = blocking.isEmpty()
+                                     ? QStringLiteral("\n")
+                                     : QStringLiteral("The folder \"%1\" belongs to another user (root), and you may not %2\n"
+                                                      "Give it back to yourself with \"sudo chown -R %3: '%1'\", or remove it "
+                                                      "with \"sudo rm -r '%1'\"; then start the program again.")
+                                           .arg(blocking, QLatin1String(r.may), HandOver::userName(kNobody));
+        EXPECT_EQ(QString::fromUtf8(said), expected);
+    }
 }

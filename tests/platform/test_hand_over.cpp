@@ -233,6 +233,55 @@ TEST_F(HandOverServing, IdleConnectionsHoldNoStartUp)
         ::close(fd);
 }
 
+// Idle connections up to the limit are all held; one past it closes exactly one, the oldest
+// idle, and only once that connection is there.
+TEST(HandOverIdle, OneIsClosedOnlyForAConnectionThatIsThere)
+{
+    HandOverServer server;
+    // Idle connections stay until the limit makes room: none is closed for its own wait here.
+    server.setRequestWaitForTests(10 * kSettleMs);
+    const QByteArray name = uniqueName();
+    ASSERT_TRUE(server.listen(name));
+    server.setRunning();
+    // Until the serving thread has taken `count` connections in.
+    auto accepted = [&](int count) {
+        const QDeadlineTimer deadline(kSettleMs);
+        while (server.acceptedConnections() < count && !deadline.hasExpired())
+            QThread::msleep(2);
+        return server.acceptedConnections() == count;
+    };
+    // Which of the connections the program has closed (their end reached).
+    auto closed = [](const std::vector<int>& fds) {
+        std::vector<size_t> gone;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            pollfd p{fds[i], POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLIN | POLLHUP))) {
+                char byte;
+                if (::recv(fds[i], &byte, 1, MSG_DONTWAIT) == 0)
+                    gone.push_back(i);
+            }
+        }
+        return gone;
+    };
+    std::vector<int> idle;
+    for (int i = 0; i < HandOverServer::kMaxClients; ++i) {
+        idle.push_back(connectTo(name, i % 2 ? QByteArrayLiteral("ra") : QByteArray()));
+        ASSERT_GE(idle.back(), 0) << i;
+    }
+    ASSERT_TRUE(accepted(HandOverServer::kMaxClients));
+    EXPECT_EQ(server.heldConnections(), HandOverServer::kMaxClients);
+    EXPECT_EQ(closed(idle), std::vector<size_t>{});
+
+    idle.push_back(connectTo(name));
+    ASSERT_GE(idle.back(), 0);
+    ASSERT_TRUE(accepted(HandOverServer::kMaxClients + 1));
+    EXPECT_EQ(server.heldConnections(), HandOverServer::kMaxClients);
+    // The close reaches the client at once: it was made before the count was set.
+    EXPECT_EQ(closed(idle), std::vector<size_t>{0});
+    for (int fd : idle)
+        ::close(fd);
+}
+
 // A client of the user's that keeps making idle connections, many more than are held at once
 // and than the listening queue takes, re-making each one the program closes: later starts, each
 // asking again within its wait as a start does, still get through.

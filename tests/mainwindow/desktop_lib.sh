@@ -1,7 +1,8 @@
 # Shared by the desktop tests that drive the built program on a virtual X screen (sourced).
 # The caller sets pid (the program) and work (a scratch folder) and may define on_fail.
 
-# Runs the command on a virtual 1280x900 X screen of its own, with DISPLAY and XAUTHORITY set,
+# Runs the command on a virtual X screen of its own (1280x900, or DESKTOP_SCREEN: WIDTHxHEIGHT),
+# with DISPLAY and XAUTHORITY set,
 # then ends that screen; the command's status. DIR (a scratch folder) holds the screen's files.
 # The X server takes the first display number free at its start and says which (-displayfd):
 # tests started at once never race for a number, as they would when each first looked for a
@@ -16,7 +17,7 @@ run_on_virtual_screen() {
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   : >"$dir/xauth"
   xauth -q -f "$dir/xauth" add :0 . "$cookie" || return 1
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset -auth "$dir/xauth" 3>"$dir/display" \
+  Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1280x900}x24" -nolisten tcp -noreset -auth "$dir/xauth" 3>"$dir/display" \
        >"$dir/xserver.log" 2>&1 &
   server=$!
   # The number comes once the server accepts connections; nothing if it could not start.

@@ -41,9 +41,11 @@
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  for t in openbox xmessage xwininfo; do
+  for t in openbox xmessage xwininfo xdpyinfo; do
     command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
   done
+  # The placement rows name their screen: daily:over:WIDTHxHEIGHT:HOW.
+  case ${4:-} in daily:over:*) what=${4#daily:over:}; export DESKTOP_SCREEN=${what%%:*} ;; esac
   on_virtual_screen "$0" "$@"
   exit $?
 fi
@@ -427,6 +429,154 @@ restore_row() {
   passed=$((passed + 1))
 }
 
+# Starts the program afresh and waits, the user in the main window, for the daily check's window
+# ($modal), which must leave the keyboard there and ask for attention.
+daily_window_beside_main() {
+  local row=$1
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  wait_for "$row: search field ready" search_field_ready
+  shown_while_typing "$main" "$row" sleep 0.05
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  focused "$main" || fail "$row: the keyboard left the main window as the window showed"
+}
+# Whether the window's keys act: it asks for attention no more, which it does once they act.
+acting() { ! urgent "$modal"; }
+# The window ($modal) was given the keyboard at $1 (ms, taken before the act that gave it): a
+# Return typed within its first second presses nothing in it (where the test got there in time
+# to type it within the first 700 ms; else that is said); then its keys act, and Escape closes it.
+first_second_then_escape() {
+  local given=$1 row=$2 typed=
+  wait_for "$row: the window has the keyboard" focused "$modal"
+  if [ $(($(now_ms) - given)) -lt 700 ]; then
+    xdotool key Return; typed=yes
+  else
+    echo "note: $row: the test reached the window too late to type within its first second"
+  fi
+  wait_for "$row: the window's keys act" acting
+  [ ! -e "$work/browser" ] || fail "$row: the Return typed in its first second pressed Download ($(cat "$work/browser"))"
+  shown "$modal" || fail "$row: ${typed:+the Return typed in its first second or }a key closed the window"
+  xdotool key Escape
+  wait_for "$row: Escape closed the window" gone "$modal"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+}
+# The window manager offers no maximise for the window (its size is fixed).
+no_maximise() {
+  local actions
+  actions=$(xprop -id "$modal" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  [ -n "$actions" ] || fail "$1: the window manager names no actions of the window"
+  case $actions in *MAXIMIZE*) fail "$1: the window can be maximised ($actions)" ;; esac
+}
+
+# A window of the program above the daily check's window closes at the user's key ($2) while the
+# pointer rests on the window's title bar, inside it or elsewhere, and a word is typed at once: the
+# keyboard is back in the main window, every letter in its search field; the window, untouched,
+# still asks for attention. $1 is the window: Preferences (by
+# Escape or Return, its Save), Find (Escape) or About (Return, its OK).
+close_row() {
+  local what=$1 key=$2 row="the update window from the daily check, $1 above it closed by $2" upd closer pointer sub word n=0
+  daily_window_beside_main "$row"
+  upd=$modal
+  no_maximise "$row"
+  for pointer in titlebar inside elsewhere; do
+    n=$((n + 1)); word=word$n$pointer
+    sub="$row, the pointer $pointer"
+    wait_for "$sub: the main window has the keyboard" focused "$main"
+    xdotool key ctrl+a
+    before=$(windows)
+    ask_for "$what"
+    wait_for "$sub: $what shown" new_window
+    closer=$modal; modal=$upd
+    wait_for "$sub: $what has the keyboard" focused "$closer"
+    place "$upd"
+    case $pointer in
+      titlebar) xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) ;;
+      inside) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
+      elsewhere) place "$main"; xdotool mousemove $((X + 10)) $((Y + HEIGHT - 10)) ;;
+    esac
+    # The key that closes it and the word in one go: the letters come as it closes.
+    xdotool key "$key" type --delay 15 "$word"
+    wait_for "$sub: $what closed" gone "$closer"
+    wait_for "$sub: the keyboard back in the main window" focused "$main"
+    xdotool key ctrl+a ctrl+c
+    [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
+      fail "$sub: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""
+    [ ! -e "$work/browser" ] || fail "$sub: a key meant for the main window pressed Download ($(cat "$work/browser"))"
+    shown "$upd" || fail "$sub: the window closed"
+    urgent "$upd" || fail "$sub: the window asks for attention no more, though the user never turned to it"
+  done
+  turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The user turns to the daily check's window by openbox's Alt+Tab: it has the keyboard, nothing
+# in its first second acts, then its keys do.
+alt_tab_row() {
+  local row="the update window from the daily check, turned to by Alt+Tab" given
+  daily_window_beside_main "$row"
+  given=$(now_ms)
+  xdotool key alt+Tab
+  first_second_then_escape "$given" "$row"
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The main window closed by its close button under the daily check's window: the window manager
+# hands the window the keyboard, which it keeps; nothing in its first second acts, then its keys
+# do (Escape closes it, which ends the program).
+main_closed_row() {
+  local row="the update window from the daily check, the main window closed" given
+  daily_window_beside_main "$row"
+  given=$(now_ms)
+  xdotool key alt+F4
+  wait_for "$row: the main window closed" gone "$main"
+  first_second_then_escape "$given" "$row"
+  ends_with_status_zero "$row"
+}
+
+# The daily check's window opening while the main window fills the screen (maximised, $1 =
+# "max") or its width at the height $1: the window shows on the screen over the main window,
+# never beneath it, and the keyboard stays in the main window.
+over_row() {
+  local how=$1 row="the update window from the daily check, the main window filling the screen ($1)" sw sh X Y WIDTH HEIGHT
+  read -r sw sh < <(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  if [ "$how" = max ]; then
+    place "$main"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) click --repeat 2 --delay 80 1
+    maximised() { xprop -id "$main" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_HORZ; }
+    wait_for "$row: the main window maximised" maximised
+  else
+    xdotool windowmove "$main" 0 0 windowsize "$main" "$sw" "$how"
+    sized() { place "$main"; [ "$HEIGHT" = "$how" ]; }
+    wait_for "$row: the main window sized" sized
+  fi
+  front "$main"
+  shown_while_typing "$main" "$row" sleep 0.05
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  sleep 1
+  focused "$main" || fail "$row: the keyboard left the main window"
+  above "$modal" "$main" || fail "$row: the window is beneath the main window ($(stacking | tr '\n' ' '))"
+  viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+  viewable "$modal" || fail "$row: the window is not on the screen"
+  local FX FY FW FH
+  frame_of "$modal"
+  [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$sw" ] && [ $((FY + FH)) -le "$sh" ] ||
+    fail "$row: the window runs off the ${sw}x${sh} screen ($(frames "$modal"))"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
 case $rows in
   menu)
     fresh
@@ -450,6 +600,10 @@ case $rows in
   daily:minimise) minimise_row beside; passed=1 ;;
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
+  daily:close:*) what=${rows#daily:close:}; close_row "${what%:*}" "${what#*:}"; passed=1 ;;
+  daily:alttab) alt_tab_row; passed=1 ;;
+  daily:mainclosed) main_closed_row; passed=1 ;;
+  daily:over:*) over_row "${rows##*:}"; passed=1 ;;
   *) fail "unknown rows: $rows" ;;
 esac
 

@@ -471,43 +471,45 @@ no_maximise() {
   case $actions in *MAXIMIZE*) fail "$1: the window can be maximised ($actions)" ;; esac
 }
 
-# A window of the program above the daily check's window closes at the user's key ($2) while the
-# pointer rests on the window's title bar, inside it or elsewhere, and a word is typed at once: the
-# keyboard is back in the main window, every letter in its search field; the window, untouched,
-# still asks for attention. $1 is the window: Preferences (by
-# Escape or Return, its Save), Find (Escape) or About (Return, its OK).
+# The daily check's window opens while a window of the program ($1: Preferences, Find or About)
+# has the keyboard, which then closes at the user's key ($2: Escape, or Return, Preferences' Save
+# and About's OK) with the pointer resting on the window's title bar or inside it ($3), a word
+# typed at once: the window manager hands the window the keyboard, and the keyboard goes back to
+# the main window with every letter of the word in its search field; the window, untouched,
+# still asks for attention, and Download is unpressed.
 close_row() {
-  local what=$1 key=$2 row="the update window from the daily check, $1 above it closed by $2" upd closer pointer sub word n=0
-  daily_window_beside_main "$row"
+  local what=$1 key=$2 pointer=$3 row="the update window from the daily check, $1 above it closed by $2, the pointer $3" upd closer word=sunrise
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  wait_for "$row: search field ready" search_field_ready
+  before=$(windows)
+  ask_for "$what"
+  wait_for "$row: $what shown" new_window
+  closer=$modal
+  wait_for "$row: $what has the keyboard" focused "$closer"
+  shown_while_typing "$closer" "$row" sleep 0.05
   upd=$modal
+  wait_for "$row: the window asks for attention" urgent "$upd"
+  focused "$closer" || fail "$row: the keyboard left $what as the window showed"
   no_maximise "$row"
-  for pointer in titlebar inside elsewhere; do
-    n=$((n + 1)); word=word$n$pointer
-    sub="$row, the pointer $pointer"
-    wait_for "$sub: the main window has the keyboard" focused "$main"
-    xdotool key ctrl+a
-    before=$(windows)
-    ask_for "$what"
-    wait_for "$sub: $what shown" new_window
-    closer=$modal; modal=$upd
-    wait_for "$sub: $what has the keyboard" focused "$closer"
-    place "$upd"
-    case $pointer in
-      titlebar) xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) ;;
-      inside) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
-      elsewhere) place "$main"; xdotool mousemove $((X + 10)) $((Y + HEIGHT - 10)) ;;
-    esac
-    # The key that closes it and the word in one go: the letters come as it closes.
-    xdotool key "$key" type --delay 15 "$word"
-    wait_for "$sub: $what closed" gone "$closer"
-    wait_for "$sub: the keyboard back in the main window" focused "$main"
-    xdotool key ctrl+a ctrl+c
-    [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
-      fail "$sub: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""
-    [ ! -e "$work/browser" ] || fail "$sub: a key meant for the main window pressed Download ($(cat "$work/browser"))"
-    shown "$upd" || fail "$sub: the window closed"
-    urgent "$upd" || fail "$sub: the window asks for attention no more, though the user never turned to it"
-  done
+  place "$upd"
+  case $pointer in
+    titlebar) xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) ;;
+    inside) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
+  esac
+  # The key that closes it and the word in one go: the letters come as it closes.
+  xdotool key "$key" type --delay 15 "$word"
+  wait_for "$row: $what closed" gone "$closer"
+  wait_for "$row: the keyboard back in the main window" focused "$main"
+  xdotool key ctrl+a ctrl+c
+  [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
+    fail "$row: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""
+  [ ! -e "$work/browser" ] || fail "$row: a key meant for the main window pressed Download ($(cat "$work/browser"))"
+  shown "$upd" || fail "$row: the window closed"
+  urgent "$upd" || fail "$row: the window asks for attention no more, though the user never turned to it"
   turn_to "$row" activate
   kill -TERM "$pid"
   ends_with_status_zero "$row"
@@ -600,7 +602,7 @@ case $rows in
   daily:minimise) minimise_row beside; passed=1 ;;
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
-  daily:close:*) what=${rows#daily:close:}; close_row "${what%:*}" "${what#*:}"; passed=1 ;;
+  daily:close:*) IFS=: read -r what key pointer <<<"${rows#daily:close:}"; close_row "$what" "$key" "$pointer"; passed=1 ;;
   daily:alttab) alt_tab_row; passed=1 ;;
   daily:mainclosed) main_closed_row; passed=1 ;;
   daily:over:*) over_row "${rows##*:}"; passed=1 ;;

@@ -15,7 +15,8 @@
 #    the letters and a Return typed as it shows reach the other program, the window shows asking
 #    for attention (the urgency hint) beneath the other program, raising none of the program's
 #    windows over it; once the user turns to it (a click into it, a click on its title bar, an
-#    activation as a task bar's, or a second start) it has the keyboard and asks no more;
+#    activation as a task bar's, or a second start) it has the keyboard, and asks no more once
+#    its keys act;
 #  - the same window opening while the user types into the main window's search field: every
 #    letter reaches the field and the Return looks the word up; or while Preferences has the
 #    keyboard: the keys and the Return (Save) reach Preferences; either way the window shows
@@ -28,6 +29,13 @@
 #    minimised, the program running; a second start brings it back with the keyboard;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
 #    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
+#  - the window opening under Preferences, Find or About, which then closes at the user's key
+#    with the pointer on the window's title bar or inside it, a word typed at once: the keyboard
+#    is back in the main window with every letter in its search field;
+#  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
+#    a Return in its first second presses nothing, then its keys act;
+#  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
+#    window shows over it, on the screen, the keyboard staying in the main window.
 # A local server offers the update; Download would hand its address to a stand-in browser.
 # Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER CLIPBOARD_TOOL ROWS, ROWS "menu" (the rows
 # of windows the user opens), "daily:MS" (the daily check's row with a click at MS
@@ -35,8 +43,10 @@
 # other program, turned to by WAY: inside, titlebar, activate or again), "daily:search" or
 # "daily:preferences" (opening as the user types into the search field or into Preferences, closed
 # by Save; "daily:preferences:escape" closed by Escape), "daily:minimise" and
-# "daily:minimise:alone" (minimised, the main window open or closed before); the
-# daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
+# "daily:minimise:alone" (minimised, the main window open or closed before),
+# "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
+# title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
+# window maximised, HOW "max", or as wide as the screen at the height HOW); the daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
 # an X tool is missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"

@@ -28,7 +28,7 @@
 #  - the window minimised by the user (with the main window open, or closed before): it stays,
 #    minimised, the program running; a second start brings it back with the keyboard;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
-#    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
+#    the other program having the keyboard meanwhile): the keyboard goes to Preferences;
 #  - the window opening under Preferences, Find or About, which then closes at the user's key
 #    with the pointer on the window's title bar or inside it, a word typed at once: the keyboard
 #    is back in the main window with every letter in its search field;

@@ -176,6 +176,15 @@ QPoint titleBarShown(const QRect& anchor, const QSize& outer, int titleHeight, i
     return best;
 }
 
+BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available)
+{
+    const QPoint centred = anchor.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    const QPoint at = titleBarShown(anchor, outer, titleHeight, gap, available, centred);
+    if (!QRect(at, QSize(outer.width(), titleHeight)).intersects(anchor))
+        return {at, false};
+    return {keepOnScreen(centred, outer, available), true};
+}
+
 GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, const QRect& available)
 {
     if (group.isEmpty())

@@ -66,6 +66,17 @@ GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, c
 QPoint titleBarShown(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
                      const QPoint& wanted);
 
+// Where a window of outer size that the program opened by itself goes beside anchor (the outer
+// rectangle of the window the user is in), on the available area: where titleBarShown finds a
+// place that leaves its title bar (its top titleHeight pixels) wholly clear of anchor, there,
+// beneath anchor; else centred on anchor, over it, so that it is never wholly hidden.
+struct BesideOrOver
+{
+    QPoint at;
+    bool over = false;
+};
+BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available);
+
 // The window's frame (title bar and borders) as the window system reports it, or, before it is
 // known, the frame of another visible window of the program; none without either.
 QMargins frameMargins(const QWidget* window);

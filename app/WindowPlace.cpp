@@ -1,13 +1,9 @@
 #include "app/WindowPlace.h"
-#include "app/DesignFit.h"
+#include "app/UnaskedWindow.h"
 #include "platform/KeyboardHolder.h"
-#include "platform/PagerActivation.h"
-#include "platform/UrgencyHint.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDialog>
-#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -126,238 +122,6 @@ private:
     }
 };
 
-// Gives the window flags to the widget and its native window alike, without making a new native
-// window (the window keeps its place and its identity on the screen).
-void applyFlags(QWidget* w, Qt::WindowFlags flags)
-{
-    w->overrideWindowFlags(flags);
-    if (QWindow* handle = w->windowHandle())
-        handle->setFlags(flags);
-}
-
-class UnaskedWindow;
-
-// The window opened by the program itself (execUnasked) that is open, if any.
-QPointer<UnaskedWindow>& unaskedWindow()
-{
-    static QPointer<UnaskedWindow> waiting;
-    return waiting;
-}
-
-// A dialog the program opens by itself, run until it closes. It is a plain window of no one,
-// modal to nothing, for its whole life: it keeps input from no window of the program, and no
-// window of the program is raised with it (the X window manager stacks a window with the window
-// it belongs to). It is mapped refusing the keyboard and marked as not to be activated (a user
-// time of 0), so that the window manager's focus for new windows passes it by; once mapped, it
-// is stacked anew beneath the window that has the keyboard, in another program or in this one,
-// placed so that its title bar shows beside that window of the program.
-// Until the user turns to it (a click into it or on its title bar, an activation from a task
-// bar, a second start), it asks for attention (the urgency hint) and no key typed into it acts:
-// where the window manager hands it the keyboard by itself (the window above it closed), the
-// keyboard goes back to the window of the program the user was in. Minimised, it stays open.
-class UnaskedWindow : public QObject
-{
-public:
-    UnaskedWindow(QDialog* d, QEventLoop* loop) : QObject(d), m_dialog(d), m_loop(loop)
-    {
-        d->setAttribute(Qt::WA_ShowWithoutActivating);
-        d->winId();
-        // The attribute reaches a native window only as it is made: this one may be made already.
-        d->windowHandle()->setProperty("_q_showWithoutActivating", true);
-        d->windowHandle()->setTransientParent(nullptr);
-        d->setWindowModality(Qt::NonModal);
-        // The buttons of its title bar stay those it was built with.
-        applyFlags(d, (d->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window | Qt::CustomizeWindowHint |
-                          Qt::WindowDoesNotAcceptFocus);
-        // Its loop ends as it closes; a minimise (a hide by the window system) leaves it open.
-        connect(d, &QDialog::finished, loop, &QEventLoop::quit);
-        connect(d, &QObject::destroyed, loop, &QEventLoop::quit);
-        m_pager = new PagerActivation(d->windowHandle(), this);
-        connect(m_pager, &PagerActivation::requested, this, [this] {
-            m_pager->take();
-            if (m_mapped)
-                turnTo();
-        });
-        m_giveBack.setSingleShot(true);
-        connect(&m_giveBack, &QTimer::timeout, this, &UnaskedWindow::giveBack);
-        m_userWasIn = QGuiApplication::focusWindow();
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-            if (now && now != m_dialog->windowHandle())
-                m_userWasIn = now;
-        });
-        qApp->installEventFilter(this);
-    }
-
-    ~UnaskedWindow() override
-    {
-        if (unaskedWindow() == this)
-            unaskedWindow() = nullptr;
-    }
-
-    QDialog* dialog() const { return m_dialog; }
-
-    void show()
-    {
-        unaskedWindow() = this;
-        placeBesideTheUsersWindow();
-        m_dialog->show();
-    }
-
-    // The user turned to the window: it asks no more, takes the keyboard and acts on keys.
-    void turnTo()
-    {
-        m_giveBack.stop();
-        if (!m_turned) {
-            m_turned = true;
-            UrgencyHint::set(m_dialog->windowHandle(), false);
-        }
-        if (!m_dialog->isMinimized() && QGuiApplication::focusWindow() != m_dialog->windowHandle())
-            m_dialog->activateWindow();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        QWindow* handle = m_dialog->windowHandle();
-        const bool own = watched == handle ||
-                         (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_dialog);
-        if (!own)
-            return false;
-        switch (event->type()) {
-        case QEvent::Hide:
-            // Closed or hidden by the program (a minimise's hide comes from the window system).
-            if (watched == m_dialog && !event->spontaneous() && m_loop)
-                m_loop->quit();
-            break;
-        case QEvent::ShortcutOverride:
-            if (!m_turned) {
-                // Taken as the window's own key, so that no shortcut acts on it; then dropped.
-                event->accept();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return !m_turned;
-        case QEvent::MouseButtonPress:
-            if (!m_turned && m_mapped)
-                turnTo();
-            break;
-        case QEvent::FocusIn:
-            if (watched == handle && !m_turned && m_mapped)
-                handedTheKeyboard();
-            break;
-        case QEvent::Expose:
-            if (watched == handle && !m_mapped && handle->isExposed()) {
-                m_mapped = true;
-                // Stacked anew as a window the window manager is not to focus: sent into the
-                // layer beneath the others and back, it comes back beneath the window that has
-                // the keyboard (the window manager mapped it on top, as a new window it did not
-                // focus).
-                const Qt::WindowFlags flags = m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
-                applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
-                applyFlags(m_dialog, flags);
-                UrgencyHint::set(handle, true);
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    // The window has the keyboard, the user not having turned to it as far as is known yet.
-    void handedTheKeyboard()
-    {
-        // A task bar's activation comes before the keyboard.
-        if (m_pager->take()) {
-            turnTo();
-            return;
-        }
-        // A click on its title bar reaches the window manager alone: the pointer is on the frame.
-        // The X server says where the pointer is; the toolkit's frame may not be known yet.
-        bool onFrame = false;
-        bool onWindow = false;
-        switch (KeyboardHolder::pointerOn(m_dialog->windowHandle())) {
-        case KeyboardHolder::PointerOn::Frame:
-            onFrame = true;
-            break;
-        case KeyboardHolder::PointerOn::Inside:
-            onWindow = true;
-            break;
-        case KeyboardHolder::PointerOn::Elsewhere:
-            break;
-        case KeyboardHolder::PointerOn::Unknown: {
-            const QRect frame = m_dialog->frameGeometry();
-            const QPoint pointer = QCursor::pos();
-            onWindow = frame.contains(pointer);
-            onFrame = onWindow && pointer.y() < m_dialog->geometry().top();
-            break;
-        }
-        }
-        if (onFrame) {
-            turnTo();
-            return;
-        }
-        // A click into it follows the keyboard (the window manager focuses on the press): the
-        // keys wait a moment for it, else the keyboard goes back.
-        m_giveBack.start(onWindow ? kPressAfterFocusMs : 0);
-    }
-
-    // Back to the window of the program the user was in (or the main one, when it went): the
-    // window manager handed the keyboard to this window by itself.
-    void giveBack()
-    {
-        if (m_turned || QGuiApplication::focusWindow() != m_dialog->windowHandle())
-            return;
-        QWidget* back = nullptr;
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* w : windows) {
-            if (w == m_dialog || !w->isVisible() || w->isMinimized() || !w->windowHandle())
-                continue;
-            if (w->windowHandle() == m_userWasIn) {
-                back = w;
-                break;
-            }
-            if (!back && w->windowType() == Qt::Window)
-                back = w;
-        }
-        // Given as the window manager gives it: the window stays where it stands among the
-        // others (asked of the window manager, it would come up over this one).
-        if (back && !KeyboardHolder::giveTo(back->windowHandle()))
-            back->activateWindow();
-    }
-
-    void placeBesideTheUsersWindow()
-    {
-        QWidget* beneath = QApplication::activeWindow();
-        if (!beneath || beneath == m_dialog || !beneath->isVisible() || beneath->isMinimized())
-            return;
-        const QMargins frame = DesignFit::frameMargins(m_dialog);
-        const QSize outer = m_dialog->size().grownBy(frame);
-        const QRect anchor = beneath->frameGeometry();
-        const QRect area = screenArea(anchor);
-        const QPoint centred = anchor.center() - QPoint(outer.width() / 2, outer.height() / 2);
-        const QPoint at = DesignFit::titleBarShown(anchor, outer, std::max(frame.top(), kLeastTitleBar), kGap, area, centred);
-        // Its inside's place: the frame is not known to the window system before it maps.
-        m_dialog->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), m_dialog->size()));
-    }
-
-    // How long a click's press may come after the keyboard it gave.
-    static constexpr int kPressAfterFocusMs = 500;
-    static constexpr int kLeastTitleBar = 16;
-    static constexpr int kGap = 8;
-
-    QDialog* m_dialog;
-    QPointer<QEventLoop> m_loop;
-    PagerActivation* m_pager = nullptr;
-    QTimer m_giveBack;
-    QPointer<QWindow> m_userWasIn;
-    bool m_mapped = false;
-    bool m_turned = false;
-};
-
 } // namespace
 
 QRect areaOf(const QRect& frame, const QList<QRect>& areas)
@@ -419,7 +183,7 @@ void bringToFront(QWidget* w)
     if (!w)
         return;
     // Brought to the front for the user (a second start, say): the user turns to it.
-    UnaskedWindow* unasked = unaskedWindow();
+    UnaskedWindow* unasked = UnaskedWindow::current();
     if (unasked && unasked->dialog() == w) {
         showInFront(w);
         unasked->turnTo();
@@ -451,19 +215,7 @@ void showInFront(QWidget* w)
 
 int execUnasked(QDialog* dialog)
 {
-    if (!dialog)
-        return QDialog::Rejected;
-    QEventLoop loop;
-    QPointer<QDialog> guard(dialog);
-    QPointer<UnaskedWindow> unasked = new UnaskedWindow(dialog, &loop);
-    dialog->setResult(0);
-    unasked->show();
-    if (guard && guard->isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    if (!guard)
-        return QDialog::Rejected;
-    delete unasked.data();
-    return dialog->result();
+    return UnaskedWindow::exec(dialog);
 }
 
 void belongTo(QWidget* window, QWidget* owner)
@@ -502,7 +254,7 @@ QWidget* frontModal()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
-    const UnaskedWindow* unasked = unaskedWindow();
+    const UnaskedWindow* unasked = UnaskedWindow::current();
     return unasked && unasked->dialog()->isVisible() ? unasked->dialog() : nullptr;
 }
 

@@ -29,15 +29,8 @@ void bringToFront(QWidget* w);
 void showInFront(QWidget* w);
 
 // Runs dialog (built, not yet shown), a window the program opens by itself, not at the user's
-// word, until it closes; its result. Wherever the keyboard is, in another program or in a window
-// of this program, it stays there: the window shows without it, asking the window manager not to
-// activate it (which then puts it beneath the window that has the keyboard, its title bar showing
-// beside that window of the program), and raises no other window. It is modal to nothing for its
-// whole life (it keeps input from no window) and stays open minimised. Until the user turns to it
-// (a click into it or on its title bar, a task bar's activation, a second start through
-// bringToFront) it asks for attention (the urgency hint; only X11 has one), no key typed into it
-// acts, and the keyboard the window manager hands it by itself goes back to the program's window
-// the user was in.
+// word, until it closes; its result. It never takes the keyboard, and its keys and buttons act
+// only once it has held the keyboard for a moment (UnaskedWindow).
 int execUnasked(QDialog* dialog);
 
 // Makes window (a modal window, not yet shown) belong to owner's window: the window manager

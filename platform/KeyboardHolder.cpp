@@ -163,36 +163,6 @@ Holder current()
     return {Kind::Nobody};
 }
 
-PointerOn pointerOn(QWindow* window)
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !window || !window->handle())
-        return PointerOn::Unknown;
-    const XServer x(connection);
-    const xcb_window_t own = xcb_window_t(window->winId());
-    xcb_window_t root = XCB_NONE;
-    const auto line = x.lineUp(own, &root);
-    if (!line || line->empty() || root == XCB_NONE)
-        return PointerOn::Unknown;
-    xcb_generic_error_t* e = nullptr;
-    const auto onRoot = XServer::take(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), &e), e);
-    if (!onRoot)
-        return PointerOn::Unknown;
-    // The top-level window under the pointer: the window manager's frame round this window, or another.
-    if (!onRoot->same_screen || onRoot->child != line->back())
-        return PointerOn::Elsewhere;
-    e = nullptr;
-    const auto onWindow = XServer::take(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, own), &e), e);
-    e = nullptr;
-    const auto size = XServer::take(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, own), &e), e);
-    if (!onWindow || !size)
-        return PointerOn::Unknown;
-    const bool inside = onWindow->win_x >= 0 && onWindow->win_y >= 0 && onWindow->win_x < size->width
-                        && onWindow->win_y < size->height;
-    return inside ? PointerOn::Inside : PointerOn::Frame;
-}
-
 bool giveTo(QWindow* window)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -24,11 +24,6 @@ struct Holder
 // Asks the X server now (a few round trips).
 Holder current();
 
-// Where the pointer is, as the X server says, against one of the program's windows: on the window
-// itself, on the frame the window manager drew round it (its title bar, say), or elsewhere.
-enum class PointerOn { Unknown, Elsewhere, Inside, Frame };
-PointerOn pointerOn(QWindow* window);
-
 // Gives the keyboard to the program's window (mapped) as the window manager gives it, without
 // asking the window manager, which would raise the window too. False where that cannot be done.
 bool giveTo(QWindow* window);

@@ -130,3 +130,46 @@ TEST(DesignFit, TitleBarShownBesideTheWindowAbove)
     // The window above fills the area: it stays where it was wanted.
     EXPECT_EQ(DesignFit::titleBarShown(area, outer, title, 8, area, QPoint(386, 264)), QPoint(386, 264));
 }
+
+// The window the program opens by itself beside the window the user is in: beneath it where its
+// title bar shows wholly clear of it, else over it, centred on it; never wholly hidden. The main
+// window maximised or as wide as the screen at any height, on a large and a small screen.
+TEST(DesignFit, BesideOrOverTheWindowTheUserIsIn)
+{
+    const QSize outer(507, 371);
+    const int title = 23;
+    const QRect large(0, 0, 1280, 900), small(0, 0, 1024, 600);
+    const struct
+    {
+        const char* what;
+        QRect area;
+        QRect anchor;
+        bool over;
+    } cases[] = {
+        {"room on the right", large, QRect(0, 0, 680, 625), false},
+        {"room nowhere but above, its title bar clear", large, QRect(300, 420, 680, 470), false},
+        {"maximised", large, large, true},
+        {"maximised, small screen", small, small, true},
+        {"full width, 600 high", large, QRect(0, 0, 1280, 600), true},
+        {"full width, 640 high", large, QRect(0, 0, 1280, 640), true},
+        {"full width, 700 high", large, QRect(0, 0, 1280, 700), true},
+        {"full width, 760 high", large, QRect(0, 0, 1280, 760), true},
+        {"full width, 860 high", large, QRect(0, 0, 1280, 860), true},
+        {"full width, 500 high, room below", large, QRect(0, 0, 1280, 500), false},
+        {"full width, low on the screen, room above", large, QRect(0, 420, 1280, 480), false},
+        {"full width, small screen, 400 high", small, QRect(0, 0, 1024, 400), true},
+    };
+    for (const auto& c : cases) {
+        const DesignFit::BesideOrOver place = DesignFit::besideOrOver(c.anchor, outer, title, 8, c.area);
+        const QRect window(place.at, outer);
+        EXPECT_EQ(place.over, c.over) << c.what;
+        EXPECT_TRUE(c.area.contains(window)) << c.what;
+        if (place.over) {
+            // Centred on the window the user is in, as far as the area lets it.
+            const QPoint centred = c.anchor.center() - QPoint(outer.width() / 2, outer.height() / 2);
+            EXPECT_EQ(place.at, DesignFit::keepOnScreen(centred, outer, c.area)) << c.what;
+        } else {
+            EXPECT_FALSE(QRect(place.at, QSize(outer.width(), title)).intersects(c.anchor)) << c.what;
+        }
+    }
+}

@@ -15,7 +15,8 @@
 #    the letters and a Return typed as it shows reach the other program, the window shows asking
 #    for attention (the urgency hint) beneath the other program, raising none of the program's
 #    windows over it; once the user turns to it (a click into it, a click on its title bar, an
-#    activation as a task bar's, or a second start) it has the keyboard and asks no more;
+#    activation as a task bar's, or a second start) it has the keyboard, and asks no more once
+#    its keys act;
 #  - the same window opening while the user types into the main window's search field: every
 #    letter reaches the field and the Return looks the word up; or while Preferences has the
 #    keyboard: the keys and the Return (Save) reach Preferences; either way the window shows
@@ -27,7 +28,14 @@
 #  - the window minimised by the user (with the main window open, or closed before): it stays,
 #    minimised, the program running; a second start brings it back with the keyboard;
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
-#    the other program having the keyboard meanwhile): the keyboard goes to Preferences.
+#    the other program having the keyboard meanwhile): the keyboard goes to Preferences;
+#  - the window opening under Preferences, Find or About, which then closes at the user's key
+#    with the pointer on the window's title bar or inside it, a word typed at once: the keyboard
+#    is back in the main window with every letter in its search field;
+#  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
+#    a Return in its first second presses nothing, then its keys act;
+#  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
+#    window shows over it, on the screen, the keyboard staying in the main window.
 # A local server offers the update; Download would hand its address to a stand-in browser.
 # Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER CLIPBOARD_TOOL ROWS, ROWS "menu" (the rows
 # of windows the user opens), "daily:MS" (the daily check's row with a click at MS
@@ -35,15 +43,19 @@
 # other program, turned to by WAY: inside, titlebar, activate or again), "daily:search" or
 # "daily:preferences" (opening as the user types into the search field or into Preferences, closed
 # by Save; "daily:preferences:escape" closed by Escape), "daily:minimise" and
-# "daily:minimise:alone" (minimised, the main window open or closed before); the
-# daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
+# "daily:minimise:alone" (minimised, the main window open or closed before),
+# "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
+# title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
+# window maximised, HOW "max", or as wide as the screen at the height HOW); the daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
 # an X tool is missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  for t in openbox xmessage xwininfo; do
+  for t in openbox xmessage xwininfo xdpyinfo; do
     command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
   done
+  # The placement rows name their screen: daily:over:WIDTHxHEIGHT:HOW.
+  case ${4:-} in daily:over:*) what=${4#daily:over:}; export DESKTOP_SCREEN=${what%%:*} ;; esac
   on_virtual_screen "$0" "$@"
   exit $?
 fi
@@ -427,6 +439,156 @@ restore_row() {
   passed=$((passed + 1))
 }
 
+# Starts the program afresh and waits, the user in the main window, for the daily check's window
+# ($modal), which must leave the keyboard there and ask for attention.
+daily_window_beside_main() {
+  local row=$1
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  wait_for "$row: search field ready" search_field_ready
+  shown_while_typing "$main" "$row" sleep 0.05
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  focused "$main" || fail "$row: the keyboard left the main window as the window showed"
+}
+# Whether the window's keys act: it asks for attention no more, which it does once they act.
+acting() { ! urgent "$modal"; }
+# The window ($modal) was given the keyboard at $1 (ms, taken before the act that gave it): a
+# Return typed within its first second presses nothing in it (where the test got there in time
+# to type it within the first 700 ms; else that is said); then its keys act, and Escape closes it.
+first_second_then_escape() {
+  local given=$1 row=$2 typed=
+  wait_for "$row: the window has the keyboard" focused "$modal"
+  if [ $(($(now_ms) - given)) -lt 700 ]; then
+    xdotool key Return; typed=yes
+  else
+    echo "note: $row: the test reached the window too late to type within its first second"
+  fi
+  wait_for "$row: the window's keys act" acting
+  [ ! -e "$work/browser" ] || fail "$row: the Return typed in its first second pressed Download ($(cat "$work/browser"))"
+  shown "$modal" || fail "$row: ${typed:+the Return typed in its first second or }a key closed the window"
+  xdotool key Escape
+  wait_for "$row: Escape closed the window" gone "$modal"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+}
+# The window manager offers no maximise for the window (its size is fixed).
+no_maximise() {
+  local actions
+  actions=$(xprop -id "$modal" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  [ -n "$actions" ] || fail "$1: the window manager names no actions of the window"
+  case $actions in *MAXIMIZE*) fail "$1: the window can be maximised ($actions)" ;; esac
+}
+
+# The daily check's window opens while a window of the program ($1: Preferences, Find or About)
+# has the keyboard, which then closes at the user's key ($2: Escape, or Return, Preferences' Save
+# and About's OK) with the pointer resting on the window's title bar or inside it ($3), a word
+# typed at once: the window manager hands the window the keyboard, and the keyboard goes back to
+# the main window with every letter of the word in its search field; the window, untouched,
+# still asks for attention, and Download is unpressed.
+close_row() {
+  local what=$1 key=$2 pointer=$3 row="the update window from the daily check, $1 above it closed by $2, the pointer $3" upd closer word=sunrise
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  wait_for "$row: search field ready" search_field_ready
+  before=$(windows)
+  ask_for "$what"
+  wait_for "$row: $what shown" new_window
+  closer=$modal
+  wait_for "$row: $what has the keyboard" focused "$closer"
+  shown_while_typing "$closer" "$row" sleep 0.05
+  upd=$modal
+  wait_for "$row: the window asks for attention" urgent "$upd"
+  focused "$closer" || fail "$row: the keyboard left $what as the window showed"
+  no_maximise "$row"
+  place "$upd"
+  case $pointer in
+    titlebar) xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) ;;
+    inside) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
+  esac
+  # The key that closes it and the word in one go: the letters come as it closes.
+  xdotool key "$key" type --delay 15 "$word"
+  wait_for "$row: $what closed" gone "$closer"
+  wait_for "$row: the keyboard back in the main window" focused "$main"
+  xdotool key ctrl+a ctrl+c
+  [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
+    fail "$row: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""
+  [ ! -e "$work/browser" ] || fail "$row: a key meant for the main window pressed Download ($(cat "$work/browser"))"
+  shown "$upd" || fail "$row: the window closed"
+  urgent "$upd" || fail "$row: the window asks for attention no more, though the user never turned to it"
+  turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The user turns to the daily check's window by openbox's Alt+Tab: it has the keyboard, nothing
+# in its first second acts, then its keys do.
+alt_tab_row() {
+  local row="the update window from the daily check, turned to by Alt+Tab" given
+  daily_window_beside_main "$row"
+  given=$(now_ms)
+  xdotool key alt+Tab
+  first_second_then_escape "$given" "$row"
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The main window closed by its close button under the daily check's window: the window manager
+# hands the window the keyboard, which it keeps; nothing in its first second acts, then its keys
+# do (Escape closes it, which ends the program).
+main_closed_row() {
+  local row="the update window from the daily check, the main window closed" given
+  daily_window_beside_main "$row"
+  given=$(now_ms)
+  xdotool key alt+F4
+  wait_for "$row: the main window closed" gone "$main"
+  first_second_then_escape "$given" "$row"
+  ends_with_status_zero "$row"
+}
+
+# The daily check's window opening while the main window fills the screen (maximised, $1 =
+# "max") or its width at the height $1: the window shows on the screen over the main window,
+# never beneath it, and the keyboard stays in the main window.
+over_row() {
+  local how=$1 row="the update window from the daily check, the main window filling the screen ($1)" sw sh X Y WIDTH HEIGHT
+  read -r sw sh < <(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+  fresh
+  start
+  until=$(($(now_ms) + 150000))
+  find_main_window
+  front "$main"
+  if [ "$how" = max ]; then
+    place "$main"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) click --repeat 2 --delay 80 1
+    maximised() { xprop -id "$main" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_HORZ; }
+    wait_for "$row: the main window maximised" maximised
+  else
+    xdotool windowmove "$main" 0 0 windowsize "$main" "$sw" "$how"
+    sized() { place "$main"; [ "$HEIGHT" = "$how" ]; }
+    wait_for "$row: the main window sized" sized
+  fi
+  front "$main"
+  shown_while_typing "$main" "$row" sleep 0.05
+  wait_for "$row: the window asks for attention" urgent "$modal"
+  sleep 1
+  focused "$main" || fail "$row: the keyboard left the main window"
+  above "$modal" "$main" || fail "$row: the window is beneath the main window ($(stacking | tr '\n' ' '))"
+  viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+  viewable "$modal" || fail "$row: the window is not on the screen"
+  local FX FY FW FH
+  frame_of "$modal"
+  [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$sw" ] && [ $((FY + FH)) -le "$sh" ] ||
+    fail "$row: the window runs off the ${sw}x${sh} screen ($(frames "$modal"))"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
 case $rows in
   menu)
     fresh
@@ -450,6 +612,10 @@ case $rows in
   daily:minimise) minimise_row beside; passed=1 ;;
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
+  daily:close:*) IFS=: read -r what key pointer <<<"${rows#daily:close:}"; close_row "$what" "$key" "$pointer"; passed=1 ;;
+  daily:alttab) alt_tab_row; passed=1 ;;
+  daily:mainclosed) main_closed_row; passed=1 ;;
+  daily:over:*) over_row "${rows##*:}"; passed=1 ;;
   *) fail "unknown rows: $rows" ;;
 esac
 

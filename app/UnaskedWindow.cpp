@@ -1,0 +1,316 @@
+#include "app/UnaskedWindow.h"
+#include "app/DesignFit.h"
+#include "app/WindowPlace.h"
+#include "platform/KeyboardHolder.h"
+#include "platform/UrgencyHint.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace {
+
+// Gives the window flags to the widget and its native window alike, without making a new native
+// window (the window keeps its place and its identity on the screen).
+void applyFlags(QWidget* w, Qt::WindowFlags flags)
+{
+    w->overrideWindowFlags(flags);
+    if (QWindow* handle = w->windowHandle())
+        handle->setFlags(flags);
+}
+
+QPointer<UnaskedWindow>& openWindow()
+{
+    static QPointer<UnaskedWindow> open;
+    return open;
+}
+
+// How long the window manager has to hand the keyboard on after a window of the program closed.
+constexpr int kHandOverLimitMs = 3000;
+constexpr int kLeastTitleBar = 16;
+constexpr int kGap = 8;
+
+} // namespace
+
+int UnaskedWindow::exec(QDialog* dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    QEventLoop loop;
+    QPointer<QDialog> guard(dialog);
+    QPointer<UnaskedWindow> unasked = new UnaskedWindow(dialog, &loop);
+    dialog->setResult(0);
+    unasked->show();
+    if (guard && guard->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!guard)
+        return QDialog::Rejected;
+    delete unasked.data();
+    return dialog->result();
+}
+
+UnaskedWindow* UnaskedWindow::current()
+{
+    return openWindow();
+}
+
+UnaskedWindow::UnaskedWindow(QDialog* d, QEventLoop* loop) : QObject(d), m_dialog(d), m_loop(loop)
+{
+    m_clock.start();
+    d->setAttribute(Qt::WA_ShowWithoutActivating);
+    d->winId();
+    // The attribute reaches a native window only as it is made: this one may be made already.
+    d->windowHandle()->setProperty("_q_showWithoutActivating", true);
+    d->windowHandle()->setTransientParent(nullptr);
+    d->setWindowModality(Qt::NonModal);
+    // The buttons of its title bar are those it was built with, less maximise: its size is fixed.
+    Qt::WindowFlags flags = (d->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window | Qt::CustomizeWindowHint |
+                            Qt::WindowDoesNotAcceptFocus;
+    flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
+    applyFlags(d, flags);
+    // Its loop ends as it closes; a minimise (a hide by the window system) leaves it open.
+    connect(d, &QDialog::finished, loop, &QEventLoop::quit);
+    connect(d, &QObject::destroyed, loop, &QEventLoop::quit);
+    m_acting.setSingleShot(true);
+    connect(&m_acting, &QTimer::timeout, this, &UnaskedWindow::showWhetherItActs);
+    m_handOverLimit.setSingleShot(true);
+    connect(&m_handOverLimit, &QTimer::timeout, this, &UnaskedWindow::endHandOver);
+    m_keyboardIn = QGuiApplication::focusWindow();
+    if (m_keyboardIn)
+        m_userWasIn.append(m_keyboardIn);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &UnaskedWindow::focusWindowChanged);
+    qApp->installEventFilter(this);
+}
+
+UnaskedWindow::~UnaskedWindow()
+{
+    if (openWindow() == this)
+        openWindow() = nullptr;
+}
+
+void UnaskedWindow::show()
+{
+    openWindow() = this;
+    // Beside the window the user is in; the frame is not known to the window system before the
+    // window maps, so the inside's place is set.
+    QWidget* beside = QApplication::activeWindow();
+    if (beside && beside != m_dialog && beside->isVisible() && !beside->isMinimized()) {
+        const QMargins frame = DesignFit::frameMargins(m_dialog);
+        const QRect anchor = beside->frameGeometry();
+        const DesignFit::BesideOrOver place =
+            DesignFit::besideOrOver(anchor, m_dialog->size().grownBy(frame), std::max(frame.top(), kLeastTitleBar), kGap,
+                                    WindowPlace::screenArea(anchor));
+        m_over = place.over;
+        m_dialog->setGeometry(QRect(place.at + QPoint(frame.left(), frame.top()), m_dialog->size()));
+    }
+    showWhetherItActs();
+    m_dialog->show();
+}
+
+void UnaskedWindow::mapped()
+{
+    m_mapped = true;
+    QWindow* handle = m_dialog->windowHandle();
+    const Qt::WindowFlags flags = m_dialog->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
+    if (m_over) {
+        // Nowhere beside the window that has the keyboard would its title bar show: it stays
+        // over that window (raised, without the keyboard), never wholly hidden beneath it.
+        applyFlags(m_dialog, flags);
+        handle->raise();
+    } else {
+        // Stacked anew as a window the window manager is not to focus: sent into the layer
+        // beneath the others and back, it comes back beneath the window that has the keyboard
+        // (the window manager mapped it on top, as a new window it did not focus).
+        applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
+        applyFlags(m_dialog, flags);
+    }
+    if (!m_delay.acts(m_clock.elapsed())) {
+        m_asks = true;
+        UrgencyHint::set(handle, true);
+    }
+}
+
+void UnaskedWindow::turnTo()
+{
+    if (!m_dialog->isMinimized() && QGuiApplication::focusWindow() != m_dialog->windowHandle())
+        m_dialog->activateWindow();
+}
+
+bool UnaskedWindow::acts() const
+{
+    return m_delay.acts(m_clock.elapsed());
+}
+
+void UnaskedWindow::focusWindowChanged(QWindow* now)
+{
+    QWindow* own = m_dialog->windowHandle();
+    m_keyboardIn = now;
+    if (now && now == own) {
+        m_delay.keyboardIn(m_clock.elapsed());
+        showWhetherItActs();
+        if (m_handTo)
+            handOver();
+        return;
+    }
+    m_delay.keyboardOut();
+    showWhetherItActs();
+    if (!now)
+        return;
+    m_userWasIn.removeAll(now);
+    m_userWasIn.removeAll(nullptr);
+    m_userWasIn.prepend(now);
+    // The window manager gave the keyboard to another window than this one: the hand-over is done.
+    if (m_handTo && m_handOverStarted)
+        endHandOver();
+}
+
+void UnaskedWindow::showWhetherItActs()
+{
+    const qint64 now = m_clock.elapsed();
+    const bool acting = m_delay.acts(now);
+    const QList<QAbstractButton*> buttons = m_dialog->findChildren<QAbstractButton*>();
+    if (acting) {
+        m_acting.stop();
+        for (const QPointer<QAbstractButton>& b : std::as_const(m_disabled))
+            if (b)
+                b->setEnabled(true);
+        m_disabled.clear();
+        if (m_focusBefore && m_focusBefore->window() == m_dialog)
+            m_focusBefore->setFocus();
+        m_focusBefore = nullptr;
+        if (m_asks) {
+            m_asks = false;
+            UrgencyHint::set(m_dialog->windowHandle(), false);
+        }
+        return;
+    }
+    if (m_delay.hasKeyboard())
+        m_acting.start(int(m_delay.left(now)));
+    else
+        m_acting.stop();
+    if (!m_focusBefore)
+        m_focusBefore = m_dialog->focusWidget();
+    for (QAbstractButton* b : buttons) {
+        if (b->isEnabled()) {
+            b->setEnabled(false);
+            m_disabled.append(b);
+        }
+    }
+}
+
+bool UnaskedWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* handle = m_dialog->windowHandle();
+    const bool own = watched == handle ||
+                     (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_dialog);
+    if (!own) {
+        // A window of the program that has the keyboard closes (or is hidden by the program).
+        if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->windowHandle() && w->windowHandle() == m_keyboardIn)
+                closing(w);
+        }
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Hide:
+        // Closed or hidden by the program (a minimise's hide comes from the window system).
+        if (watched == m_dialog && !event->spontaneous() && m_loop)
+            m_loop->quit();
+        break;
+    case QEvent::ShortcutOverride:
+        if (!acts()) {
+            // Taken as the window's own key, so that no shortcut acts on it; then dropped.
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (!acts()) {
+            if (m_handTo)
+                passOn(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        // The user's own act on this window.
+        endHandOver();
+        break;
+    case QEvent::Expose:
+        if (watched == handle && !m_mapped && handle->isExposed())
+            mapped();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void UnaskedWindow::closing(QWidget* window)
+{
+    if (!m_dialog->isVisible() || m_dialog->isMinimized())
+        return;
+    m_handTo = windowUserWasIn(window);
+    if (!m_handTo)
+        return;
+    // Focus changes of the close itself are not the window manager's answer to it.
+    m_handOverStarted = false;
+    QTimer::singleShot(0, this, [this] { m_handOverStarted = true; });
+    m_handOverLimit.start(kHandOverLimitMs);
+}
+
+void UnaskedWindow::handOver()
+{
+    QWidget* to = m_handTo;
+    if (!to || !to->isVisible() || to->isMinimized() || !to->windowHandle()) {
+        endHandOver();
+        return;
+    }
+    // Given as the window manager gives it: the window stays where it stands among the others
+    // (asked of the window manager, it would come up over this one).
+    if (!KeyboardHolder::giveTo(to->windowHandle()))
+        to->activateWindow();
+}
+
+void UnaskedWindow::endHandOver()
+{
+    m_handTo = nullptr;
+    m_handOverLimit.stop();
+}
+
+void UnaskedWindow::passOn(QKeyEvent* event)
+{
+    QWidget* to = m_handTo->focusWidget() ? m_handTo->focusWidget() : m_handTo.data();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), event->text(), event->isAutoRepeat(), event->count());
+    QCoreApplication::sendEvent(to, &copy);
+}
+
+QWidget* UnaskedWindow::windowUserWasIn(const QWidget* closing) const
+{
+    auto usable = [this, closing](QWidget* w) {
+        return w && w != closing && w != m_dialog && w->isVisible() && !w->isMinimized() && w->windowHandle();
+    };
+    // The window it belonged to.
+    if (QWidget* parent = closing->parentWidget(); parent && usable(parent->window()))
+        return parent->window();
+    if (QWindow* parent = closing->windowHandle()->transientParent()) {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* w : windows)
+            if (w->windowHandle() == parent && usable(w))
+                return w;
+    }
+    // Else the last the user was in.
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QPointer<QWindow>& was : m_userWasIn)
+        for (QWidget* w : windows)
+            if (was && w->windowHandle() == was && usable(w))
+                return w;
+    return nullptr;
+}

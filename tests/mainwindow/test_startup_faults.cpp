@@ -576,6 +576,21 @@ TEST_F(StartupFaults, TheEndWritesThePageOnlyIntoTheSupportFolderItHolds)
     }
 }
 
+namespace {
+// A message box that records what it shows, then does what the test has it do while it waits
+// (takes up a termination signal, as the program's own boxes do; or changes the folders).
+struct ActInTheBox : RecordingAlertSink
+{
+    std::function<void()> act;
+    void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
+    {
+        RecordingAlertSink::messageBox(heading, explanation, alertType, caption);
+        act();
+    }
+};
+
+} // namespace
+
 // The support folder replaced by a symbolic link during start-up, before the main window writes
 // the link pages: while the splash shows, or while start-up's message box waits (here on a
 // damaged preference file and backup, after which the run starts as a first run). The link's
@@ -585,15 +600,6 @@ TEST_F(StartupFaults, TheLinkPagesAtStartGoOnlyIntoTheSupportFolderItHolds)
     buildDatabase();
     const QString edition = QFileInfo(savedPageFile()).path();
     const QString aside = edition + QStringLiteral(".aside");
-    struct SwapInTheBox : RecordingAlertSink
-    {
-        std::function<void()> swap;
-        void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
-        {
-            RecordingAlertSink::messageBox(heading, explanation, alertType, caption);
-            swap();
-        }
-    };
     enum class When { WhileTheSplashShows, InStartUpsMessageBox };
     for (const When when : {When::WhileTheSplashShows, When::InStartUpsMessageBox}) {
         const bool box = when == When::InStartUpsMessageBox;
@@ -616,8 +622,8 @@ TEST_F(StartupFaults, TheLinkPagesAtStartGoOnlyIntoTheSupportFolderItHolds)
             if (!swapped)
                 swapped = QDir().rename(edition, aside) && QFile::link(elsewhere.path(), edition);
         };
-        SwapInTheBox sink;
-        sink.swap = swap;
+        ActInTheBox sink;
+        sink.act = swap;
         Alerts::setSink(&sink);
         if (!box) {
             StartupHooks::showSplash() = true;
@@ -692,16 +698,6 @@ TEST_F(StartupFaults, SettingsSavedInAFolderMovedDuringTheQuitAreSaidToBeThere)
 TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
 {
     buildDatabase();
-    // A box that takes up a termination signal while it waits, as the program's own boxes do.
-    struct QuitInTheBox : RecordingAlertSink
-    {
-        std::function<void()> quit;
-        void messageBox(const QString& heading, const QString& explanation, int alertType, const QString& caption) override
-        {
-            RecordingAlertSink::messageBox(heading, explanation, alertType, caption);
-            quit();
-        }
-    };
     enum class Where { TheCannotBeSavedBox, TheSplash };
     for (const Where where : {Where::TheCannotBeSavedBox, Where::TheSplash}) {
         const bool box = where == Where::TheCannotBeSavedBox;
@@ -716,8 +712,8 @@ TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
         quitApp();
         makeApp();
         auto quit = [this] { app->quitControl()->request(QuitControl::Source::Signal); };
-        QuitInTheBox sink;
-        sink.quit = quit;
+        ActInTheBox sink;
+        sink.act = quit;
         Alerts::setSink(&sink);
         if (!box) {
             StartupHooks::showSplash() = true;

@@ -589,6 +589,18 @@ struct ActInTheBox : RecordingAlertSink
     }
 };
 
+// Has act done while start-up waits: in its message box (box), else in the splash's loop.
+void actWhileStartUpWaits(ActInTheBox& sink, bool box, QObject* context, const std::function<void()>& act)
+{
+    sink.act = act;
+    Alerts::setSink(&sink);
+    if (!box) {
+        StartupHooks::showSplash() = true;
+        EISplashScreenWD::setTickInterval(200);
+        QTimer::singleShot(0, context, act);   // runs in the splash's loop
+    }
+}
+
 } // namespace
 
 // The support folder replaced by a symbolic link during start-up, before the main window writes
@@ -623,13 +635,7 @@ TEST_F(StartupFaults, TheLinkPagesAtStartGoOnlyIntoTheSupportFolderItHolds)
                 swapped = QDir().rename(edition, aside) && QFile::link(elsewhere.path(), edition);
         };
         ActInTheBox sink;
-        sink.act = swap;
-        Alerts::setSink(&sink);
-        if (!box) {
-            StartupHooks::showSplash() = true;
-            EISplashScreenWD::setTickInterval(200);
-            QTimer::singleShot(0, app.get(), swap);   // runs in the splash's loop
-        }
+        actWhileStartUpWaits(sink, box, app.get(), swap);
         QString terminal;
         bool opened = false;
         {
@@ -713,13 +719,7 @@ TEST_F(StartupFaults, AQuitTakenUpInAStartUpLoopEndsStartUpThere)
         makeApp();
         auto quit = [this] { app->quitControl()->request(QuitControl::Source::Signal); };
         ActInTheBox sink;
-        sink.act = quit;
-        Alerts::setSink(&sink);
-        if (!box) {
-            StartupHooks::showSplash() = true;
-            EISplashScreenWD::setTickInterval(200);
-            QTimer::singleShot(0, app.get(), quit);   // runs in the splash's loop
-        }
+        actWhileStartUpWaits(sink, box, app.get(), quit);
         QString terminal;
         bool opened = true;
         {

@@ -172,6 +172,12 @@ std::optional<FolderLock::Holder> FolderLock::holder() const
     return LockHolders::holderOf(m_heldName, flockOf());
 }
 
+bool FolderLock::listedHolderIsUsers() const
+{
+    const std::optional<Holder> listed = LockHolders::listedHolder(m_heldName, flockOf());
+    return listed && listed->uid == ::geteuid();
+}
+
 bool FolderLock::stillHolds(pid_t pid) const
 {
     return LockHolders::stillHolds(pid, m_heldName, flockOf());

@@ -48,6 +48,9 @@ public:
     // found; none when no process this one can see holds it (gone, another PID namespace, or
     // another user's whose open files this process cannot read).
     std::optional<Holder> holder() const;
+    // Whether the process /proc/locks names for the lock found held is one of the user's (a
+    // quick look: no read of every process).
+    bool listedHolderIsUsers() const;
     // Whether process pid still holds the lock found held (a look at its open files alone).
     bool stillHolds(pid_t pid) const;
 

@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int> g_everyProcessRead{0};
+std::function<void()> g_everyProcessReadHook;
 
 // The fields of a lock line of /proc/locks or /proc/<pid>/fdinfo/<fd> after its number:
 // "FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> <start> <end>"; empty for any other line
@@ -95,8 +96,11 @@ std::vector<LockHolders::Holder> LockHolders::holdersOf(const QByteArray& file, 
     std::vector<Holder> found;
     if (file.isEmpty())
         return found;
-    if (only <= 0)
+    if (only <= 0) {
         ++g_everyProcessRead;
+        if (g_everyProcessReadHook)
+            g_everyProcessReadHook();
+    }
     const QByteArray inodeLine = "ino:\t" + file.mid(file.lastIndexOf(':') + 1) + '\n';
     const pid_t self = ::getpid();
     struct stat ownNetwork{};
@@ -150,18 +154,23 @@ int LockHolders::listedLocks(const QByteArray& file, Lock lock)
     return count;
 }
 
-std::optional<LockHolders::Holder> LockHolders::holderOf(const QByteArray& file, Lock lock)
+std::optional<LockHolders::Holder> LockHolders::listedHolder(const QByteArray& file, Lock lock)
 {
     int count = 0;
-    std::vector<Holder> found;
     for (const pid_t pid : listedLockers(file, lock, &count)) {
-        found = holdersOf(file, lock, pid);
+        const std::vector<Holder> found = holdersOf(file, lock, pid);
         if (!found.empty())
-            break;
+            return found.front();
     }
+    return std::nullopt;
+}
+
+std::optional<LockHolders::Holder> LockHolders::holderOf(const QByteArray& file, Lock lock)
+{
+    if (const std::optional<Holder> listed = listedHolder(file, lock))
+        return listed;
     // The locker named has gone (a child of it holds on), or its number is another process's now.
-    if (found.empty())
-        found = holdersOf(file, lock);
+    const std::vector<Holder> found = holdersOf(file, lock);
     for (const Holder& h : found)
         if (h.uid == ::geteuid())
             return h;
@@ -185,4 +194,9 @@ bool LockHolders::seesEveryProcess()
 int LockHolders::timesEveryProcessRead()
 {
     return g_everyProcessRead.load();
+}
+
+void LockHolders::setEveryProcessReadHookForTests(std::function<void()> hook)
+{
+    g_everyProcessReadHook = std::move(hook);
 }

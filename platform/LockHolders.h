@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <vector>
@@ -48,8 +49,13 @@ std::vector<Holder> holdersOf(const QByteArray& file, Lock lock, pid_t only = 0,
 // How many such locks /proc/locks lists (it names no process for a mark).
 int listedLocks(const QByteArray& file, Lock lock);
 
-// The holder of lock on file: the process /proc/locks names where an open file of its holds
-// the lock, else any process found so, one of the user's first.
+// The process /proc/locks names for lock on file, where an open file of its holds the lock and
+// this process can read its open files (one of the user's, or any where it may read every
+// process's): a quick look, no read of every process.
+std::optional<Holder> listedHolder(const QByteArray& file, Lock lock);
+
+// The holder of lock on file: listedHolder(), else any process found holding it, one of the
+// user's first.
 std::optional<Holder> holderOf(const QByteArray& file, Lock lock);
 
 // Whether process pid still holds lock on file (a cheap look at its open files alone).
@@ -61,5 +67,9 @@ bool seesEveryProcess();
 
 // How many times this process has read the open files of every process it can see.
 int timesEveryProcessRead();
+
+// For tests: called as each read of every process's open files begins (a slow system, say);
+// an empty function removes it.
+void setEveryProcessReadHookForTests(std::function<void()> hook);
 
 } // namespace LockHolders

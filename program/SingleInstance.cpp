@@ -62,8 +62,7 @@ SingleInstance::SingleInstance(const QString& preferenceFolder, QObject* parent)
 SingleInstance::~SingleInstance()
 {
     // The name goes before the lock: a start that takes the lock next finds it free.
-    delete m_server;
-    m_server = nullptr;
+    stopListening();
 }
 
 bool SingleInstance::isListening() const
@@ -237,14 +236,18 @@ std::optional<SingleInstance::Claim> SingleInstance::holdTheFolder(Wait& wait, L
     return std::nullopt;
 }
 
-bool SingleInstance::findHolderElsewhere(Wait& wait, Look& look)
+std::optional<SingleInstance::Claim> SingleInstance::findHolderElsewhere(Wait& wait, Look& look, bool* again)
 {
+    *again = false;
     look.reply = ask(wait);
     look.asked = true;
     if (programAnswered(look.reply, wait)) {
         look.programElsewhere = true;
-        return true;
+        return std::nullopt;
     }
+    if (look.reply.answer == HandOver::Answer::NoServer && !m_lock.listedHolderIsUsers())
+        if (const std::optional<Claim> decided = holdTheNameFirst(look, again); decided || *again)
+            return decided;
     look.mark = m_lock.markedElsewhere();
     look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
     if (!look.programElsewhere) {
@@ -252,14 +255,72 @@ bool SingleInstance::findHolderElsewhere(Wait& wait, Look& look)
         look.programElsewhere = look.usersLock();
     }
     if (!look.programElsewhere && m_lock.mark() && m_lock.markedByALowerNumber()) {
-        // Another start marked it meanwhile: the one with the lowest number goes on, the others
-        // give way a random moment and look again.
-        standDown();
-        QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
-        return false;
+        giveWay();
+        *again = true;
+        return std::nullopt;
     }
     look.nameIsTheLock = !look.programElsewhere;
-    return true;
+    return std::nullopt;
+}
+
+std::optional<SingleInstance::Claim> SingleInstance::holdTheNameFirst(Look& look, bool* again)
+{
+    QString error;
+    const Listen listened = listen(&error);
+    if (listened == Listen::NameTaken) {
+        // Another start bound it a moment ago: it is asked.
+        *again = true;
+        return std::nullopt;
+    }
+    if (listened == Listen::Failed)
+        return std::nullopt;   // the slow way, which says why
+    // A program of the user's may hold the folder without answering here (in another network
+    // namespace, or its name taken): it is found among the processes, and waited for.
+    look.mark = m_lock.markedElsewhere();
+    look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
+    if (!look.programElsewhere) {
+        look.holder = m_lock.holder();
+        look.programElsewhere = look.usersLock();
+    }
+    if (look.programElsewhere) {
+        stopListening();
+        standDown();
+        return std::nullopt;
+    }
+    // Starts in other network namespaces bind names of their own: their marks decide.
+    if (m_lock.mark() && m_lock.markedByALowerNumber()) {
+        stopListening();
+        giveWay();
+        *again = true;
+        return std::nullopt;
+    }
+    saySinceTheNameStandsForTheLock(look);
+    return Claim::Alone;
+}
+
+void SingleInstance::giveWay()
+{
+    // Of starts that mark the folder at once, the one with the lowest number goes on; the
+    // others give way a random moment and look again.
+    standDown();
+    QThread::msleep(QRandomGenerator::global()->bounded(kContendPollMs, kRetryMs * 2));
+}
+
+void SingleInstance::stopListening()
+{
+    delete m_server;
+    m_server = nullptr;
+}
+
+void SingleInstance::saySinceTheNameStandsForTheLock(const Look& look) const
+{
+    if (look.othersLock())
+        std::fprintf(stderr, "The preference folder is locked by a process of another user (%s, process %d); "
+                             "the program's name stands for the lock.\n",
+                     qPrintable(HandOver::userName(look.holder->uid)), int(look.holder->pid));
+    else if (look.lock == FolderLock::Result::HeldElsewhere)
+        std::fprintf(stderr, "The preference folder is locked by a process that is no program of yours; "
+                             "the program's name stands for the lock.\n");
 }
 
 std::optional<SingleInstance::Claim> SingleInstance::takeTheName(Wait& wait, Look& look)
@@ -271,13 +332,7 @@ std::optional<SingleInstance::Claim> SingleInstance::takeTheName(Wait& wait, Loo
         QString error;
         const Listen listened = listen(&error);
         if (listened == Listen::Listening) {
-            if (look.othersLock())
-                std::fprintf(stderr, "The preference folder is locked by a process of another user (%s, process %d); "
-                                     "the program's name stands for the lock.\n",
-                             qPrintable(HandOver::userName(look.holder->uid)), int(look.holder->pid));
-            else if (look.lock == FolderLock::Result::HeldElsewhere)
-                std::fprintf(stderr, "The preference folder is locked by a process that is no program of yours; "
-                                     "the program's name stands for the lock.\n");
+            saySinceTheNameStandsForTheLock(look);
             return Claim::Alone;
         }
         if (listened == Listen::Failed)
@@ -393,7 +448,10 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             if (const std::optional<Claim> decided = holdTheFolder(wait, look))
                 return *decided;
         } else if (look.lock == FolderLock::Result::HeldElsewhere) {
-            if (!findHolderElsewhere(wait, look))
+            bool again = false;
+            if (const std::optional<Claim> decided = findHolderElsewhere(wait, look, &again))
+                return *decided;
+            if (again)
                 continue;
         } else {
             look.nameIsTheLock = true;   // nothing to lock here: the name alone

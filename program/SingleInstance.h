@@ -33,7 +33,10 @@
 // waiting, one runs, and the others are handed over to it). Otherwise the lock decides; where
 // it cannot (a process that marks nothing holds it: another user's, whatever /proc/locks shows),
 // the name is the lock: binding it is atomic, so the start that binds it runs and the others
-// ask it. Where the folder takes no lock at all, nothing marks it either, and the name alone is
+// ask it. Where the process the system names for the lock is none of the user's, a start binds
+// the name before it reads the processes' open files (slow where they keep many open), and
+// stands down only for a program of the user's found there: the starts that come meanwhile
+// are told it is starting, and wait. Where the folder takes no lock at all, nothing marks it either, and the name alone is
 // the lock, within one network namespace. A start marks the folder before it looks for other
 // marks, so of two starts at once one at least sees the other; of starts that see each other's
 // marks, the one with the lowest process number goes on and the others give way. A program that holds the lock
@@ -117,8 +120,19 @@ private:
     std::optional<Claim> earlierVersionHolds(Wait& wait, bool* holds);
     // With the folder's lock taken: runs unless a program of the user's holds the folder.
     std::optional<Claim> holdTheFolder(Wait& wait, Look& look);
-    // With the lock held elsewhere: who holds it; false when this start gave way to another.
-    bool findHolderElsewhere(Wait& wait, Look& look);
+    // With the lock held elsewhere: who holds it; again when this start gave way to another, or
+    // another start bound the name first.
+    std::optional<Claim> findHolderElsewhere(Wait& wait, Look& look, bool* again);
+    // Where the lock is no process's of the user's that the system names, the name decides among
+    // the user's starts: this one binds it before it reads every process's open files, so the
+    // starts that come meanwhile are told it is starting and wait, instead of counting their
+    // wait against a mark held through a slow read. It runs unless a program of the user's
+    // holds the folder without answering here.
+    std::optional<Claim> holdTheNameFirst(Look& look, bool* again);
+    // Stands down for a moment, another start going on.
+    void giveWay();
+    void stopListening();
+    void saySinceTheNameStandsForTheLock(const Look& look) const;
     // Where the name is the lock: runs when it binds it.
     std::optional<Claim> takeTheName(Wait& wait, Look& look);
     // What the running program answered.

@@ -1525,6 +1525,63 @@ TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
     }
 }
 
+// Another user's process holds the folder's lock, so the name stands for it, and marks it too
+// (anyone may), so every start looks for the holders of marks; the first start's look at the processes is slow (every process's open files read: seconds where they
+// keep many open, more under load). A later start that comes meanwhile is told the first is
+// starting, waits for it, and is handed over: it neither runs beside it nor ends naming it.
+TEST_F(SecondStart, AStartThatLooksSlowlyAtTheProcessesKeepsLaterStartsWaiting)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user";
+    constexpr int kWaitMs = 1500;
+    QTemporaryDir base;
+    const QString prefs = folderOpenToEveryone(base.path());
+    const HeldBy lock(prefs, HeldBy::Lock::Flock, HeldBy::Who::Nobody);
+    const HeldBy mark(prefs, HeldBy::Lock::Mark, HeldBy::Who::Nobody);
+    ASSERT_TRUE(lock.ready() && mark.ready());
+    // Each of the first start's reads lasts until the later start has ended, or three of its
+    // waits: longer than the later start would wait for a mark that answers nothing.
+    const pid_t test = ::getpid();
+    std::atomic<bool> looking{false};
+    std::atomic<bool> laterEnded{false};
+    LockHolders::setEveryProcessReadHookForTests([&] {
+        if (::getpid() != test)
+            return;
+        looking = true;
+        const QDeadlineTimer pause(3 * kWaitMs);
+        while (!laterEnded && !pause.hasExpired())
+            QThread::msleep(5);
+    });
+    std::atomic<int> firstClaim{-1};
+    std::thread first([&] {
+        SingleInstance start(prefs);
+        const Claim claim = start.claim(kWaitMs);
+        firstClaim = int(claim);
+        if (claim != Claim::Alone)
+            return;
+        start.setRunning();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (laterEnded)
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+    });
+    const QDeadlineTimer found(30000);
+    while (!looking && !found.hasExpired())
+        QThread::msleep(1);
+    const bool firstLooked = looking;
+    const ChildClaim later = claimInAChild(prefs, kWaitMs, Apart::Not);
+    laterEnded = true;
+    first.join();
+    LockHolders::setEveryProcessReadHookForTests({});
+    EXPECT_TRUE(firstLooked);
+    EXPECT_EQ(firstClaim.load(), int(Claim::Alone));
+    EXPECT_EQ(later.claim, int(Claim::HandedOver)) << "status " << later.status << ": " << later.refusal.toStdString();
+}
+
 // A process of the user's marks the folder and answers nothing; a while into a start's wait
 // another takes its place and the first ends (as starts of a crowd come and go). The start
 // waits the whole wait for the one there now, and names it, not the one that has gone.

@@ -63,6 +63,14 @@ const char* const kStartupFile = "Application Startup Settings Intel";
 const char* const kHelpHost = "www.nuvrik.com";
 constexpr int kUpdateTimerMs = 60000;
 
+// The update timer's period: a minute, or DICT_UPDATE_TICK_MS (a second at least) for trials.
+int updateTimerMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariable("DICT_UPDATE_TICK_MS").toInt(&ok);
+    return ok && ms >= 1000 ? ms : kUpdateTimerMs;
+}
+
 // Set once start-up has made the preference store; shut-down stores and writes only then.
 const char* const kStartedProperty = "dictStartupDone";
 // Set while the database engine runs (from step 6 to shut-down).
@@ -520,7 +528,7 @@ bool startUpdateChecks(StartRun& r)
                         app.AppType->ApplicationName, app.AppType->version, app.AppType->versionCheckingTag,
                         &VersionCheckResultsWD::present};
         app.updateChecks = new UpdateChecks(std::move(u), &app);
-        app.CheckTimer = new QtRepeatingTimer(kUpdateTimerMs, &app);
+        app.CheckTimer = new QtRepeatingTimer(updateTimerMs(), &app);
         app.updateChecks->attachTimer(app.CheckTimer);
         // A check under way is dropped when the quit begins, and none starts after it.
         QObject::connect(app.quitControl(), &QuitControl::quitting, app.updateChecks, &UpdateChecks::stop);

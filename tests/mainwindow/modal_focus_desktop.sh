@@ -46,7 +46,8 @@
 # "daily:minimise:alone" (minimised, the main window open or closed before),
 # "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
 # title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
-# window maximised, HOW "max", or as wide as the screen at the height HOW); the daily rows wait for the check's first tick, a minute after the start. Exits 77 (skipped) when
+# window maximised, HOW "max", or as wide as the screen at the height HOW); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
+# the minute). Exits 77 (skipped) when
 # an X tool is missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
@@ -76,6 +77,8 @@ mkdir -p "$work/bin"
 printf '#!/bin/sh\necho "$*" >>"%s/browser"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 program_env=(DICT_UPDATE_HOST=127.0.0.1 "DICT_UPDATE_PORT=$(cat "$work/port")" "PATH=$work/bin:$PATH")
+# The daily rows' check comes at the timer's first tick: 20 s leave time to set the row up.
+case $rows in daily*) program_env+=(DICT_UPDATE_TICK_MS=20000) ;; esac
 
 # The other program, beside the program's windows; it has the keyboard once shown. Return
 # presses its default button, which ends it.
@@ -161,7 +164,7 @@ menu_row() {
   [ -z "$about" ] || close_window "$about"
 }
 
-# The daily check's window into $modal once shown (a minute after the start; $until the latest
+# The daily check's window into $modal once shown (the timer's first tick; $until the latest
 # moment, in ms), while the command (the user's typing) runs again and again, each time checking
 # that the keyboard stays with the window $1 (what the user types into).
 shown_while_typing() {
@@ -281,7 +284,7 @@ typing_row() {
   local way=$1 row="the update window from the daily check, the user typing into the other program" until
   fresh
   start
-  # The check is due a minute after the start.
+  # The check is due at the timer's first tick.
   until=$(($(now_ms) + 150000))
   find_main_window
   open_other

@@ -160,26 +160,36 @@ bool LinkPages::isSafeFolderName(const QString& name)
         && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
 }
 
+QString LinkPages::chosenFolderName(const QString& language) const
+{
+    if (isSafeFolderName(language)) {
+        bool read = false;
+        const QList<QByteArray> names = m_folder.subfolder(QString::fromLatin1(kLinksFolder) + u'/' + language).entryNames(&read);
+        if (read && !names.isEmpty())
+            return language;
+    }
+    return QString::fromLatin1(kEnglish);
+}
+
 QString LinkPages::chooseFolder(const QString& language) const
 {
     if (m_support.isEmpty())
         return QString();
-    const QDir links(linksFolder());
-    if (isSafeFolderName(language)) {
-        const QString folder = links.filePath(language);
-        if (QFileInfo(folder).isDir() && !QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
-            return folder;
-    }
-    return links.filePath(QString::fromLatin1(kEnglish));
+    return QDir(linksFolder()).filePath(chosenFolderName(language));
 }
 
 LinkPage LinkPages::readPage(const QString& folder, int label)
 {
+    return readPage(FolderHandle::open(folder), label);
+}
+
+LinkPage LinkPages::readPage(const FolderHandle& folder, int label)
+{
     LinkPage page;
-    if (folder.isEmpty() || label < 1 || label > kLabels)
+    if (!folder.isValid() || label < 1 || label > kLabels)
         return page;
     QByteArray bytes;
-    if (SafeFile::readRegularFile(QDir(folder).filePath(fileName(label)), kMaxPageBytes, &bytes) != SafeFile::ReadStatus::Ok)
+    if (SafeFile::readRegularFile(folder, fileName(label), kMaxPageBytes, &bytes) != SafeFile::ReadStatus::Ok)
         return page;
     bytes.replace("\r\n", "\n");
     bytes.replace('\r', '\n');
@@ -195,7 +205,8 @@ LinkPage LinkPages::readPage(const QString& folder, int label)
 QList<LinkPage> LinkPages::loadLabels(const QString& language) const
 {
     ensureTree();
-    const QString folder = chooseFolder(language);
+    // Read in the support folder held, wherever its path leads now.
+    const FolderHandle folder = m_folder.subfolder(QString::fromLatin1(kLinksFolder) + u'/' + chosenFolderName(language));
     QList<LinkPage> out;
     for (int k = 1; k <= kLabels; ++k)
         out.append(readPage(folder, k));

@@ -77,9 +77,11 @@ public:
 
     // Page of a label (1..12) in folder; a missing, special, unreadable or too large file gives
     // no page. Lines end in LF, CR LF or CR; lines the file lacks read as "".
+    static LinkPage readPage(const FolderHandle& folder, int label);
     static LinkPage readPage(const QString& folder, int label);
 
-    // Set-up, folder choice and the twelve pages, as the labels take them at start.
+    // Set-up, folder choice and the twelve pages, as the labels take them at start, read in the
+    // support folder held (its "Links" and language folders the user's own, no links).
     QList<LinkPage> loadLabels(const QString& language) const;
 
     // Field 3 of a label text split at CR: the address a press opens ("" when missing).
@@ -90,6 +92,8 @@ public:
 
 private:
     QString linksFolder() const;
+    // The name of the folder in "Links" the labels are read from (see chooseFolder()).
+    QString chosenFolderName(const QString& language) const;
     // Whether the support folder is where its path leads; otherwise says so (in error and on
     // the terminal) for the write of what.
     bool supportFolderInPlace(const QString& what, QString* error) const;

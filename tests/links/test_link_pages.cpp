@@ -425,3 +425,50 @@ TEST(LinkPages, NothingIsRemovedNorWrittenThroughALinkInTheTree)
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
+
+// The labels are read in the support folder held from the start: once its path leads elsewhere
+// (the folder moved and a link to another folder's pages, or a folder, put in its place), they
+// still come from the held folder. A language folder that is a symbolic link is passed over.
+TEST(LinkPages, TheLabelsAreReadInTheSupportFolderHeld)
+{
+    enum class Then { Moved, LinkInItsPlace, FolderInItsPlace, LanguageFolderALink };
+    const struct Row { const char* what; Then then; } rows[] = {
+        {"the folder moved", Then::Moved},
+        {"a link to another folder in its place", Then::LinkInItsPlace},
+        {"another folder in its place", Then::FolderInItsPlace},
+        {"the French folder a link to another folder's pages", Then::LanguageFolderALink},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        const QString support = base.filePath("support");
+        const QString other = base.filePath("other");
+        writeFile(support + "/Links/English/01.txt", "Held\nhttps://held.example/\nTip\n");
+        writeFile(other + "/Links/English/01.txt", "Other\nhttps://other.example/\nTip\n");
+        writeFile(other + "/Links/French/01.txt", "Autre\nhttps://other.example/fr\nTip\n");
+        LinkPages pages(FolderHandle::open(support), "je902", fakePage);
+        switch (r.then) {
+        case Then::Moved:
+            ASSERT_TRUE(QDir().rename(support, base.filePath("moved")));
+            break;
+        case Then::LinkInItsPlace:
+            ASSERT_TRUE(QDir().rename(support, base.filePath("moved")));
+            ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(support).constData()), 0);
+            break;
+        case Then::FolderInItsPlace:
+            ASSERT_TRUE(QDir().rename(support, base.filePath("moved")));
+            ASSERT_TRUE(QDir().rename(other, support));
+            break;
+        case Then::LanguageFolderALink:
+            ASSERT_EQ(::symlink(QFile::encodeName(other + "/Links/French").constData(),
+                                QFile::encodeName(support + "/Links/French").constData()), 0);
+            break;
+        }
+        const QList<LinkPage> labels = pages.loadLabels("French");
+        ASSERT_EQ(labels.size(), 12);
+        EXPECT_EQ(labels.at(0).caption, "Held");
+        EXPECT_EQ(labels.at(0).address, "https://held.example/");
+        for (int k = 1; k < 12; ++k)
+            EXPECT_FALSE(labels.at(k).exists) << k + 1;
+    }
+}

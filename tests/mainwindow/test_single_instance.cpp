@@ -95,8 +95,29 @@ Claim startOn(const QString& folder, int waitMs = 5000)
     return ::testing::AssertionSuccess();
 }
 
+// A start on folder as a program makes it, on the thread it is called on: it claims, tells
+// claimed(), and once it runs serves later starts with an event loop of its own until done().
+void startAndServe(const QString& folder, int waitMs, const std::function<void(Claim)>& claimed,
+                   const std::function<bool()>& done)
+{
+    SingleInstance start(folder);
+    const Claim claim = start.claim(waitMs);
+    claimed(claim);
+    if (claim != Claim::Alone)
+        return;
+    start.setRunning();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+}
+
 // Starts on one folder, each on a thread of its own as a program of its own would be. The one
-// that runs serves the others with an event loop of its own until every start has ended.
+// that runs serves the others until every start has ended.
 class Starts
 {
 public:
@@ -106,21 +127,13 @@ public:
         for (int i = 0; i < count; ++i) {
             m_claims[size_t(i)] = -1;
             m_threads.emplace_back([this, folder, count, waitMs, i] {
-                SingleInstance start(folder);
-                const Claim claim = start.claim(waitMs);
-                m_claims[size_t(i)] = int(claim);
-                ++m_ended;
-                if (claim != Claim::Alone)
-                    return;
-                start.setRunning();
-                QEventLoop loop;
-                QTimer poll;
-                QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                    if (m_ended.load() == count)
-                        loop.quit();
-                });
-                poll.start(10);
-                loop.exec();
+                startAndServe(
+                    folder, waitMs,
+                    [&](Claim claim) {
+                        m_claims[size_t(i)] = int(claim);
+                        ++m_ended;
+                    },
+                    [&] { return m_ended.load() == count; });
             });
         }
     }
@@ -1554,20 +1567,7 @@ TEST_F(SecondStart, AStartThatLooksSlowlyAtTheProcessesKeepsLaterStartsWaiting)
     });
     std::atomic<int> firstClaim{-1};
     std::thread first([&] {
-        SingleInstance start(prefs);
-        const Claim claim = start.claim(kWaitMs);
-        firstClaim = int(claim);
-        if (claim != Claim::Alone)
-            return;
-        start.setRunning();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (laterEnded)
-                loop.quit();
-        });
-        poll.start(10);
-        loop.exec();
+        startAndServe(prefs, kWaitMs, [&](Claim claim) { firstClaim = int(claim); }, [&] { return laterEnded.load(); });
     });
     const QDeadlineTimer found(30000);
     while (!looking && !found.hasExpired())

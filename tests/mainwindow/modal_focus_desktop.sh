@@ -528,28 +528,18 @@ close_row() {
   ends_with_status_zero "$row"
 }
 
-# The user turns to the daily check's window by openbox's Alt+Tab: it has the keyboard, nothing
-# in its first second acts, then its keys do.
-alt_tab_row() {
-  local row="the update window from the daily check, turned to by Alt+Tab" given
+# The user turns to the daily check's window by a key to the window manager, $1: openbox's
+# Alt+Tab, or Alt+F4 closing the main window under it (the window manager hands the window the
+# keyboard, which it keeps). It has the keyboard, nothing in its first second acts, then its keys
+# do: Escape closes it (with the main window closed, that ends the program).
+key_row() {
+  local key=$1 row=$2 given
   daily_window_beside_main "$row"
   given=$(now_ms)
-  xdotool key alt+Tab
+  xdotool key "$key"
+  [ "$key" != alt+F4 ] || wait_for "$row: the main window closed" gone "$main"
   first_second_then_escape "$given" "$row"
-  kill -TERM "$pid"
-  ends_with_status_zero "$row"
-}
-
-# The main window closed by its close button under the daily check's window: the window manager
-# hands the window the keyboard, which it keeps; nothing in its first second acts, then its keys
-# do (Escape closes it, which ends the program).
-main_closed_row() {
-  local row="the update window from the daily check, the main window closed" given
-  daily_window_beside_main "$row"
-  given=$(now_ms)
-  xdotool key alt+F4
-  wait_for "$row: the main window closed" gone "$main"
-  first_second_then_escape "$given" "$row"
+  [ "$key" = alt+F4 ] || kill -TERM "$pid"
   ends_with_status_zero "$row"
 }
 
@@ -616,8 +606,8 @@ case $rows in
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
   daily:close:*) IFS=: read -r what key pointer <<<"${rows#daily:close:}"; close_row "$what" "$key" "$pointer"; passed=1 ;;
-  daily:alttab) alt_tab_row; passed=1 ;;
-  daily:mainclosed) main_closed_row; passed=1 ;;
+  daily:alttab) key_row alt+Tab "the update window from the daily check, turned to by Alt+Tab"; passed=1 ;;
+  daily:mainclosed) key_row alt+F4 "the update window from the daily check, the main window closed"; passed=1 ;;
   daily:over:*) over_row "${rows##*:}"; passed=1 ;;
   *) fail "unknown rows: $rows" ;;
 esac

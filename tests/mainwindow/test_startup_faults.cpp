@@ -40,6 +40,16 @@ bool putBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
+
+// The one message at start says the settings cannot be saved, and asks for no relaunch: the
+// run goes on.
+void expectSettingsCannotBeSaved(const auto& alerts)
+{
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].heading, Locales::kPrefsNotSavedTEXT());
+    EXPECT_FALSE(alerts[0].heading.contains(QStringLiteral("relaunch")));
+    EXPECT_TRUE(alerts[0].explanation.contains(QStringLiteral("cannot be saved"))) << alerts[0].explanation.toStdString();
+}
 } // namespace
 
 TEST_F(StartupFaults, DamagedPreferencesAndBackupStartAsFirstRun)
@@ -105,11 +115,7 @@ TEST_F(StartupFaults, PreferenceFolderLeavesTheSettingsUnsavedAndSaysSo)
     ASSERT_TRUE(QDir().mkdir(prefsFile()));
 
     ASSERT_TRUE(open());
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    // The run goes on: the message asks for no relaunch.
-    EXPECT_EQ(alerts.alerts[0].heading, Locales::kPrefsNotSavedTEXT());
-    EXPECT_FALSE(alerts.alerts[0].heading.contains(QStringLiteral("relaunch")));
-    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
+    expectSettingsCannotBeSaved(alerts.alerts);
     EXPECT_EQ(window()->kindOfSearch(), 3);
     quitApp();
     EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
@@ -157,10 +163,7 @@ TEST_F(StartupFaults, DamagedPreferencesThatCannotBeSetAsideAreKept)
             ASSERT_TRUE(putBytes(NuvrikPrefs::damagedPath(file, n), "earlier"));
 
     ASSERT_TRUE(open());
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts[0].heading, Locales::kPrefsNotSavedTEXT());
-    EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")))
-        << alerts.alerts[0].explanation.toStdString();
+    expectSettingsCannotBeSaved(alerts.alerts);
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(window()->lookupForm->FindWordFLD->text(), QStringLiteral("apple"));  // the initial settings
     quitApp();
@@ -319,10 +322,7 @@ TEST_F(StartupFaults, SettingsThatCannotBeSavedAreSaidToBe)
         FileSizeLimit limit(256);
         ASSERT_TRUE(limit.active());
         ASSERT_TRUE(open());
-        ASSERT_EQ(alerts.alerts.size(), 1);
-        EXPECT_EQ(alerts.alerts[0].heading, Locales::kPrefsNotSavedTEXT());
-        EXPECT_FALSE(alerts.alerts[0].heading.contains(QStringLiteral("relaunch")));
-        EXPECT_TRUE(alerts.alerts[0].explanation.contains(QStringLiteral("cannot be saved")));
+        expectSettingsCannotBeSaved(alerts.alerts);
         EXPECT_EQ(window()->kindOfSearch(), 3);
         window()->setKindOfSearch(0);
         StderrCapture capture;

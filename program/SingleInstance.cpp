@@ -129,6 +129,8 @@ struct SingleInstance::Wait
     std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
     QElapsedTimer ending;                     // since the holder first said it is ending
     bool waitedForNewHolder = false;
+    bool programFoundSilent = false;          // a program of the user's found holding the folder
+                                              // while this start held the name
 };
 
 // What one look at the folder found.
@@ -245,8 +247,8 @@ std::optional<SingleInstance::Claim> SingleInstance::findHolderElsewhere(Wait& w
         look.programElsewhere = true;
         return std::nullopt;
     }
-    if (look.reply.answer == HandOver::Answer::NoServer && !m_lock.listedHolderIsUsers())
-        if (const std::optional<Claim> decided = holdTheNameFirst(look, again); decided || *again)
+    if (look.reply.answer == HandOver::Answer::NoServer && !wait.programFoundSilent && !m_lock.listedHolderIsUsers())
+        if (const std::optional<Claim> decided = holdTheNameFirst(wait, look, again); decided || *again)
             return decided;
     look.mark = m_lock.markedElsewhere();
     look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
@@ -263,7 +265,7 @@ std::optional<SingleInstance::Claim> SingleInstance::findHolderElsewhere(Wait& w
     return std::nullopt;
 }
 
-std::optional<SingleInstance::Claim> SingleInstance::holdTheNameFirst(Look& look, bool* again)
+std::optional<SingleInstance::Claim> SingleInstance::holdTheNameFirst(Wait& wait, Look& look, bool* again)
 {
     QString error;
     const Listen listened = listen(&error);
@@ -283,6 +285,8 @@ std::optional<SingleInstance::Claim> SingleInstance::holdTheNameFirst(Look& look
         look.programElsewhere = look.usersLock();
     }
     if (look.programElsewhere) {
+        // Waited for from now on as any holder is, without binding the name again.
+        wait.programFoundSilent = true;
         stopListening();
         standDown();
         return std::nullopt;

@@ -128,7 +128,7 @@ private:
     // starts that come meanwhile are told it is starting and wait, instead of counting their
     // wait against a mark held through a slow read. It runs unless a program of the user's
     // holds the folder without answering here.
-    std::optional<Claim> holdTheNameFirst(Look& look, bool* again);
+    std::optional<Claim> holdTheNameFirst(Wait& wait, Look& look, bool* again);
     // Stands down for a moment, another start going on.
     void giveWay();
     void stopListening();

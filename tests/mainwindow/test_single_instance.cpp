@@ -1456,7 +1456,8 @@ TEST_F(SecondStart, AProgramWhoseNameStoodForTheLockKeepsTheFolderOnceTheLockIsF
 // holds it: another user's stops no start. A process of the user's that holds it and answers
 // nothing ends the start, which names it (and its network namespace where it is another); a
 // mark whose holder this start cannot see at all (it reads /proc in a PID namespace of its own)
-// ends it too, saying so. The same holder, or the same process's lock, on btrfs.
+// ends it too, saying so, also where another user's lock on the folder leaves the name to
+// stand for it. The same holder, or the same process's lock, on btrfs.
 TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
 {
     if (::geteuid() != 0)
@@ -1473,6 +1474,7 @@ TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
         bool btrfs;
         Claim claim;
         const char* refusal;   // %1 the folder, %2 the holder as named
+        bool othersLock = false;   // another user's process holds the folder's lock too
     } rows[] = {
         {"another user's mark", Lock::Mark, Who::Nobody, Apart::Not, Apart::Not, false, Claim::Alone, ""},
         {"another user's shared lock over the marks", Lock::WideShared, Who::Nobody, Apart::Not, Apart::Not, false,
@@ -1489,6 +1491,16 @@ TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
          Apart::Not, false, Claim::Refused,
          "The preference folder \"%1\" is marked as in use by a process of yours that this start cannot reach: %2 runs "
          "in another network namespace"},
+        {"a process of the user's marking it, silent, another user's lock on the folder", Lock::Mark, Who::Me,
+         Apart::Not, Apart::Not, false, Claim::Refused,
+         "The preference folder \"%1\" is marked as in use by a process of yours that answers nothing under the "
+         "program's name: %2",
+         true},
+        {"a process of the user's marking it in another network namespace, another user's lock on the folder",
+         Lock::Mark, Who::Me, Apart::Network, Apart::Not, false, Claim::Refused,
+         "The preference folder \"%1\" is marked as in use by a process of yours that this start cannot reach: %2 runs "
+         "in another network namespace",
+         true},
         {"the user's own lock on the folder", Lock::Flock, Who::Me, Apart::Not, Apart::Not, false, Claim::Refused,
          "The preference folder \"%1\" is locked by a process of yours that answers nothing under the program's name: %2"},
         {"the user's own lock on the folder, on btrfs", Lock::Flock, Who::Me, Apart::Not, Apart::Not, true,
@@ -1518,6 +1530,11 @@ TEST_F(SecondStart, AMarkOrALockCountsOnlyWhereAProcessOfTheUsersHoldsIt)
         const QString real = QFileInfo(prefs).canonicalFilePath();
         HeldBy held(prefs, r.lock, r.who, r.holderApart);
         ASSERT_TRUE(held.ready());
+        std::optional<HeldBy> othersLock;
+        if (r.othersLock) {
+            othersLock.emplace(prefs, Lock::Flock, Who::Nobody);
+            ASSERT_TRUE(othersLock->ready());
+        }
         const QString refusal = QString::fromUtf8(r.refusal).replace(QStringLiteral("%1"), real).replace(QStringLiteral("%2"), held.named());
         if (r.startApart == Apart::Pids) {
             const ChildClaim apart = claimInAChild(prefs, 1000, Apart::Pids);

@@ -250,12 +250,7 @@ std::optional<SingleInstance::Claim> SingleInstance::findHolderElsewhere(Wait& w
     if (look.reply.answer == HandOver::Answer::NoServer && !wait.programFoundSilent && !m_lock.listedHolderIsUsers())
         if (const std::optional<Claim> decided = holdTheNameFirst(wait, look, again); decided || *again)
             return decided;
-    look.mark = m_lock.markedElsewhere();
-    look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
-    if (!look.programElsewhere) {
-        look.holder = m_lock.holder();
-        look.programElsewhere = look.usersLock();
-    }
+    findProgramAmongTheProcesses(look);
     if (!look.programElsewhere && m_lock.mark() && m_lock.markedByALowerNumber()) {
         giveWay();
         *again = true;
@@ -278,12 +273,7 @@ std::optional<SingleInstance::Claim> SingleInstance::holdTheNameFirst(Wait& wait
         return std::nullopt;   // the slow way, which says why
     // A program of the user's may hold the folder without answering here (in another network
     // namespace, or its name taken): it is found among the processes, and waited for.
-    look.mark = m_lock.markedElsewhere();
-    look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
-    if (!look.programElsewhere) {
-        look.holder = m_lock.holder();
-        look.programElsewhere = look.usersLock();
-    }
+    findProgramAmongTheProcesses(look);
     if (look.programElsewhere) {
         // Waited for from now on as any holder is, without binding the name again.
         wait.programFoundSilent = true;
@@ -300,6 +290,16 @@ std::optional<SingleInstance::Claim> SingleInstance::holdTheNameFirst(Wait& wait
     }
     saySinceTheNameStandsForTheLock(look);
     return Claim::Alone;
+}
+
+void SingleInstance::findProgramAmongTheProcesses(Look& look) const
+{
+    look.mark = m_lock.markedElsewhere();
+    look.programElsewhere = look.mark.by != FolderLock::Mark::By::Nobody;
+    if (!look.programElsewhere) {
+        look.holder = m_lock.holder();
+        look.programElsewhere = look.usersLock();
+    }
 }
 
 void SingleInstance::giveWay()

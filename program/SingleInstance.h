@@ -36,8 +36,8 @@
 // ask it. Where the process the system names for the lock is none of the user's, a start binds
 // the name before it reads the processes' open files (slow where they keep many open), and
 // stands down only for a program of the user's found there: the starts that come meanwhile
-// are told it is starting, and wait. Where the folder takes no lock at all, nothing marks it either, and the name alone is
-// the lock, within one network namespace. A start marks the folder before it looks for other
+// are told it is starting, and wait. Where the folder takes no lock at all, nothing marks it
+// either, and the name alone is the lock, within one network namespace. A start marks the folder before it looks for other
 // marks, so of two starts at once one at least sees the other; of starts that see each other's
 // marks, the one with the lowest process number goes on and the others give way. A program that holds the lock
 // runs even when a process that answers nothing holds the name, and says so, but never beside
@@ -129,6 +129,9 @@ private:
     // wait against a mark held through a slow read. It runs unless a program of the user's
     // holds the folder without answering here.
     std::optional<Claim> holdTheNameFirst(Wait& wait, Look& look, bool* again);
+    // A program of the user's that marks the folder or holds its lock, by every process's open
+    // files (look.mark, look.holder, look.programElsewhere).
+    void findProgramAmongTheProcesses(Look& look) const;
     // Stands down for a moment, another start going on.
     void giveWay();
     void stopListening();

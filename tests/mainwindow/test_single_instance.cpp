@@ -1631,6 +1631,15 @@ TEST_F(SecondStart, TheWaitCountsFromTheHolderThereNow)
     const HeldBy second(prefs.path(), HeldBy::Lock::Mark, HeldBy::Who::Me);
     QElapsedTimer sinceSecond;
     sinceSecond.start();
+    // The first goes once the start's look at the processes under way as the second came has
+    // ended: a look lists the processes as it begins, and a process that marks the folder
+    // appears to later looks only (a start that comes marks the folder before it looks, so of
+    // two starts one at least sees the other; a process that just marks it, as here, is seen
+    // from the next look on).
+    const int lookUnderWay = LockHolders::timesEveryProcessRead();
+    const QDeadlineTimer nextLook(30000);
+    while (LockHolders::timesEveryProcessRead() == lookUnderWay && !ended && !nextLook.hasExpired())
+        QThread::msleep(1);
     const bool endedBefore = ended;
     first.reset();
     later.join();

@@ -315,16 +315,22 @@ typing_row() {
   ends_with_status_zero "$row"
 }
 
-# The update window that the daily check opens while the user types a word into the main
-# window's search field.
-search_row() {
-  local row="the update window from the daily check, the user typing into the search field" until word=sunrise
+# Starts the program afresh, the user in the main window's search field; sets $until, the
+# latest moment (ms) for the daily check's window.
+start_in_main_window() {
   fresh
   start
   until=$(($(now_ms) + 150000))
   find_main_window
   front "$main"
-  wait_for "$row: search field ready" search_field_ready
+  wait_for "$1: search field ready" search_field_ready
+}
+
+# The update window that the daily check opens while the user types a word into the main
+# window's search field.
+search_row() {
+  local row="the update window from the daily check, the user typing into the search field" until word=sunrise
+  start_in_main_window "$row"
   retype() { xdotool key ctrl+a; xdotool type --delay 40 "$word"; }
   shown_while_typing "$main" "$row" retype
   # Typed anew once the window is there, letter by letter, and looked up with Return.
@@ -446,12 +452,7 @@ restore_row() {
 # ($modal), which must leave the keyboard there and ask for attention.
 daily_window_beside_main() {
   local row=$1
-  fresh
-  start
-  until=$(($(now_ms) + 150000))
-  find_main_window
-  front "$main"
-  wait_for "$row: search field ready" search_field_ready
+  start_in_main_window "$row"
   shown_while_typing "$main" "$row" sleep 0.05
   wait_for "$row: the window asks for attention" urgent "$modal"
   focused "$main" || fail "$row: the keyboard left the main window as the window showed"

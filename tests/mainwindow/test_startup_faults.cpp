@@ -304,6 +304,14 @@ private:
     QByteArray m_bytes;
     std::thread m_reader;
 };
+
+// What the terminal shows while act runs.
+QString terminalDuring(const std::function<void()>& act)
+{
+    StderrCapture capture;
+    act();
+    return capture.text();
+}
 } // namespace
 
 // Settings that cannot be saved (a full disk, a file-size limit, a read-only folder) are said to
@@ -489,12 +497,7 @@ TEST_F(StartupFaults, EveryWriteThatFailsAtTheEndIsSaid)
         {
             FileSizeLimit limit(256);
             ASSERT_TRUE(limit.active());
-            StderrCapture capture;
-            if (end == End::Quit)
-                quitApp();
-            else
-                app->saveRunWithoutDisplay();
-            terminal = capture.text();
+            terminal = terminalDuring([&] { end == End::Quit ? quitApp() : app->saveRunWithoutDisplay(); });
         }
         EXPECT_EQ(fileBytes(page), pageBefore);
         EXPECT_EQ(fileBytes(prefsFile()), prefsBefore);
@@ -554,12 +557,7 @@ TEST_F(StartupFaults, TheEndWritesThePageOnlyIntoTheSupportFolderItHolds)
             ASSERT_TRUE(QFile::link(elsewhere.path(), replaced));
             QString terminal;
             {
-                StderrCapture capture;
-                if (end == End::Quit)
-                    quitApp();
-                else
-                    app->saveRunWithoutDisplay();
-                terminal = capture.text();
+                terminal = terminalDuring([&] { end == End::Quit ? quitApp() : app->saveRunWithoutDisplay(); });
             }
             quitApp();
             EXPECT_EQ(fileBytes(users + u'/' + pageName), QByteArray("the user's own file"));

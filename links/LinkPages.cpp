@@ -37,14 +37,8 @@ QString LinkPage::labelText() const
     return caption + QLatin1Char('\r') + QLatin1Char('\r') + address;
 }
 
-LinkPages::LinkPages(const QString& supportFolder, QString editionCode, PageSource pages)
-    : LinkPages(FolderHandle::open(supportFolder), std::move(editionCode), std::move(pages))
-{
-    m_support = supportFolder;
-}
-
 LinkPages::LinkPages(FolderHandle supportFolder, QString editionCode, PageSource pages)
-    : m_folder(std::move(supportFolder)), m_support(m_folder.path()), m_edition(std::move(editionCode)),
+    : m_folder(std::move(supportFolder)), m_edition(std::move(editionCode)),
       m_pages(std::move(pages))
 {
 }
@@ -92,7 +86,7 @@ QByteArray LinkPages::pageBytes(const BuiltIn& page) const
 
 QString LinkPages::linksFolder() const
 {
-    return QDir(m_support).filePath(QString::fromLatin1(kLinksFolder));
+    return m_folder.filePath(QString::fromLatin1(kLinksFolder));
 }
 
 bool LinkPages::supportFolderInPlace(const QString& what, QString* error) const
@@ -118,7 +112,14 @@ bool LinkPages::ensureTree(QString* error) const
         return true;
     if (!supportFolderInPlace(linksFolder(), error))
         return false;
-    return SafeFile::writeFolder(m_folder, links, builtInTree(), error);
+    if (!SafeFile::writeFolder(m_folder, links, builtInTree(), error))
+        return false;
+    // Moved once found in its place: the tree is in it, wherever it went.
+    if (const QString now = m_folder.movedTo(); !now.isEmpty())
+        EndWrites::noteNow(QStringLiteral("The support folder was moved while the link pages were written: they were "
+                                          "saved in it, now \"%1\".")
+                               .arg(QDir::toNativeSeparators(now)));
+    return true;
 }
 
 int LinkPages::finishCutWrites() const
@@ -169,18 +170,6 @@ QString LinkPages::chosenFolderName(const QString& language) const
             return language;
     }
     return QString::fromLatin1(kEnglish);
-}
-
-QString LinkPages::chooseFolder(const QString& language) const
-{
-    if (m_support.isEmpty())
-        return QString();
-    return QDir(linksFolder()).filePath(chosenFolderName(language));
-}
-
-LinkPage LinkPages::readPage(const QString& folder, int label)
-{
-    return readPage(FolderHandle::open(folder), label);
 }
 
 LinkPage LinkPages::readPage(const FolderHandle& folder, int label)

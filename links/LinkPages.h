@@ -34,8 +34,6 @@ public:
     // Text page by resource id ("" when missing).
     using PageSource = std::function<QString(int id)>;
 
-    // The support folder at its path, as the path reaches it now.
-    LinkPages(const QString& supportFolder, QString editionCode, PageSource pages);
     // The open support folder: the tree is written and cleaned up in that very folder alone,
     // wherever its path leads meanwhile.
     LinkPages(FolderHandle supportFolder, QString editionCode, PageSource pages);
@@ -69,16 +67,12 @@ public:
     // Returns how many leftovers were removed.
     int finishCutWrites() const;
 
-    // The folder the labels are read from: the language's folder when its name is a plain
-    // folder name and it holds at least one item, otherwise "English". "" without a support folder.
-    QString chooseFolder(const QString& language) const;
     // A name that stays one folder inside "Links": not empty, no "/" or "\", no "..".
     static bool isSafeFolderName(const QString& name);
 
     // Page of a label (1..12) in folder; a missing, special, unreadable or too large file gives
     // no page. Lines end in LF, CR LF or CR; lines the file lacks read as "".
     static LinkPage readPage(const FolderHandle& folder, int label);
-    static LinkPage readPage(const QString& folder, int label);
 
     // Set-up, folder choice and the twelve pages, as the labels take them at start, read in the
     // support folder held (its "Links" and language folders the user's own, no links).
@@ -92,7 +86,8 @@ public:
 
 private:
     QString linksFolder() const;
-    // The name of the folder in "Links" the labels are read from (see chooseFolder()).
+    // The name of the folder in "Links" the labels are read from: the language's folder when its
+    // name is a plain folder name and it holds at least one item, otherwise "English".
     QString chosenFolderName(const QString& language) const;
     // Whether the support folder is where its path leads; otherwise says so (in error and on
     // the terminal) for the write of what.
@@ -101,7 +96,6 @@ private:
     SafeFile::FolderTree builtInTree() const;
 
     FolderHandle m_folder;
-    QString m_support;   // its path
     QString m_edition;
     PageSource m_pages;
 };

@@ -855,6 +855,10 @@ void MainWindow::writeStartup()
     QString error;
     if (!file.write(page, &error))   // the previous page stays
         EndWrites::failed(file.path(), error);
+    else if (const QString now = file.folderMovedTo(); !now.isEmpty())
+        EndWrites::note(QStringLiteral("The support folder was moved while the start-up page was written: it was "
+                                       "saved in it, now \"%1\".")
+                            .arg(QDir::toNativeSeparators(now)));
 }
 
 void MainWindow::loadStartup()

@@ -56,6 +56,12 @@ void EndWrites::sayNow(const QString& path, const QString& reason)
     sayFailed(path, reason);
 }
 
+void EndWrites::noteNow(const QString& text)
+{
+    const std::lock_guard lock(g_mutex);
+    sayLine(text);
+}
+
 void EndWrites::note(const QString& text)
 {
     const std::lock_guard lock(g_mutex);

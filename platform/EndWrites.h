@@ -18,6 +18,9 @@ void failed(const QString& path, const QString& reason);
 // A write of path that failed for reason outside the end, which nothing else would tell the
 // user of: said on the terminal at once. Any thread.
 void sayNow(const QString& path, const QString& reason);
+// A note on a write outside the end (where a file went, say): said on the terminal at once. Any
+// thread.
+void noteNow(const QString& text);
 // A note on the end's writes (where a file went, say): said on the terminal between begin() and
 // end(). Any thread.
 void note(const QString& text);

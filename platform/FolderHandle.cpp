@@ -1,5 +1,6 @@
 #include "platform/FolderHandle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -119,6 +120,63 @@ FolderHandle FolderHandle::subfolder(const QString& rel) const
     return folder;
 }
 
+FolderPlace FolderHandle::placeOf(const QString& rel) const
+{
+    const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+    return {slash < 0 ? reopen() : subfolder(rel.left(slash)), QFile::encodeName(rel.mid(slash + 1))};
+}
+
+namespace {
+std::function<void(const FolderHandle&)>& madeHook()
+{
+    static std::function<void(const FolderHandle&)> hook;
+    return hook;
+}
+} // namespace
+
+void FolderHandle::setMadeHookForTests(std::function<void(const FolderHandle& made)> hook)
+{
+    madeHook() = std::move(hook);
+}
+
+FolderHandle FolderHandle::makeSubfolder(const QString& name) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || native.isEmpty() || native == "." || native == ".." || native.contains('/')) {
+        FolderHandle none(-1, filePath(name));
+        none.m_error = isValid() ? EINVAL : m_error;
+        return none;
+    }
+    const bool made = ::mkdirat(m_fd, native.constData(), S_IRWXU) == 0;
+    if (!made && errno != EEXIST) {
+        const int code = errno;
+        FolderHandle none(-1, filePath(name));
+        none.m_error = code;
+        return none;
+    }
+    FolderHandle folder = subfolder(name);
+    if (made && folder.isValid() && madeHook())
+        madeHook()(folder);
+    return folder;
+}
+
+FolderHandle FolderHandle::openDeepest(const QString& path, QStringList* missing)
+{
+    missing->clear();
+    QString at = QDir::cleanPath(path);
+    for (;;) {
+        FolderHandle folder = open(at);
+        const qsizetype slash = at.lastIndexOf(QLatin1Char('/'));
+        if (folder.isValid() || folder.error() != ENOENT || slash < 0 || at == QLatin1String("/")) {
+            if (!folder.isValid())
+                missing->clear();
+            return folder;
+        }
+        missing->prepend(at.mid(slash + 1));
+        at = slash == 0 ? QStringLiteral("/") : at.left(slash);
+    }
+}
+
 QList<QByteArray> FolderHandle::entryNames(bool* read) const
 {
     QList<QByteArray> names;
@@ -160,6 +218,11 @@ QString FolderHandle::currentPath() const
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
     const ssize_t n = ::readlink(link.constData(), target, sizeof target);
     return n > 0 && size_t(n) < sizeof target ? QFile::decodeName(QByteArray(target, n)) : QString();
+}
+
+QString FolderHandle::movedTo() const
+{
+    return isValid() && !isAtItsPath() ? currentPath() : QString();
 }
 
 QString FolderHandle::notAtItsPathReason(const QString& kind) const

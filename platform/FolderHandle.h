@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <cerrno>
 
@@ -46,6 +49,22 @@ public:
     // A second handle on the same folder (a new open of it).
     FolderHandle reopen() const;
 
+    // Where the path rel inside this folder lies (FolderPlace). Every call made in a folder tree
+    // by a path inside it goes through this, so no folder of the path is ever reached through a
+    // symbolic link.
+    struct FolderPlace placeOf(const QString& rel) const;
+
+    // The folder name in this one, made (0700) when missing and opened from this one without
+    // following a symbolic link: a folder it made is held as made, wherever its path leads
+    // afterwards. Invalid (error() says why) when name is anything but a folder of this user's,
+    // a symbolic link included.
+    FolderHandle makeSubfolder(const QString& name) const;
+    // The deepest folder of the absolute path that is there now, as the path reaches it (through
+    // symbolic links), and in *missing the names below it that are not, outermost first.
+    static FolderHandle openDeepest(const QString& path, QStringList* missing);
+    // For tests: called once makeSubfolder() has made a folder and holds it.
+    static void setMadeHookForTests(std::function<void(const FolderHandle& made)> hook);
+
     // The names of what it holds ("." and ".." left out), read through an open of its own;
     // nothing when it cannot be read (then *read, if given, is false).
     QList<QByteArray> entryNames(bool* read = nullptr) const;
@@ -55,6 +74,9 @@ public:
     bool isAtItsPath() const;
     // Where the folder is now, as the kernel names it ("" when that cannot be read); for messages.
     QString currentPath() const;
+    // Where the folder is now once its path no longer leads to it (as currentPath()); empty
+    // while it does.
+    QString movedTo() const;
     // Why a write into it is refused once it is no longer at its path; kind names the folder
     // ("folder", "preference folder").
     QString notAtItsPathReason(const QString& kind = QStringLiteral("folder")) const;
@@ -71,4 +93,13 @@ private:
     int m_fd = -1;
     int m_error = ENOENT;
     QString m_path;
+};
+
+// Where a path inside a folder lies: the folder that holds its last part, reached from the folder
+// as FolderHandle::subfolder() reaches it (a new open of the folder itself for a plain name), and
+// that last part.
+struct FolderPlace
+{
+    FolderHandle folder;
+    QByteArray name;
 };

@@ -66,9 +66,17 @@ bool Folders::makeFolder(const QString& path)
     return ::mkdir(QFile::encodeName(clean).constData(), S_IRWXU) == 0 || (errno == EEXIST && QFileInfo(clean).isDir());
 }
 
-QString Folders::othersFolderInTheWay(const QString& path, QString* whatToDo)
+QString Folders::shellQuoted(const QString& path)
+{
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString Folders::othersFolderInTheWay(const QString& path, const QString& ownFrom, QString* whatToDo)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QString own = QDir::cleanPath(QDir(ownFrom).absolutePath());
     const QStringList parts = clean.split(u'/', Qt::SkipEmptyParts);
     QString folder;
     for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -87,10 +95,13 @@ QString Folders::othersFolderInTheWay(const QString& path, QString* whatToDo)
             continue;
         const QString native = QDir::toNativeSeparators(folder);
         const QString owner = HandOver::userName(st.st_uid);
+        const bool programs = !ownFrom.isEmpty() && folder.startsWith(own + u'/') && own != QLatin1String("/");
         if (whatToDo)
-            *whatToDo = QStringLiteral("Give it back to yourself with \"sudo chown -R %1: '%2'\", or remove it with "
-                                       "\"sudo rm -r '%2'\"; then start the program again.")
-                            .arg(HandOver::userName(::geteuid()), native);
+            *whatToDo = programs ? QStringLiteral("Give it back to yourself with \"sudo chown -R %1: %2\", or remove it "
+                                                  "with \"sudo rm -r %2\"; then start the program again.")
+                                       .arg(HandOver::userName(::geteuid()), shellQuoted(native))
+                                 : QStringLiteral("It is not a folder of the program's: only its owner or the "
+                                                  "administrator can let you use it.");
         const bool entered = ::access(name.constData(), X_OK) == 0;
         return QStringLiteral("The folder \"%1\" belongs to another user (%2), and you may not %3")
             .arg(native, owner,

@@ -21,6 +21,11 @@ public:
     // Where a folder of another user's stands in the way of the folder at path (a run of the
     // program as that user, with sudo say, made it): this user may not enter it, or may not
     // make the next folder in it, or it is the folder at path and this user may not use it. Why,
-    // naming that folder; what to do in whatToDo. Empty when no such folder is in the way.
-    static QString othersFolderInTheWay(const QString& path, QString* whatToDo);
+    // naming that folder and its owner; what to do in whatToDo. A command is suggested only for
+    // a folder of the program's own, one below ownFrom (the user's folder the program makes its
+    // folders in); a folder at or above it is not the program's to change, and what to do says
+    // so. Empty when no such folder is in the way.
+    static QString othersFolderInTheWay(const QString& path, const QString& ownFrom, QString* whatToDo);
+    // path quoted for a POSIX shell: one word whatever it holds.
+    static QString shellQuoted(const QString& path);
 };

@@ -243,6 +243,17 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     return true;
 }
 
+// act(folder, name) on the entry at the path name inside folder: in folder itself for a plain
+// name, else in the folder that holds its last part, reached step by step (FolderHandle::placeOf).
+template <typename Act>
+auto inPlace(const FolderHandle& folder, const QString& name, Act act)
+{
+    if (!name.contains(QLatin1Char('/')))
+        return act(folder, QFile::encodeName(name));
+    const FolderPlace place = folder.placeOf(name);
+    return act(place.folder, place.name);
+}
+
 // The folder of path, as the path reaches it, and the name in it.
 std::pair<FolderHandle, QByteArray> folderAndName(const QString& path)
 {
@@ -276,15 +287,22 @@ bool writeFile(const FolderHandle& folder, const QString& name, const QByteArray
                const OwnFile& own, const QString& permissionsFrom)
 {
     beginWrite(name);
-    const std::optional<mode_t> mode =
-        permissionsFrom.isEmpty() ? std::nullopt : regularFileMode(folder.fd(), QFile::encodeName(permissionsFrom));
-    return writeBeside(targetOf(folder, QFile::encodeName(name), own, mode), bytes, true, error);
+    std::optional<mode_t> mode;
+    if (!permissionsFrom.isEmpty())
+        mode = inPlace(folder, permissionsFrom, [](const FolderHandle& at, const QByteArray& from) {
+            return regularFileMode(at.fd(), from);
+        });
+    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& file) {
+        return writeBeside(targetOf(at, file, own, mode), bytes, true, error);
+    });
 }
 
 bool canWrite(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error,
               const OwnFile& own)
 {
-    return writeBeside(targetOf(folder, QFile::encodeName(name), own, std::nullopt), bytes, false, error);
+    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& file) {
+        return writeBeside(targetOf(at, file, own, std::nullopt), bytes, false, error);
+    });
 }
 
 namespace {
@@ -354,7 +372,9 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out
 ReadStatus readRegularFile(const FolderHandle& folder, const QString& name, qint64 maxBytes, QByteArray* out,
                            QString* error)
 {
-    return readRegularFileAt(folder.fd(), folder.error(), QFile::encodeName(name), maxBytes, out, error);
+    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& file) {
+        return readRegularFileAt(at.fd(), at.error(), file, maxBytes, out, error);
+    });
 }
 
 namespace {
@@ -392,13 +412,9 @@ int removeLeftoversBeside(const FolderHandle& folder, const QByteArray& fileName
 // Removes the entry at the path rel inside root when it is this user's and of type.
 void removeOwnEntryAt(const FolderHandle& root, const QString& rel, mode_t type)
 {
-    const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
-    const FolderHandle folder = root.subfolder(slash < 0 ? QString() : rel.left(slash));
-    if (!folder.isValid())
-        return;
-    const QByteArray name = QFile::encodeName(rel.mid(slash + 1));
-    if (!name.isEmpty() && isOwnEntry(folder.fd(), name, type))
-        ::unlinkat(folder.fd(), name.constData(), type == S_IFDIR ? AT_REMOVEDIR : 0);
+    const FolderPlace place = root.placeOf(rel);
+    if (place.folder.isValid() && !place.name.isEmpty() && isOwnEntry(place.folder.fd(), place.name, type))
+        ::unlinkat(place.folder.fd(), place.name.constData(), type == S_IFDIR ? AT_REMOVEDIR : 0);
 }
 
 // Whether everything in the folder root is of tree: each entry at a path of tree's folders is
@@ -465,14 +481,9 @@ int renameNoReplace(int folder, const QByteArray& from, const QByteArray& to)
 }
 } // namespace
 
-bool writeFolder(const QString& path, const FolderTree& tree, QString* error)
-{
-    const auto [parentFolder, name] = folderAndName(path);
-    return writeFolder(parentFolder, QFile::decodeName(name), tree, error);
-}
-
 bool writeFolder(const FolderHandle& parentFolder, const QString& folderName, const FolderTree& tree, QString* error)
 {
+    beginWrite(folderName);
     const QByteArray name = QFile::encodeName(folderName);
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failWith(error, QStringLiteral("no folder name"));
@@ -500,11 +511,20 @@ bool writeFolder(const FolderHandle& parentFolder, const QString& folderName, co
     const FolderHandle root = parentFolder.subfolder(QFile::decodeName(temp));
     if (!root.isValid())
         return discard(errno);
-    for (const QString& folder : tree.folders)
-        if (::mkdirat(root.fd(), QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+    // Each folder and file is made in the folder above it, reached step by step from the new
+    // folder: a symbolic link put in place of one of its folders meanwhile is never followed.
+    for (const QString& folder : tree.folders) {
+        const FolderPlace place = root.placeOf(folder);
+        if (!place.folder.isValid())
+            return discard(place.folder.error());
+        if (::mkdirat(place.folder.fd(), place.name.constData(), S_IRWXU) != 0)
             return discard(errno);
+    }
     for (const auto& [file, bytes] : tree.files) {
-        const int fd = createFile(root, QFile::encodeName(file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+        const FolderPlace place = root.placeOf(file);
+        if (!place.folder.isValid())
+            return discard(place.folder.error());
+        const int fd = createFile(place.folder, place.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
                                   0666);
         if (fd < 0)
             return discard(errno);
@@ -536,14 +556,15 @@ int removeFolderLeftovers(const FolderHandle& folder, const QString& name, const
 
 int removeLeftovers(const FolderHandle& folder, const QString& name, const OwnFile& own)
 {
-    const QByteArray native = QFile::encodeName(name);
-    int removed = removeLeftoversBeside(folder, native);
-    // Beside the file a link ends at: its folder reached from "/" without following any link.
-    if (const QByteArray linked = linkedOwnFile(folder, native, own); !linked.isEmpty()) {
-        const Target beside = targetWithoutLinks(linked);
-        removed += removeLeftoversBeside(beside.folder, beside.name);
-    }
-    return removed;
+    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& native) {
+        int removed = removeLeftoversBeside(at, native);
+        // Beside the file a link ends at: its folder reached from "/" without following any link.
+        if (const QByteArray linked = linkedOwnFile(at, native, own); !linked.isEmpty()) {
+            const Target beside = targetWithoutLinks(linked);
+            removed += removeLeftoversBeside(beside.folder, beside.name);
+        }
+        return removed;
+    });
 }
 
 int removeLeftovers(const QString& path, const OwnFile& own)
@@ -554,41 +575,54 @@ int removeLeftovers(const QString& path, const OwnFile& own)
 
 bool hasLeftovers(const FolderHandle& folder, const QString& name)
 {
-    return takeNamesBeside(folder, QFile::encodeName(name), kNewFileMark,
-                           [](int fd, const QByteArray& entry) { return isOwnEntry(fd, entry, S_IFREG); })
-        > 0;
+    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+        return takeNamesBeside(at, native, kNewFileMark,
+                               [](int fd, const QByteArray& entry) { return isOwnEntry(fd, entry, S_IFREG); })
+            > 0;
+    });
 }
 
 EntryKind entryKind(const FolderHandle& folder, const QString& name)
 {
-    struct stat st {};
-    if (!folder.isValid() || ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return EntryKind::None;
-    return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+        struct stat st {};
+        if (!at.isValid() || ::fstatat(at.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::None;
+        return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+    });
 }
 
 bool isRegularFile(const FolderHandle& folder, const QString& name)
 {
-    struct stat st {};
-    return folder.isValid() && !name.isEmpty()
-        && ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+        struct stat st {};
+        return at.isValid() && !native.isEmpty() && ::fstatat(at.fd(), native.constData(), &st, 0) == 0
+            && S_ISREG(st.st_mode);
+    });
 }
 
 bool removeFile(const FolderHandle& folder, const QString& name)
 {
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(name);
-    return folder.isValid() && ::fstatat(folder.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-        && !S_ISDIR(st.st_mode) && ::unlinkat(folder.fd(), native.constData(), 0) == 0;
+    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+        struct stat st {};
+        return at.isValid() && ::fstatat(at.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && !S_ISDIR(st.st_mode) && ::unlinkat(at.fd(), native.constData(), 0) == 0;
+    });
 }
 
 bool renameEntry(const FolderHandle& folder, const QString& from, const QString& to, QString* error)
 {
-    if (!folder.isValid())
-        return failWith(error, QStringLiteral("the folder is gone"));
-    if (renameNoReplace(folder.fd(), QFile::encodeName(from), QFile::encodeName(to)) != 0)
-        return failWith(error, errno == EEXIST ? QStringLiteral("the new name is taken") : systemError(errno));
-    return true;
+    // Both names lie in one folder, reached as every other name is.
+    const qsizetype slash = from.lastIndexOf(QLatin1Char('/'));
+    if (to.lastIndexOf(QLatin1Char('/')) != slash || from.left(slash + 1) != to.left(slash + 1))
+        return failWith(error, QStringLiteral("the names are in different folders"));
+    return inPlace(folder, from, [&](const FolderHandle& at, const QByteArray& native) {
+        if (!at.isValid())
+            return failWith(error, QStringLiteral("the folder is gone"));
+        if (renameNoReplace(at.fd(), native, QFile::encodeName(to.mid(slash + 1))) != 0)
+            return failWith(error, errno == EEXIST ? QStringLiteral("the new name is taken") : systemError(errno));
+        return true;
+    });
 }
 
 } // namespace SafeFile

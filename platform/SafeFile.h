@@ -77,15 +77,15 @@ struct FolderTree
     QList<std::pair<QString, QByteArray>> files;
 };
 
-// Makes a folder at path holding tree, whole or not at all: the tree is made in a new folder
-// beside path named "<folder name>.safefolder-XXXXXX" (each X one of A-Z, a-z, 0-9), every
+// Makes the folder name in the open folder parent holding tree, whole or not at all, in that very
+// folder wherever its path leads meanwhile: the tree is made in a new folder beside name named
+// "<name>.safefolder-XXXXXX" (each X one of A-Z, a-z, 0-9), every
 // folder readable, writable and searchable by its owner alone (0700) and every file 0666 less
 // the umask; each file and folder is synced, then the new folder is renamed to path, never
 // over anything there (a name taken in the meantime fails), and the folder holding it is
-// synced. On any failure nothing is left at path nor beside it.
-bool writeFolder(const QString& path, const FolderTree& tree, QString* error = nullptr);
-// The same for the folder name in the open folder parent: the tree is made, renamed and synced in
-// that very folder, wherever its path leads meanwhile.
+// synced. Each of its folders and files is made in the folder above it, reached step by step
+// from the new folder without following a symbolic link. On any failure nothing is left at name
+// nor beside it.
 bool writeFolder(const FolderHandle& parent, const QString& name, const FolderTree& tree, QString* error = nullptr);
 
 // Removes the new folders that writeFolder(path, tree) left in folder beside name (path's last
@@ -107,8 +107,8 @@ struct FileCalls
     // Syncs the folder (open read-only) once the new file has taken the file's place, or once
     // writeFolder's new folder has taken the folder's: fsync(2).
     std::function<int(int folderFd)> syncFolder;
-    // A whole-file write of the file name begins (writeFile), before anything of its folder or
-    // its file is looked at.
+    // A whole-file write of the file name begins (writeFile), or the write of the folder name
+    // (writeFolder), before anything of its folder or its file is looked at.
     std::function<void(const QString& name)> beginWrite;
 };
 void setFileCallsForTests(FileCalls calls);

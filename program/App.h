@@ -113,6 +113,8 @@ protected:
 
 private:
     void endRun();
+    // Finds the support folder as start-up begins (m_supportFolder, m_supportMissing).
+    void findSupportFolder();
     // Stores the run's lists in the preference store and writes it (said on the terminal when
     // it fails); nothing before start-up is over.
     void writeRunSettings();
@@ -129,8 +131,11 @@ private:
     // reads and writes in it alone.
     FolderHandle m_lockedPrefs;
     // The support folder (EIFolder2), held open from start-up on: the start-up page and the link
-    // pages are written into it alone, wherever its path leads meanwhile.
+    // pages are written into it alone, wherever its path leads meanwhile. Until start-up's
+    // folders' step has made it, the deepest folder of its path there when start-up began, and
+    // in m_supportMissing the names below it to make.
     FolderHandle m_supportFolder;
+    QStringList m_supportMissing;
 };
 
 // The application object, or nullptr when no App exists (yet).

@@ -502,7 +502,7 @@ bool NuvrikPrefs::hasFile() const
 
 QString NuvrikPrefs::folderMovedTo() const
 {
-    return m_folder.isValid() && !m_folder.isAtItsPath() ? m_folder.currentPath() : QString();
+    return m_folder.movedTo();
 }
 
 QString NuvrikPrefs::lastError() const

@@ -274,14 +274,6 @@ SafeFile::OwnFile savedPageFile()
 }
 } // namespace
 
-StartupPageFile::StartupPageFile(const QString& savedFile, QString defaultFile, int defaultCount)
-    : StartupPageFile(savedFile.isEmpty() ? FolderHandle() : FolderHandle::open(QFileInfo(savedFile).path()),
-                      QFileInfo(savedFile).fileName(),
-                      std::move(defaultFile), defaultCount)
-{
-    m_saved = savedFile;
-}
-
 StartupPageFile::StartupPageFile(FolderHandle folder, const QString& name, QString defaultFile, int defaultCount)
     : m_folder(std::move(folder)), m_name(name), m_saved(m_folder.filePath(name)), m_default(std::move(defaultFile)),
       m_defaultCount(defaultCount)

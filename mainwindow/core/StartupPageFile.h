@@ -68,12 +68,9 @@ public:
     // Larger files are not read (a page of 120 entries stays far below).
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-    // savedFile: the container in the per-edition support folder, in its folder as the path
-    // reaches it now; defaultFile: the default copy; defaultCount: the edition's displayed count
-    // shown with the default page.
-    StartupPageFile(const QString& savedFile, QString defaultFile, int defaultCount);
     // The container name in the open support folder: it is read, written and cleaned up in that
-    // very folder alone, wherever its path leads meanwhile.
+    // very folder alone, wherever its path leads meanwhile. defaultFile: the default copy;
+    // defaultCount: the edition's displayed count shown with the default page.
     StartupPageFile(FolderHandle folder, const QString& name, QString defaultFile, int defaultCount);
 
     // Replaces the saved file atomically; on failure the old file stays and false is returned.
@@ -81,6 +78,10 @@ public:
     // itself replaced. Once the folder's path no longer leads to the folder (moved, replaced by
     // another or by a link, deleted), nothing is written and error says so.
     bool write(const StartupPage& page, QString* error = nullptr) const;
+
+    // Where the folder is now when it was moved (or replaced) once write() found it in its place:
+    // the page was written into it there. Empty while its path leads to it.
+    QString folderMovedTo() const { return m_folder.movedTo(); }
 
     // The saved page; nothing when the file is missing, not a regular file, too large or damaged.
     std::optional<StartupPage> readSaved() const;

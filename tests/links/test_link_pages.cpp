@@ -96,7 +96,7 @@ TEST(LinkPages, FirstStartWritesTheEditionsPages)
     for (const Case& c : cases) {
         QTemporaryDir support;
         ASSERT_TRUE(support.isValid());
-        LinkPages pages(support.path(), c.edition, fakePage);
+        LinkPages pages(FolderHandle::open(support.path()), c.edition, fakePage);
         ASSERT_TRUE(pages.ensureTree()) << c.edition;
         const QDir links(support.filePath("Links"));
         EXPECT_EQ(links.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
@@ -119,7 +119,7 @@ TEST(LinkPages, ExistingTreeIsLeftAlone)
 {
     QTemporaryDir support;
     writeFile(support.filePath("Links/French/01.txt"), "mine\n");
-    LinkPages pages(support.path(), "je902", fakePage);
+    LinkPages pages(FolderHandle::open(support.path()), "je902", fakePage);
     ASSERT_TRUE(pages.ensureTree());
     EXPECT_FALSE(QFileInfo::exists(support.filePath("Links/English")));
     // English deleted by the user: every label is empty.
@@ -133,35 +133,42 @@ TEST(LinkPages, ExistingTreeIsLeftAlone)
 TEST(LinkPages, FolderChoiceTable)
 {
     QTemporaryDir support;
-    LinkPages pages(support.path(), "je902", fakePage);
+    LinkPages pages(FolderHandle::open(support.path()), "je902", fakePage);
     ASSERT_TRUE(pages.ensureTree());
     writeFile(support.filePath("Links/German/01.txt"), "Deutsch\nhttps://example.de/\nTipp\n");
     writeFile(support.filePath("Links/Japanese/readme"), "");   // any item makes the folder count
     writeFile(support.filePath("Links/English/../../evil/01.txt"), "x\n");
-    const QString links = support.filePath("Links");
-    struct Case { QString language; QString folder; };
+    writeFile(support.filePath("Links/Japanese/02.txt"), "Nihongo\nhttps://example.jp/\n\n");
+    // Each folder told by the first two labels read from it.
+    const QString english = QStringLiteral("Caption 221 café\r\rhttps://example.org/221");
+    struct Case { QString language; QString first; QString second; };
     const Case cases[] = {
-        {"English", "English"},
-        {"German", "German"},            // one page: used, no fall-back file by file
-        {"French", "English"},           // empty folder
-        {"Japanese", "Japanese"},
-        {"Klingon", "English"},          // no such folder
-        {"../evil", "English"},          // a translation may not lead out of "Links"
-        {"..", "English"},
-        {"German/..", "English"},
-        {"a\\b", "English"},
-        {"", "English"},
+        {"English", english, "Caption 222 café\r\rhttps://example.org/222"},
+        {"German", "Deutsch\r\rhttps://example.de/", ""},   // one page: used, no fall-back file by file
+        {"French", english},                                // empty folder
+        {"Japanese", "", "Nihongo\r\rhttps://example.jp/"},
+        {"Klingon", english},                               // no such folder
+        {"../evil", english},                               // a translation may not lead out of "Links"
+        {"..", english},
+        {"German/..", english},
+        {"a\\b", english},
+        {"", english},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(pages.chooseFolder(c.language), QDir(links).filePath(c.folder)) << qPrintable(c.language);
+    for (const Case& c : cases) {
+        const QList<LinkPage> labels = pages.loadLabels(c.language);
+        ASSERT_EQ(labels.size(), 12) << qPrintable(c.language);
+        EXPECT_EQ(labels.at(0).labelText(), c.first) << qPrintable(c.language);
+        if (c.first != english)
+            EXPECT_EQ(labels.at(1).labelText(), c.second) << qPrintable(c.language);
+    }
 
     const QList<LinkPage> german = pages.loadLabels("German");
     EXPECT_EQ(german.at(0).labelText(), QStringLiteral("Deutsch\r\rhttps://example.de/"));
     EXPECT_EQ(german.at(0).tooltip, QStringLiteral("Tipp"));
     for (int k = 1; k < 12; ++k)
         EXPECT_EQ(german.at(k).labelText(), QString()) << k;
-    const QList<LinkPage> english = pages.loadLabels("English");
-    EXPECT_EQ(english.at(11).labelText(), QStringLiteral("Caption 232 café\r\rhttps://example.org/232"));
+    const QList<LinkPage> englishLabels = pages.loadLabels("English");
+    EXPECT_EQ(englishLabels.at(11).labelText(), QStringLiteral("Caption 232 café\r\rhttps://example.org/232"));
 }
 
 // How one page file reads.
@@ -180,18 +187,18 @@ TEST(LinkPages, PageFileTable)
     };
     for (const Case& c : cases) {
         writeFile(dir.filePath("01.txt"), c.bytes);
-        const LinkPage page = LinkPages::readPage(dir.path(), 1);
+        const LinkPage page = LinkPages::readPage(FolderHandle::open(dir.path()), 1);
         EXPECT_EQ(page.exists, c.exists) << c.name;
         EXPECT_EQ(page.labelText(), c.text) << c.name;
         EXPECT_EQ(page.tooltip, c.tooltip) << c.name;
     }
     // Missing, special and oversized files give no page, and never block.
-    EXPECT_FALSE(LinkPages::readPage(dir.path(), 2).exists);
+    EXPECT_FALSE(LinkPages::readPage(FolderHandle::open(dir.path()), 2).exists);
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("03.txt")).constData(), 0600), 0);
-    EXPECT_FALSE(LinkPages::readPage(dir.path(), 3).exists);
+    EXPECT_FALSE(LinkPages::readPage(FolderHandle::open(dir.path()), 3).exists);
     writeFile(dir.filePath("04.txt"), QByteArray(LinkPages::kMaxPageBytes + 1, 'a'));
-    EXPECT_FALSE(LinkPages::readPage(dir.path(), 4).exists);
-    EXPECT_FALSE(LinkPages::readPage(dir.path(), 13).exists);
+    EXPECT_FALSE(LinkPages::readPage(FolderHandle::open(dir.path()), 4).exists);
+    EXPECT_FALSE(LinkPages::readPage(FolderHandle::open(dir.path()), 13).exists);
 }
 
 // Only http and https addresses with a host are opened; the address is field 3.
@@ -227,7 +234,7 @@ TEST(LinkPages, AFirstRunCutAtAnyPageLeavesNoTreeAndTheNextStartWritesItAll)
         SCOPED_TRACE(testing::Message() << "page " << c.page << (c.killed ? ", killed" : ", failed"));
         QTemporaryDir support;
         ASSERT_TRUE(support.isValid());
-        const LinkPages pages(support.path(), "je902", fakePage);
+        const LinkPages pages(FolderHandle::open(support.path()), "je902", fakePage);
         if (c.killed) {
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
@@ -283,7 +290,7 @@ TEST(LinkPages, AFirstRunCutAtAnyPageLeavesNoTreeAndTheNextStartWritesItAll)
 TEST(LinkPages, OnlyTheExactLeftoversOfCutWritesAreRemoved)
 {
     QTemporaryDir support, elsewhere;
-    const LinkPages pages(support.path(), "je902", fakePage);
+    const LinkPages pages(FolderHandle::open(support.path()), "je902", fakePage);
     ASSERT_TRUE(pages.ensureTree());
     auto cutTree = [](const QString& root) {
         QDir().mkpath(root + "/English");
@@ -355,7 +362,7 @@ TEST(LinkPages, ATreeStaysAsTheUserLeftItAndOneAnEarlierVersionCutIsCompleted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir support;
-        const LinkPages pages(support.path(), "je902", fakePage);
+        const LinkPages pages(FolderHandle::open(support.path()), "je902", fakePage);
         ASSERT_TRUE(pages.ensureTree());
         const QDir english(support.filePath("Links/English"));
         for (const QString& page : kTwelve)
@@ -407,7 +414,7 @@ TEST(LinkPages, NothingIsRemovedNorWrittenThroughALinkInTheTree)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir support, elsewhere;
-        const LinkPages pages(support.path(), "je902", fakePage);
+        const LinkPages pages(FolderHandle::open(support.path()), "je902", fakePage);
         ASSERT_TRUE(pages.ensureTree());
         const QString english = elsewhere.filePath(c.english);
         QDir().mkpath(english);

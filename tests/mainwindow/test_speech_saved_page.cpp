@@ -196,7 +196,7 @@ TEST_F(SpeechAndSavedPage, PageSavedAfterBackKeepsItsOwnCounts)
     EXPECT_EQ((std::pair<int, int>{w->history().current()->displayed, w->history().current()->total}), first);
     w->Event_CancelClose(false);
 
-    const std::optional<StartupPage> saved = StartupPageFile(savedPageFile(), QString(), 0).readSaved();
+    const std::optional<StartupPage> saved = StartupPageFile(FolderHandle::open(QFileInfo(savedPageFile()).path()), QFileInfo(savedPageFile()).fileName(), QString(), 0).readSaved();
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ((std::pair<int, int>{saved->displayed, saved->total}), first);
     EXPECT_EQ(saved->text, w->history().page(1)->pageText);
@@ -290,7 +290,7 @@ TEST_F(SpeechAndSavedPage, CloseDuringALookupSavesThePageShownWhole)
         else
             w->Event_CancelClose(false);
 
-        const std::optional<StartupPage> saved = StartupPageFile(savedPageFile(), QString(), 0).readSaved();
+        const std::optional<StartupPage> saved = StartupPageFile(FolderHandle::open(QFileInfo(savedPageFile()).path()), QFileInfo(savedPageFile()).fileName(), QString(), 0).readSaved();
         ASSERT_TRUE(saved.has_value()) << quit;
         ASSERT_TRUE(saved->hasPage) << quit;
         EXPECT_EQ(saved->text, shown.pageText) << quit;

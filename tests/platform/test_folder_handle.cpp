@@ -6,12 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray contents(const QString& path)
@@ -105,4 +107,85 @@ TEST(FolderHandle, AFolderBelowIsNeverReachedThroughALink)
     EXPECT_TRUE(FolderHandle::openWithoutLinks(root.filePath(QStringLiteral("A/B"))).isValid());
     EXPECT_FALSE(FolderHandle::openWithoutLinks(root.filePath(QStringLiteral("L/B"))).isValid());
     EXPECT_FALSE(FolderHandle::openWithoutLinks(QStringLiteral("relative")).isValid());
+}
+
+// Names inside a folder given as paths ("A/file"): every call reaches the folder that holds the
+// last part step by step from the folder, so a folder of the path that is a symbolic link leads
+// nowhere: nothing is written, read, renamed or removed through it.
+TEST(FolderHandle, APathInsideAFolderIsNeverFollowedThroughALink)
+{
+    QTemporaryDir root, elsewhere;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("A")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath(QStringLiteral("L"))));
+    for (const QString& folder : {root.filePath(QStringLiteral("A")), elsewhere.path()}) {
+        QFile file(folder + QStringLiteral("/file"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+    }
+    const FolderHandle handle = FolderHandle::open(root.path());
+    for (const char* in : {"A", "L"}) {
+        SCOPED_TRACE(in);
+        const bool reached = QLatin1String(in) == QLatin1String("A");
+        const QString at = QLatin1String(in) + QStringLiteral("/");
+        const FolderPlace place = handle.placeOf(at + QStringLiteral("file"));
+        EXPECT_EQ(place.folder.isValid(), reached);
+        EXPECT_EQ(place.name, QByteArray("file"));
+        QByteArray bytes;
+        EXPECT_EQ(SafeFile::readRegularFile(handle, at + QStringLiteral("file"), 100, &bytes) == SafeFile::ReadStatus::Ok,
+                  reached);
+        EXPECT_EQ(SafeFile::isRegularFile(handle, at + QStringLiteral("file")), reached);
+        EXPECT_EQ(SafeFile::entryKind(handle, at + QStringLiteral("file")) != SafeFile::EntryKind::None, reached);
+        EXPECT_EQ(SafeFile::writeFile(handle, at + QStringLiteral("new"), "new\n"), reached);
+        EXPECT_EQ(SafeFile::canWrite(handle, at + QStringLiteral("file"), "new\n"), reached);
+        EXPECT_EQ(SafeFile::renameEntry(handle, at + QStringLiteral("new"), at + QStringLiteral("renamed")), reached);
+        EXPECT_EQ(SafeFile::removeFile(handle, at + QStringLiteral("renamed")), reached);
+    }
+    EXPECT_EQ(entriesIn(root.filePath(QStringLiteral("A"))), QStringList{QStringLiteral("file")});
+    EXPECT_EQ(entriesIn(elsewhere.path()), QStringList{QStringLiteral("file")});
+    EXPECT_EQ(contents(elsewhere.filePath(QStringLiteral("file"))), QByteArray("old\n"));
+}
+
+// A folder made in a held folder is held as made: moved away once made, the handle still leads
+// to it. A name that is a symbolic link, a file or another user's folder gives no folder, and
+// nothing is made through a link. The deepest folder there is of a path, and what is missing
+// below it.
+TEST(FolderHandle, AFolderMadeIsHeldAndNoneIsReachedThroughALink)
+{
+    QTemporaryDir root, elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath(QStringLiteral("L"))));
+    QFile file(root.filePath(QStringLiteral("F")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Theirs")));
+    ASSERT_EQ(::chown(QFile::encodeName(root.filePath(QStringLiteral("Theirs"))).constData(), 65534, 65534), 0);
+    const FolderHandle handle = FolderHandle::open(root.path());
+    QByteArray madeIdentity;
+    FolderHandle::setMadeHookForTests([&](const FolderHandle& made) {
+        madeIdentity = made.identity();
+        QDir().rename(made.path(), made.path() + QStringLiteral(".moved"));
+    });
+    const FolderHandle made = handle.makeSubfolder(QStringLiteral("New"));
+    FolderHandle::setMadeHookForTests({});
+    ASSERT_TRUE(made.isValid());
+    EXPECT_EQ(made.identity(), madeIdentity);
+    EXPECT_EQ(made.identity(), FolderHandle::identityOf(root.filePath(QStringLiteral("New.moved"))));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(root.filePath(QStringLiteral("New.moved"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+    const FolderHandle again = handle.makeSubfolder(QStringLiteral("New.moved"));   // there already
+    EXPECT_EQ(again.identity(), madeIdentity);
+    for (const char* name : {"L", "F", "Theirs", "", "..", "a/b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(handle.makeSubfolder(QLatin1String(name)).isValid());
+    }
+    EXPECT_EQ(entriesIn(elsewhere.path()), QStringList());
+
+    QStringList missing;
+    const FolderHandle deepest = FolderHandle::openDeepest(root.filePath(QStringLiteral("L/x/y")), &missing);
+    EXPECT_EQ(deepest.identity(), FolderHandle::identityOf(elsewhere.path()));   // as the path reaches it
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(FolderHandle::openDeepest(root.filePath(QStringLiteral("New.moved")), &missing).identity(), madeIdentity);
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_FALSE(FolderHandle::openDeepest(root.filePath(QStringLiteral("F/x")), &missing).isValid());
+    EXPECT_TRUE(missing.isEmpty());
 }

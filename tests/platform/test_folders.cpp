@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,14 +86,56 @@ TEST(Folders, MadeFoldersAreTheUsersAlone)
     EXPECT_FALSE(Folders::makeFolder(file.fileName() + QStringLiteral("/x")));
 }
 
+namespace {
+constexpr uid_t kNobody = 65534;
+
+// What othersFolderInTheWay(folder, ownFrom) says to the user nobody: why, a line break, what to do.
+QString askedAsNobody(const QString& folder, const QString& ownFrom)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(100);
+        QString whatToDo;
+        const QByteArray said = (Folders::othersFolderInTheWay(folder, ownFrom, &whatToDo) + u'\n' + whatToDo).toUtf8();
+        ::_exit(::write(out[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 101);
+    }
+    ::close(out[1]);
+    QByteArray said;
+    char bytes[1024];
+    for (ssize_t n; (n = ::read(out[0], bytes, sizeof bytes)) > 0;)
+        said.append(bytes, n);
+    ::close(out[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<the child failed: %1>").arg(status);
+    return QString::fromUtf8(said);
+}
+
+// What a POSIX shell makes of the words quoted: each printed on a line of its own.
+QString asTheShellReadsIt(const QString& quoted)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\n' ") + quoted});
+    shell.waitForFinished();
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
+const char kNotThePrograms[] = "It is not a folder of the program's: only its owner or the administrator can let you use it.";
+} // namespace
+
 // A folder of another user's in the way of the program's folder (a run as root with sudo made
-// it): named, with what to do. The user's own folders, and another user's open to everyone,
-// are in nobody's way. Tried as the user nobody on folders of root's.
+// it): named, with what to do, a command whose path a shell reads as one word whatever it holds
+// (a "'" here). The user's own folders, and another user's open to everyone, are in nobody's
+// way. Tried as the user nobody on folders of root's.
 TEST(Folders, AFolderOfAnotherUsersInTheWayIsNamedWithWhatToDo)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make folders of another user's";
-    constexpr uid_t kNobody = 65534;
     enum class Owner { Nobody, Root };
     const struct Row
     {
@@ -116,7 +159,7 @@ TEST(Folders, AFolderOfAnotherUsersInTheWayIsNamedWithWhatToDo)
         SCOPED_TRACE(r.what);
         QTemporaryDir base;
         ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
-        const QString home = base.filePath(QStringLiteral("home"));
+        const QString home = base.filePath(QStringLiteral("it's home"));
         const QString maker = home + QStringLiteral("/Maker");
         const QString folder = maker + QStringLiteral("/Edition");
         ASSERT_TRUE(QDir().mkpath(home));
@@ -131,35 +174,55 @@ TEST(Folders, AFolderOfAnotherUsersInTheWayIsNamedWithWhatToDo)
                 ASSERT_EQ(::chown(name.constData(), kNobody, kNobody), 0);
             ASSERT_EQ(::chmod(name.constData(), mode), 0);
         }
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(out[0]);
-            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-                ::_exit(100);
-            QString whatToDo;
-            const QByteArray said = (Folders::othersFolderInTheWay(folder, &whatToDo) + u'\n' + whatToDo).toUtf8();
-            ::_exit(::write(out[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 101);
-        }
-        ::close(out[1]);
-        QByteArray said;
-        char bytes[1024];
-        for (ssize_t n; (n = ::read(out[0], bytes, sizeof bytes)) > 0;)
-            said.append(bytes, n);
-        ::close(out[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const QString said = askedAsNobody(folder, home);
         const QString blocking = QString::fromLatin1(r.blocking) == QLatin1String("maker") ? maker
                                : *r.blocking                                             ? folder
                                                                                          : QString();
+        const QString quoted = u'\'' + QString(blocking).replace(u'\'', QLatin1String("'\\''")) + u'\'';
         const QString expected = blocking.isEmpty()
                                      ? QStringLiteral("\n")
                                      : QStringLiteral("The folder \"%1\" belongs to another user (root), and you may not %2\n"
-                                                      "Give it back to yourself with \"sudo chown -R %3: '%1'\", or remove it "
-                                                      "with \"sudo rm -r '%1'\"; then start the program again.")
-                                           .arg(blocking, QLatin1String(r.may), HandOver::userName(kNobody));
-        EXPECT_EQ(QString::fromUtf8(said), expected);
+                                                      "Give it back to yourself with \"sudo chown -R %3: %4\", or remove it "
+                                                      "with \"sudo rm -r %4\"; then start the program again.")
+                                           .arg(blocking, QLatin1String(r.may), HandOver::userName(kNobody), quoted);
+        EXPECT_EQ(said, expected);
+        if (!blocking.isEmpty()) {
+            // The path in the command the user is given, as a shell reads it: the folder, one word.
+            const qsizetype from = said.indexOf(QLatin1String("sudo rm -r ")) + 11;
+            EXPECT_EQ(asTheShellReadsIt(said.mid(from, said.indexOf(u'"', from) - from)), blocking + u'\n');
+        }
+    }
+}
+
+// A folder in the way that the program did not make (the home folder itself, as when the
+// program runs as nobody with HOME=/root, or a system folder as the user's folder): its owner is
+// named and no command is suggested, for the user's folder itself as for those above it.
+TEST(Folders, NoCommandIsSuggestedForAFolderTheProgramDidNotMake)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to ask as another user";
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString data = base.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));   // the user's folder, root's
+    const struct
+    {
+        QString ownFrom;   // the user's folder the program makes its folders in
+        QString blocking;
+        const char* may;
+    } rows[] = {
+        {QStringLiteral("/root/.config"), QStringLiteral("/root"), "enter it"},
+        {QStringLiteral("/root/.local/share"), QStringLiteral("/root"), "enter it"},
+        {QStringLiteral("/usr/share"), QStringLiteral("/usr/share"), "make folders in it"},
+        {QStringLiteral("/var/lib"), QStringLiteral("/var/lib"), "make folders in it"},
+        {QStringLiteral("/etc"), QStringLiteral("/etc"), "make folders in it"},
+        {data, data, "make folders in it"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.ownFrom.toStdString());
+        const QString said = askedAsNobody(r.ownFrom + QStringLiteral("/Nuvrik/Japanese-English Dict"), r.ownFrom);
+        EXPECT_EQ(said, QStringLiteral("The folder \"%1\" belongs to another user (root), and you may not %2\n%3")
+                            .arg(r.blocking, QLatin1String(r.may), QLatin1String(kNotThePrograms)));
+        EXPECT_FALSE(said.contains(QLatin1String("sudo")));
     }
 }

@@ -470,7 +470,7 @@ TEST(SafeFileFolder, TheFolderAppearsWholeAndNeverReplacesWhatTookItsName)
                                   return ::fsync(fd);
                               }});
         QString error;
-        const bool written = SafeFile::writeFolder(path, tree, &error);
+        const bool written = SafeFile::writeFolder(FolderHandle::open(dir.path()), QStringLiteral("Tree"), tree, &error);
         if (taken == Taken::Nothing) {
             ASSERT_TRUE(written) << error.toStdString();
             EXPECT_EQ(synced, QStringList{QFileInfo(dir.path()).canonicalFilePath() + " A,C,top"});
@@ -494,5 +494,48 @@ TEST(SafeFileFolder, TheFolderAppearsWholeAndNeverReplacesWhatTookItsName)
         if (taken == Taken::Folder || taken == Taken::File)
             EXPECT_EQ(contents(taken == Taken::Folder ? path + "/mine" : path), QByteArray("mine\n"));
         EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+// A folder of the new tree swapped for a symbolic link to another folder while the tree's files
+// are made: each file is made in the folder above it, reached step by step from the new folder,
+// so nothing is made through the link; the write fails and the link's folder stays as it was.
+TEST(SafeFileFolder, AFolderOfTheNewTreeSwappedForALinkIsNeverWrittenThrough)
+{
+    const SafeFile::FolderTree tree{{"A", "A/B"}, {{"A/one", "1\n"}, {"A/B/two", "22\n"}, {"A/B/three", "333\n"}}};
+    const struct
+    {
+        const char* swapped;   // the folder of the new tree replaced by the link
+        int atFile;            // as the tree's file of this number is made
+    } cases[] = {{"A", 1}, {"A", 2}, {"A/B", 2}, {"A/B", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 at file %2").arg(QLatin1String(c.swapped)).arg(c.atFile).toStdString());
+        QTemporaryDir dir, elsewhere;
+        ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("B")));
+        const QString path = dir.filePath(QStringLiteral("Tree"));
+        int made = 0;
+        bool swapped = false;
+        FileCallsScope calls({[&](const char* file, int flags, mode_t mode) {
+            if (++made == c.atFile) {
+                const QStringList temps = QDir(dir.path()).entryList({QStringLiteral("Tree.safefolder-*")},
+                                                                     QDir::Dirs | QDir::Hidden);
+                const QString folder = temps.isEmpty() ? QString() : dir.filePath(temps.first() + u'/' + QLatin1String(c.swapped));
+                swapped = !folder.isEmpty() && QDir().rename(folder, folder + QStringLiteral(".moved"))
+                       && QFile::link(QLatin1String(c.swapped) == QLatin1String("A") ? elsewhere.path()
+                                                                                    : elsewhere.filePath(QStringLiteral("B")),
+                                      folder);
+            }
+            return ::open(file, flags, mode);
+        }});
+        QString error;
+        const bool written = SafeFile::writeFolder(FolderHandle::open(dir.path()), QStringLiteral("Tree"), tree, &error);
+        ASSERT_TRUE(swapped);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("B")});
+        EXPECT_EQ(QDir(elsewhere.filePath(QStringLiteral("B"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
     }
 }

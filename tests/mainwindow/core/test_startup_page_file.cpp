@@ -59,7 +59,12 @@ struct StoreFixture : ::testing::Test
     QTemporaryDir dir;
     QString saved() const { return dir.filePath("Application Startup Settings Intel"); }
     QString fallback() const { return dir.filePath("default"); }
-    StartupPageFile store() const { return StartupPageFile(saved(), fallback(), 32); }
+    StartupPageFile store() const { return storeAt(saved()); }
+    // The store of the file at path, in its folder as opened now.
+    StartupPageFile storeAt(const QString& path) const
+    {
+        return StartupPageFile(FolderHandle::open(QFileInfo(path).path()), QFileInfo(path).fileName(), fallback(), 32);
+    }
     void writeRaw(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(SafeFile::writeFile(path, bytes)); }
 };
 
@@ -339,7 +344,7 @@ TEST_F(StoreFixture, FailedWriteKeepsTheOldPage)
 {
     ASSERT_TRUE(store().write(twoEntryPage()));
     // The new file cannot replace a folder... nor can it be written where no folder exists.
-    StartupPageFile nowhere(dir.filePath("missing/page"), fallback(), 32);
+    const StartupPageFile nowhere = storeAt(dir.filePath("missing/page"));
     EXPECT_FALSE(nowhere.write(twoEntryPage()));
     StartupPage other;
     other.hasCounts = true;

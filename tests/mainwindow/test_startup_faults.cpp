@@ -1,6 +1,7 @@
 // Start-up with damaged or hostile stored state: preference files, database files, stored
 // geometry and text sizes.
 #include "StartupFixture.h"
+#include "StderrCapture.h"
 #include "../platform/FileSizeLimit.h"
 
 #include "app/Catalogue.h"
@@ -257,62 +258,6 @@ TEST_F(StartupFaults, LeftoversBesideLinkedFilesAreRemovedAtStart)
     }
 }
 
-namespace {
-// While alive, what the process writes to stderr is kept: through a pipe, which no file-size
-// limit cuts short.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return;
-        m_saved = ::dup(2);
-        ::dup2(ends[1], 2);
-        ::close(ends[1]);
-        m_reader = std::thread([this, fd = ends[0]] {
-            char bytes[4096];
-            for (ssize_t n; (n = ::read(fd, bytes, sizeof bytes)) != 0;)
-                if (n > 0)
-                    m_bytes.append(bytes, n);
-                else if (errno != EINTR)
-                    break;
-            ::close(fd);
-        });
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        return QString::fromLocal8Bit(m_bytes);
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);   // the pipe's last writing end: its reader ends
-        ::close(m_saved);
-        m_saved = -1;
-        m_reader.join();
-    }
-    int m_saved = -1;
-    QByteArray m_bytes;
-    std::thread m_reader;
-};
-
-// What the terminal shows while act runs.
-QString terminalDuring(const std::function<void()>& act)
-{
-    StderrCapture capture;
-    act();
-    return capture.text();
-}
-} // namespace
 
 // Settings that cannot be saved (a full disk, a file-size limit, a read-only folder) are said to
 // be so: once at start, with the message of a folder in the file's place, and on the terminal
@@ -509,13 +454,6 @@ TEST_F(StartupFaults, EveryWriteThatFailsAtTheEndIsSaid)
         EXPECT_EQ(terminal.count(QStringLiteral("File too large")), 2) << terminal.toStdString();
     }
 }
-
-namespace {
-QStringList entriesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-} // namespace
 
 // The support folder, or the folder that holds it, replaced while the program runs by a symbolic
 // link to a folder that holds a user's file of the saved page's name: the end (a quit, or the

@@ -23,8 +23,8 @@ using namespace StartupNames;
 
 namespace {
 
-// Says that the folder at path cannot be used: made by another user (inTheWay, with whatToDo),
-// or not made (made names the folder that could not be, when it is not path itself).
+// Says that the folder at path cannot be used: another user's folder is in its way (inTheWay,
+// with whatToDo), or it could not be made.
 void sayFolderNotMade(const QString& path, const QString& inTheWay, const QString& whatToDo)
 {
     const QString quoted = u'"' + QDir::toNativeSeparators(path) + u'"';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,10 @@ public:
     // by a path inside it goes through this, so no folder of the path is ever reached through a
     // symbolic link.
     struct FolderPlace placeOf(const QString& rel) const;
+    // act(folder, name) for the entry at the path rel inside this folder: this folder itself and
+    // rel for a plain name, else placeOf(rel)'s folder and name.
+    template <typename Act>
+    auto inPlaceOf(const QString& rel, Act act) const;
 
     // The folder name in this one, made (0700) when missing and opened from this one without
     // following a symbolic link: a folder it made is held as made, wherever its path leads
@@ -103,3 +108,12 @@ struct FolderPlace
     FolderHandle folder;
     QByteArray name;
 };
+
+template <typename Act>
+auto FolderHandle::inPlaceOf(const QString& rel, Act act) const
+{
+    if (!rel.contains(QLatin1Char('/')))
+        return act(*this, QFile::encodeName(rel));
+    const FolderPlace place = placeOf(rel);
+    return act(place.folder, place.name);
+}

@@ -243,17 +243,6 @@ bool writeBeside(const Target& target, const QByteArray& bytes, bool install, QS
     return true;
 }
 
-// act(folder, name) on the entry at the path name inside folder: in folder itself for a plain
-// name, else in the folder that holds its last part, reached step by step (FolderHandle::placeOf).
-template <typename Act>
-auto inPlace(const FolderHandle& folder, const QString& name, Act act)
-{
-    if (!name.contains(QLatin1Char('/')))
-        return act(folder, QFile::encodeName(name));
-    const FolderPlace place = folder.placeOf(name);
-    return act(place.folder, place.name);
-}
-
 // The folder of path, as the path reaches it, and the name in it.
 std::pair<FolderHandle, QByteArray> folderAndName(const QString& path)
 {
@@ -289,10 +278,10 @@ bool writeFile(const FolderHandle& folder, const QString& name, const QByteArray
     beginWrite(name);
     std::optional<mode_t> mode;
     if (!permissionsFrom.isEmpty())
-        mode = inPlace(folder, permissionsFrom, [](const FolderHandle& at, const QByteArray& from) {
+        mode = folder.inPlaceOf(permissionsFrom, [](const FolderHandle& at, const QByteArray& from) {
             return regularFileMode(at.fd(), from);
         });
-    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& file) {
+    return folder.inPlaceOf(name, [&](const FolderHandle& at, const QByteArray& file) {
         return writeBeside(targetOf(at, file, own, mode), bytes, true, error);
     });
 }
@@ -300,80 +289,8 @@ bool writeFile(const FolderHandle& folder, const QString& name, const QByteArray
 bool canWrite(const FolderHandle& folder, const QString& name, const QByteArray& bytes, QString* error,
               const OwnFile& own)
 {
-    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& file) {
+    return folder.inPlaceOf(name, [&](const FolderHandle& at, const QByteArray& file) {
         return writeBeside(targetOf(at, file, own, std::nullopt), bytes, false, error);
-    });
-}
-
-namespace {
-// readRegularFile of name in folder (AT_FDCWD: a path).
-ReadStatus readRegularFileAt(int folder, int folderError, const QByteArray& name, qint64 maxBytes, QByteArray* out, QString* error)
-{
-    out->clear();
-    auto failWith = [error](ReadStatus status, const QString& reason) {
-        if (error)
-            *error = reason;
-        return status;
-    };
-    // Non-blocking: opening a FIFO for reading returns at once instead of waiting for a writer.
-    if (folder < 0 && folder != AT_FDCWD)
-        errno = folderError;
-    const int fd = folder == AT_FDCWD || folder >= 0
-        ? ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
-        : -1;
-    if (fd < 0) {
-        const int code = errno;
-        return failWith(code == ENOENT ? ReadStatus::Missing : ReadStatus::Failed, systemError(code));
-    }
-    const FdCloser closer{fd};
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failWith(ReadStatus::Failed, systemError(errno));
-    if (!S_ISREG(st.st_mode))
-        return failWith(ReadStatus::NotRegular, QStringLiteral("not a regular file"));
-    if (st.st_size > maxBytes)
-        return failWith(ReadStatus::TooLarge, QStringLiteral("the file is too large"));
-
-    // The size may change while reading: the buffer holds one byte past the limit, so a file
-    // that grew beyond it is noticed.
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size) + 1);
-    qint64 done = 0;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (done > maxBytes)
-                return failWith(ReadStatus::TooLarge, QStringLiteral("the file is too large"));
-            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, 2 * done + 4096)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return failWith(ReadStatus::Failed, systemError(errno));
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    if (done > maxBytes)
-        return failWith(ReadStatus::TooLarge, QStringLiteral("the file is too large"));
-    bytes.truncate(qsizetype(done));
-    *out = std::move(bytes);
-    return ReadStatus::Ok;
-}
-} // namespace
-
-ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out, QString* error)
-{
-    return readRegularFileAt(AT_FDCWD, 0, QFile::encodeName(path), maxBytes, out, error);
-}
-
-ReadStatus readRegularFile(const FolderHandle& folder, const QString& name, qint64 maxBytes, QByteArray* out,
-                           QString* error)
-{
-    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& file) {
-        return readRegularFileAt(at.fd(), at.error(), file, maxBytes, out, error);
     });
 }
 
@@ -556,7 +473,7 @@ int removeFolderLeftovers(const FolderHandle& folder, const QString& name, const
 
 int removeLeftovers(const FolderHandle& folder, const QString& name, const OwnFile& own)
 {
-    return inPlace(folder, name, [&](const FolderHandle& at, const QByteArray& native) {
+    return folder.inPlaceOf(name, [&](const FolderHandle& at, const QByteArray& native) {
         int removed = removeLeftoversBeside(at, native);
         // Beside the file a link ends at: its folder reached from "/" without following any link.
         if (const QByteArray linked = linkedOwnFile(at, native, own); !linked.isEmpty()) {
@@ -575,7 +492,7 @@ int removeLeftovers(const QString& path, const OwnFile& own)
 
 bool hasLeftovers(const FolderHandle& folder, const QString& name)
 {
-    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+    return folder.inPlaceOf(name, [](const FolderHandle& at, const QByteArray& native) {
         return takeNamesBeside(at, native, kNewFileMark,
                                [](int fd, const QByteArray& entry) { return isOwnEntry(fd, entry, S_IFREG); })
             > 0;
@@ -584,7 +501,7 @@ bool hasLeftovers(const FolderHandle& folder, const QString& name)
 
 EntryKind entryKind(const FolderHandle& folder, const QString& name)
 {
-    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+    return folder.inPlaceOf(name, [](const FolderHandle& at, const QByteArray& native) {
         struct stat st {};
         if (!at.isValid() || ::fstatat(at.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return EntryKind::None;
@@ -594,7 +511,7 @@ EntryKind entryKind(const FolderHandle& folder, const QString& name)
 
 bool isRegularFile(const FolderHandle& folder, const QString& name)
 {
-    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+    return folder.inPlaceOf(name, [](const FolderHandle& at, const QByteArray& native) {
         struct stat st {};
         return at.isValid() && !native.isEmpty() && ::fstatat(at.fd(), native.constData(), &st, 0) == 0
             && S_ISREG(st.st_mode);
@@ -603,7 +520,7 @@ bool isRegularFile(const FolderHandle& folder, const QString& name)
 
 bool removeFile(const FolderHandle& folder, const QString& name)
 {
-    return inPlace(folder, name, [](const FolderHandle& at, const QByteArray& native) {
+    return folder.inPlaceOf(name, [](const FolderHandle& at, const QByteArray& native) {
         struct stat st {};
         return at.isValid() && ::fstatat(at.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
             && !S_ISDIR(st.st_mode) && ::unlinkat(at.fd(), native.constData(), 0) == 0;
@@ -616,7 +533,7 @@ bool renameEntry(const FolderHandle& folder, const QString& from, const QString&
     const qsizetype slash = from.lastIndexOf(QLatin1Char('/'));
     if (to.lastIndexOf(QLatin1Char('/')) != slash || from.left(slash + 1) != to.left(slash + 1))
         return failWith(error, QStringLiteral("the names are in different folders"));
-    return inPlace(folder, from, [&](const FolderHandle& at, const QByteArray& native) {
+    return folder.inPlaceOf(from, [&](const FolderHandle& at, const QByteArray& native) {
         if (!at.isValid())
             return failWith(error, QStringLiteral("the folder is gone"));
         if (renameNoReplace(at.fd(), native, QFile::encodeName(to.mid(slash + 1))) != 0)

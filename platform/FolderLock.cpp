@@ -80,8 +80,7 @@ FolderLock::FolderLock(const QString& folder)
 
 FolderLock::~FolderLock()
 {
-    if (m_heldFd >= 0)
-        ::close(m_heldFd);   // drops the lock
+    release();
     unmark();
 }
 
@@ -95,11 +94,71 @@ QString FolderLock::fallbackName()
     return QStringLiteral(".lock");
 }
 
+QString FolderLock::userLockName()
+{
+    return QStringLiteral(".program.lock");
+}
+
 void FolderLock::release()
 {
-    if (m_heldFd >= 0)
-        ::close(m_heldFd);
-    m_heldFd = -1;
+    // The user's lock last: a start that takes it next finds the folder's lock free too.
+    for (int* fd : {&m_heldFd, &m_usersFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+FolderLock::UsersLock FolderLock::tryTakeUsersLock()
+{
+    if (m_usersFd >= 0)
+        return UsersLock::Taken;
+    const int folderFd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return UsersLock::None;
+    UsersLock result = UsersLock::None;
+    // Only where no other user can remove or replace the file (root aside).
+    struct stat folder{};
+    const bool guarded = ::fstat(folderFd, &folder) == 0 && (folder.st_uid == ::geteuid() || folder.st_uid == 0)
+                      && ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX));
+    if (guarded) {
+        const QByteArray name = QFile::encodeName(userLockName());
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, S_IRUSR | S_IWUSR);
+        const bool made = fd >= 0;
+        if (fd < 0)
+            fd = ::openat(folderFd, name.constData(), O_RDWR | kFlags);
+        if (fd < 0)
+            fd = ::openat(folderFd, name.constData(), O_RDONLY | kFlags);   // a read-only folder
+        struct stat st{};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 && st.st_nlink == 1) {
+            if (lockNow(fd) == 0) {
+                m_usersFd = fd;
+                fd = -1;
+                result = UsersLock::Taken;
+            } else if (errno == EWOULDBLOCK) {
+                m_usersName = LockHolders::fileName(fd);
+                result = UsersLock::HeldElsewhere;
+            } else if (made) {
+                ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::close(folderFd);
+    return result;
+}
+
+std::optional<FolderLock::Holder> FolderLock::usersLockHolder() const
+{
+    return LockHolders::listedHolder(m_usersName, flockOf());
+}
+
+bool FolderLock::stillHoldsUsersLock(pid_t pid) const
+{
+    return LockHolders::stillHolds(pid, m_usersName, flockOf());
 }
 
 FolderLock::Result FolderLock::tryTake()
@@ -217,7 +276,7 @@ bool FolderLock::markSeen() const
 
 bool FolderLock::markedByALowerNumber() const
 {
-    if (m_markFd < 0 || !markSeen())
+    if (m_usersFd >= 0 || m_markFd < 0 || !markSeen())
         return false;
     const QByteArray file = LockHolders::fileName(m_markFd);
     const std::vector<Holder> seen = LockHolders::holdersOf(file, markOf(), 0, m_markFd);

@@ -106,14 +106,15 @@ struct SingleInstance::Wait
         , deadline(waitMs)
     {
     }
-    // The process waited for: a new one (another start took the folder meanwhile) has the whole
-    // wait.
+    // The process waited for: the wait counts from the start's beginning for the first one, and
+    // a new one (another start took the folder meanwhile) has the whole wait.
     void waitFor(pid_t pid)
     {
         if (pid <= 0 || pid == holder)
             return;
+        if (holder != 0)
+            deadline = QDeadlineTimer(waitMs);
         holder = pid;
-        deadline = QDeadlineTimer(waitMs);
     }
     // How long an ask may wait for its answer: the running program answers within its own wait
     // for its thread, so the last ask waits that long at least.
@@ -122,7 +123,7 @@ struct SingleInstance::Wait
     const int waitMs;
     const int endingLimitMs;
     QDeadlineTimer deadline;
-    pid_t holder = 0;
+    pid_t holder = 0;                         // 0: none yet; -1: one that has gone
     pid_t answered = 0;                       // the program that answered under the name
     bool busy = false;                        // it said it is busy
     std::optional<QDeadlineTimer> startingLimit;
@@ -142,6 +143,7 @@ struct SingleInstance::Look
     std::optional<FolderLock::Holder> holder;   // of the lock
     FolderLock::Mark mark;                      // another program's
     bool programElsewhere = false;              // a program of the user's holds the folder
+    bool byUsersLock = false;                   // the user's lock found held (holder: its holder)
     bool nameIsTheLock = false;
 
     bool usersLock() const { return holder && holder->uid == ::geteuid(); }
@@ -398,6 +400,23 @@ std::optional<SingleInstance::Claim> SingleInstance::takeAnswer(Wait& wait, cons
     return std::nullopt;
 }
 
+std::optional<SingleInstance::Claim> SingleInstance::askTheUsersProgram(Wait& wait)
+{
+    Look look;
+    look.byUsersLock = true;
+    look.programElsewhere = true;
+    look.reply = ask(wait);
+    if (!programAnswered(look.reply, wait)) {
+        look.holder = m_lock.usersLockHolder();
+        look.lock = FolderLock::Result::HeldElsewhere;
+    }
+    const FolderLock::Holder* who = look.usersHolder();
+    wait.waitFor(programAnswered(look.reply, wait) ? look.reply.peerPid : who ? who->pid : 0);
+    if (const std::optional<Claim> decided = takeAnswer(wait, look))
+        return decided;
+    return waitEnds(wait, look);
+}
+
 std::optional<SingleInstance::Claim> SingleInstance::waitEnds(Wait& wait, const Look& look)
 {
     if (!wait.deadline.hasExpired())
@@ -407,9 +426,10 @@ std::optional<SingleInstance::Claim> SingleInstance::waitEnds(Wait& wait, const 
     // has the whole wait.
     if (const FolderLock::Holder* who = look.usersHolder()) {
         const bool holds = look.mark.by == FolderLock::Mark::By::User ? m_lock.stillMarks(who->pid)
+                         : look.byUsersLock ? m_lock.stillHoldsUsersLock(who->pid)
                                                                        : m_lock.stillHolds(who->pid);
         if (!holds) {
-            wait.holder = 0;
+            wait.holder = -1;   // gone: the next one has the whole wait
             return std::nullopt;
         }
     }
@@ -427,6 +447,14 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             return *ended;
         if (earlierVersion)
             continue;
+        // The user's lock decides among the user's starts, wherever they run: a start that
+        // finds it held never runs, but asks the program that holds it.
+        const FolderLock::UsersLock users = m_lock.tryTakeUsersLock();
+        if (users == FolderLock::UsersLock::HeldElsewhere) {
+            if (const std::optional<Claim> decided = askTheUsersProgram(wait))
+                return *decided;
+            continue;
+        }
         Look look;
         look.lock = m_lock.tryTake();
         if (look.lock == FolderLock::Result::Obstructed)
@@ -500,6 +528,10 @@ QString SingleInstance::otherUsersName(const Look& look) const
 QString SingleInstance::noAnswer(const Wait& wait, const Look& look) const
 {
     const bool nobodyListens = look.reply.answer == HandOver::Answer::NoServer;
+    if (nobodyListens && look.byUsersLock && !look.holder)
+        return QStringLiteral("The preference folder \"%1\" is locked by a process of yours that this start cannot see "
+                              "(in another PID namespace), and nothing answers under the program's name")
+            .arg(m_folder);
     if (nobodyListens && look.mark.by == FolderLock::Mark::By::Unseen)
         return QStringLiteral("The preference folder \"%1\" is marked as in use by a program of yours, by a process this "
                               "start cannot see (in another PID namespace, or another user's), and nothing answers under "
@@ -517,9 +549,11 @@ QString SingleInstance::noAnswer(const Wait& wait, const Look& look) const
                               "program's name: %3")
             .arg(m_folder, how, describe(*holder));
     }
+    // The process named: the holder found, else the one that answered or took the connection.
+    const pid_t connected = wait.answered > 0 ? wait.answered : look.reply.peerPid;
     const QString who = holder ? QStringLiteral(": ") + describe(*holder)
-                      : wait.answered > 0 ? QStringLiteral(": ") + describe(wait.answered)
-                                          : QString();
+                      : connected > 0 ? QStringLiteral(": ") + describe(connected)
+                                      : QString();
     return (wait.busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
                       : QStringLiteral("The running program did not answer"))
          + who;

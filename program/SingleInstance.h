@@ -140,6 +140,8 @@ private:
     std::optional<Claim> takeTheName(Wait& wait, Look& look);
     // What the running program answered.
     std::optional<Claim> takeAnswer(Wait& wait, const Look& look);
+    // With the user's lock held elsewhere: asks the program that holds it, and never runs.
+    std::optional<Claim> askTheUsersProgram(Wait& wait);
     // Ends the start once the wait has passed and the holder it names still holds the folder.
     std::optional<Claim> waitEnds(Wait& wait, const Look& look);
     // Asks the program under the folder's name, noting who answered.

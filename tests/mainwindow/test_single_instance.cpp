@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -357,8 +358,9 @@ TEST_F(SecondStart, BringsTheRunningWindowBack)
 }
 
 // The lock is the folder's own and the hand-over socket has no file: nothing is made in the
-// preference folder, the runtime folder or the temporary folder, during the run or after it.
-TEST_F(SecondStart, NothingOfTheLockIsKeptOnDisk)
+// runtime folder or the temporary folder, and in the preference folder only the user's lock
+// file, empty and the user's alone, which means nothing once no process holds it.
+TEST_F(SecondStart, NothingOfTheLockButTheUsersLockFileIsKeptOnDisk)
 {
     QTemporaryDir base;
     const QString prefs = base.filePath(QStringLiteral("prefs"));
@@ -370,6 +372,18 @@ TEST_F(SecondStart, NothingOfTheLockIsKeptOnDisk)
     const EnvGuard runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     const EnvGuard temporaryEnv("TMPDIR", QFile::encodeName(temporary));
     const QStringList before = entriesOf(base.path());
+    const QString usersLock = prefs + u'/' + FolderLock::userLockName();
+    const auto onlyTheUsersLockFile = [&] {
+        EXPECT_EQ(entriesOf(prefs), QStringList{FolderLock::userLockName()});
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(usersLock).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        for (const QString& folder : {runtime, temporary})
+            EXPECT_EQ(entriesOf(folder), QStringList()) << folder.toStdString();
+    };
     {
         SingleInstance first(prefs);
         ASSERT_EQ(first.claim(200), Claim::Alone);
@@ -377,12 +391,13 @@ TEST_F(SecondStart, NothingOfTheLockIsKeptOnDisk)
         EXPECT_TRUE(first.isLocked());
         EXPECT_TRUE(first.isListening());
         EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs));
-        for (const QString& folder : {prefs, runtime, temporary})
-            EXPECT_EQ(entriesOf(folder), QStringList()) << folder.toStdString();
+        onlyTheUsersLockFile();
     }
-    for (const QString& folder : {prefs, runtime, temporary})
-        EXPECT_EQ(entriesOf(folder), QStringList()) << folder.toStdString();
+    onlyTheUsersLockFile();
     EXPECT_EQ(entriesOf(base.path()), before);
+    // Left there, it stands in no start's way.
+    SingleInstance next(prefs);
+    EXPECT_EQ(next.claim(200), Claim::Alone);
 }
 
 TEST_F(SecondStart, AStartingProgramHoldsTheLockBeforeItsServerListens)
@@ -923,7 +938,7 @@ TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
             EXPECT_FALSE(first->isListening());
         }
         if (r.locks == Locks::FilesOnly && r.atLockName == AtLockName::Nothing) {
-            EXPECT_EQ(entriesOf(prefs), QStringList{FolderLock::fallbackName()});
+            EXPECT_EQ(entriesOf(prefs), (QStringList{FolderLock::fallbackName(), FolderLock::userLockName()}));
             EXPECT_EQ(QFileInfo(lockFile).size(), 0);
         }
         if (r.first == Claim::Alone && r.folder != Folder::IsAFile)
@@ -1695,4 +1710,266 @@ TEST_F(SecondStart, AnotherUsersGoneLockersNumberTakenByAProcessOfTheUsersIsNoHo
     ::waitpid(reused, nullptr, 0);
     if (!taken)
         GTEST_SKIP() << "other processes kept taking the gone locker's number";
+}
+
+namespace {
+
+// Two starts on one folder at once, each in a process of its own, the second in a network
+// namespace of its own (the two cannot reach each other's names). The lower-numbered one starts
+// first and is held at its first look at every process's open files until the other has
+// decided (at most holdMs); the other starts once it is held there, or has decided. The one that
+// runs keeps the folder until the object's end.
+class TwoStartsAtOnce
+{
+public:
+    TwoStartsAtOnce(const QString& folder, int waitMs, int holdMs)
+    {
+        const pid_t test = ::getpid();
+        for (size_t i = 0; i < 2; ++i) {
+            int go[2], said[2], down[2];
+            if (::pipe(go) != 0 || ::pipe(said) != 0 || ::pipe(down) != 0)
+                return;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(go[1]);
+                ::close(said[0]);
+                ::close(down[1]);
+                for (int fd : {m_children[0].go, m_children[0].said, m_children[0].down})
+                    if (fd >= 0)
+                        ::close(fd);   // the first start's: it sees their ends
+                EndsWithTheTest::arm(test);
+                if (i == 1 && ::unshare(CLONE_NEWNET) != 0)
+                    ::_exit(101);
+                bool lower = false;
+                if (::read(go[0], &lower, sizeof lower) != sizeof lower)
+                    ::_exit(102);
+                bool held = false;
+                LockHolders::setEveryProcessReadHookForTests([&] {
+                    if (!lower || held)
+                        return;
+                    held = true;
+                    [[maybe_unused]] const ssize_t n = ::write(said[1], "l", 1);   // looking
+                    pollfd p{go[0], POLLIN, 0};   // the other has decided: go is closed
+                    ::poll(&p, 1, holdMs);
+                });
+                SingleInstance start(folder);
+                const Claim claim = start.claim(waitMs);
+                const QByteArray line = QByteArray::number(int(claim)) + '\n' + start.refusal().toUtf8();
+                if (::write(said[1], line.constData(), size_t(line.size())) != line.size())
+                    ::_exit(103);
+                ::close(said[1]);
+                char byte;
+                while (::read(down[0], &byte, 1) > 0) {}
+                ::_exit(0);
+            }
+            ::close(go[0]);
+            ::close(said[1]);
+            ::close(down[0]);
+            m_children[i] = {child, go[1], said[0], down[1], {}, false};
+        }
+        const size_t first = m_children[0].pid < m_children[1].pid ? 0 : 1;
+        if (!tellGo(first, true))
+            return;
+        // Each decision as it comes: the other start goes once the first looks (or has decided),
+        // and the first's look goes on once one has decided.
+        bool secondGone = false;
+        for (int left = 2; left > 0;) {
+            std::vector<pollfd> fds;
+            for (const Child& c : m_children)
+                fds.push_back({c.said, short(c.done ? 0 : POLLIN), 0});
+            if (::poll(fds.data(), nfds_t(fds.size()), 60000) <= 0)
+                return;
+            for (size_t i = 0; i < 2; ++i) {
+                Child& c = m_children[i];
+                if (c.done || !fds[i].revents)
+                    continue;
+                char bytes[512];
+                const ssize_t n = ::read(c.said, bytes, sizeof bytes);
+                if (n > 0)
+                    c.line.append(bytes, n);
+                else {
+                    c.done = true;
+                    --left;
+                }
+                if (c.line.startsWith('l')) {
+                    c.line.remove(0, 1);
+                } else if (!c.done) {
+                    continue;
+                } else {
+                    for (Child& other : m_children)
+                        if (other.go >= 0 && &other != &m_children[1 - first])
+                            ::close(std::exchange(other.go, -1));
+                }
+                if (!secondGone && !tellGo(1 - first, false))
+                    return;
+                secondGone = true;
+            }
+        }
+    }
+    ~TwoStartsAtOnce()
+    {
+        for (Child& c : m_children) {
+            for (int fd : {c.go, c.said, c.down})
+                if (fd >= 0)
+                    ::close(fd);
+            if (c.pid > 0)
+                ::waitpid(c.pid, nullptr, 0);
+        }
+    }
+    // What start i decided (-1: nothing), and why it was refused.
+    int claim(int i) const
+    {
+        const QByteArray& line = m_children[size_t(i)].line;
+        return line.contains('\n') ? line.left(line.indexOf('\n')).toInt() : -1;
+    }
+    QString refusal(int i) const
+    {
+        const QByteArray& line = m_children[size_t(i)].line;
+        return QString::fromUtf8(line.mid(line.indexOf('\n') + 1));
+    }
+    QString named(int i) const { return processNamed(m_children[size_t(i)].pid); }
+
+private:
+    struct Child
+    {
+        pid_t pid = -1;
+        int go = -1;
+        int said = -1;
+        int down = -1;
+        QByteArray line;
+        bool done = false;
+    };
+    bool tellGo(size_t i, bool lower)
+    {
+        return ::write(m_children[i].go, &lower, sizeof lower) == sizeof lower;
+    }
+    std::array<Child, 2> m_children;
+};
+
+} // namespace
+
+// Another user's process holds the lock of a folder others may read (but not write), in a shape
+// that keeps the lock from deciding (its locker gone, a child of it holding on); two starts of
+// the user's come at once, one in a network namespace of its own, the lower-numbered one slow to
+// look at the processes. One runs; the other never runs beside it and ends saying it cannot
+// reach it, naming it.
+TEST_F(SecondStart, OfTwoStartsAtOnceBesideAnotherUsersLockOneRuns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user";
+    constexpr int kWaitMs = 1500;
+    QTemporaryDir base;
+    const QString prefs = base.filePath(QStringLiteral("prefs"));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    for (const QString& folder : {base.path(), prefs})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    NobodysOrphanLock lock(prefs);
+    ASSERT_TRUE(lock.ready());
+    const TwoStartsAtOnce starts(prefs, kWaitMs, 2 * kWaitMs);
+    const int ran = starts.claim(0) == int(Claim::Alone) ? 0 : 1;
+    ASSERT_EQ(starts.claim(ran), int(Claim::Alone)) << starts.refusal(ran).toStdString();
+    const int other = 1 - ran;
+    EXPECT_EQ(starts.claim(other), int(Claim::Refused)) << "both ran";
+    EXPECT_EQ(starts.refusal(other), QStringLiteral("The preference folder \"%1\" is locked by a process of yours that this "
+                                                    "start cannot reach: %2 runs in another network namespace")
+                                         .arg(QFileInfo(prefs).canonicalFilePath(), starts.named(ran)));
+}
+
+namespace {
+
+// A program of the user's that has stopped (Ctrl+Z): a process that holds the folder's locks
+// and its name, and answers nothing (system calls only). Once asked, it counts the connections
+// that came meanwhile.
+class StoppedProgram
+{
+public:
+    explicit StoppedProgram(const QString& folder)
+    {
+        const QByteArray path = QFile::encodeName(folder);
+        const QByteArray usersLock = QFile::encodeName(folder + u'/' + FolderLock::userLockName());
+        const QByteArray name = SingleInstance(folder).serverName();
+        if (::pipe(m_up) != 0 || ::pipe(m_down) != 0)
+            return;
+        const pid_t test = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_up[0]);
+            ::close(m_down[1]);
+            EndsWithTheTest::arm(test);
+            const int folderFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+            const int lockFd = ::open(usersLock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            const socklen_t length = abstractAddress(name, &address);
+            if (folderFd < 0 || ::flock(folderFd, LOCK_EX | LOCK_NB) != 0 || lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0
+                || server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(server, 64) != 0)
+                ::_exit(1);
+            char byte = 'r';
+            if (::write(m_up[1], &byte, 1) != 1 || ::read(m_down[0], &byte, 1) != 1)
+                ::_exit(2);
+            int connections = 0;
+            while (::accept(server, nullptr, nullptr) >= 0)
+                ++connections;
+            ::_exit(::write(m_up[1], &connections, sizeof connections) == sizeof connections ? 0 : 3);
+        }
+        ::close(m_up[1]);
+        ::close(m_down[0]);
+        char byte = 0;
+        m_ready = m_pid > 0 && ::read(m_up[0], &byte, 1) == 1;
+    }
+    ~StoppedProgram() { connections(); }
+    bool ready() const { return m_ready; }
+    QString named() const { return processNamed(m_pid); }
+    // How many starts connected to it; it ends.
+    int connections()
+    {
+        int count = -1;
+        if (m_pid <= 0)
+            return count;
+        if (::write(m_down[1], "c", 1) != 1 || ::read(m_up[0], &count, sizeof count) != sizeof count)
+            count = -1;
+        for (int fd : {m_up[0], m_down[1]})
+            ::close(fd);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        return count;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_up[2] = {-1, -1};
+    int m_down[2] = {-1, -1};
+    bool m_ready = false;
+};
+
+} // namespace
+
+// A program of the user's that has stopped holds the folder: starts at once each ask it once,
+// wait their wait for its answer and no longer, and end naming it by the connection they made.
+TEST_F(SecondStart, AStoppedProgramEndsEachStartsWaitOnceNamingIt)
+{
+    constexpr int kWaitMs = 4000;
+    constexpr int kStarts = 3;
+    QTemporaryDir prefs;
+    StoppedProgram stopped(prefs.path());
+    ASSERT_TRUE(stopped.ready());
+    std::vector<std::thread> starts;
+    std::vector<QString> refusals(kStarts);
+    std::vector<Claim> claims(kStarts, Claim::Alone);
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < kStarts; ++i)
+        starts.emplace_back([&, i] {
+            SingleInstance start(prefs.path());
+            claims[size_t(i)] = start.claim(kWaitMs);
+            refusals[size_t(i)] = start.refusal();
+        });
+    for (std::thread& t : starts)
+        t.join();
+    EXPECT_GE(took.elapsed(), kWaitMs);
+    for (int i = 0; i < kStarts; ++i) {
+        EXPECT_EQ(claims[size_t(i)], Claim::Refused);
+        EXPECT_EQ(refusals[size_t(i)], QStringLiteral("The running program did not answer: ") + stopped.named());
+    }
+    EXPECT_EQ(stopped.connections(), kStarts) << "a start asked it more than once";
 }

@@ -80,8 +80,9 @@ FolderLock::FolderLock(const QString& folder)
 
 FolderLock::~FolderLock()
 {
-    release();
+    // The mark before the locks: a start that takes them next finds no mark of this program's.
     unmark();
+    release();
 }
 
 void FolderLock::setLockCallForTests(std::function<int(int fd, int operation)> call)
@@ -138,7 +139,8 @@ FolderLock::UsersLock FolderLock::tryTakeUsersLock()
                 fd = -1;
                 result = UsersLock::Taken;
             } else if (errno == EWOULDBLOCK) {
-                m_usersName = LockHolders::fileName(fd);
+                m_usersFound.keep(fd);
+                fd = -1;
                 result = UsersLock::HeldElsewhere;
             } else if (made) {
                 ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
@@ -153,12 +155,12 @@ FolderLock::UsersLock FolderLock::tryTakeUsersLock()
 
 std::optional<FolderLock::Holder> FolderLock::usersLockHolder() const
 {
-    return LockHolders::listedHolder(m_usersName, flockOf());
+    return LockHolders::listedHolder(m_usersFound.name(), flockOf());
 }
 
 bool FolderLock::stillHoldsUsersLock(pid_t pid) const
 {
-    return LockHolders::stillHolds(pid, m_usersName, flockOf());
+    return LockHolders::stillHolds(pid, m_usersFound.name(), flockOf());
 }
 
 FolderLock::Result FolderLock::tryTake()
@@ -170,11 +172,8 @@ FolderLock::Result FolderLock::tryTake()
     if (folderFd < 0)
         return Result::NoLocks;
     const Result folder = take(folderFd);
-    if (folder != Result::NoLocks) {
-        if (folder != Result::Taken)
-            ::close(folderFd);
-        return folder;
-    }
+    if (folder != Result::NoLocks)
+        return folder;   // the folder kept, held or found held
     // A file system that locks no folder (a network file system emulates the lock with a
     // write lock, which a folder opened read-only cannot take): a file in it. Only a regular
     // file is opened, never through a link, never so that it could block; nothing is written.
@@ -202,7 +201,7 @@ FolderLock::Result FolderLock::tryTake()
             result = Result::Obstructed;
         } else if (fd >= 0) {
             result = take(fd);
-            if (result == Result::Taken)
+            if (result != Result::NoLocks)
                 fd = -1;
             else if (result == Result::NoLocks && made)
                 ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
@@ -214,6 +213,26 @@ FolderLock::Result FolderLock::tryTake()
     return result;
 }
 
+FolderLock::Found::~Found()
+{
+    keep(-1);
+}
+
+void FolderLock::Found::keep(int newFd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = newFd;
+    named.clear();
+}
+
+const QByteArray& FolderLock::Found::name() const
+{
+    if (named.isEmpty() && fd >= 0)
+        named = LockHolders::fileName(fd);
+    return named;
+}
+
 FolderLock::Result FolderLock::take(int fd)
 {
     if (lockNow(fd) == 0) {
@@ -222,24 +241,24 @@ FolderLock::Result FolderLock::take(int fd)
     }
     if (errno != EWOULDBLOCK)
         return Result::NoLocks;
-    m_heldName = LockHolders::fileName(fd);
+    m_found.keep(fd);   // named only when asked: a start that is answered never needs it
     return Result::HeldElsewhere;
 }
 
 std::optional<FolderLock::Holder> FolderLock::holder() const
 {
-    return LockHolders::holderOf(m_heldName, flockOf());
+    return LockHolders::holderOf(m_found.name(), flockOf());
 }
 
 bool FolderLock::listedHolderIsUsers() const
 {
-    const std::optional<Holder> listed = LockHolders::listedHolder(m_heldName, flockOf());
+    const std::optional<Holder> listed = LockHolders::listedHolder(m_found.name(), flockOf());
     return listed && listed->uid == ::geteuid();
 }
 
 bool FolderLock::stillHolds(pid_t pid) const
 {
-    return LockHolders::stillHolds(pid, m_heldName, flockOf());
+    return LockHolders::stillHolds(pid, m_found.name(), flockOf());
 }
 
 bool FolderLock::mark()

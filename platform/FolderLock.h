@@ -146,10 +146,17 @@ private:
     int m_heldFd = -1;
     int m_markFd = -1;
     int m_usersFd = -1;
-    // The user's lock file as lock lines name it, where it was found held.
-    QByteArray m_usersName;
-    // What was found held, as lock lines name it.
-    QByteArray m_heldName;
+    // What was found held, kept open, and named as lock lines name it once asked.
+    struct Found
+    {
+        ~Found();
+        void keep(int fd);
+        const QByteArray& name() const;
+        int fd = -1;
+        mutable QByteArray named;
+    };
+    Found m_found;        // the folder or its lock file
+    Found m_usersFound;   // the user's lock file
     // The folder as lock lines name it, where a mark was looked for.
     mutable QByteArray m_markName;
     QString m_obstruction;

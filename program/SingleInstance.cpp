@@ -1,4 +1,5 @@
 #include "program/SingleInstance.h"
+#include "program/SingleInstanceSteps.h"
 
 #include "platform/Folders.h"
 #include "platform/HandOver.h"
@@ -27,19 +28,12 @@ constexpr int kContendMs = 200;
 constexpr int kContendPollMs = 5;
 // How long a start waits for the running program's start-up to end.
 constexpr int kStartingLimitMs = 60000;
-// How much longer than the running program's own wait for its thread the last ask waits.
-constexpr int kAnswerMarginMs = 1000;
 
 QString realFolder(const QString& folder)
 {
     Folders::makeFolder(folder);
     const QString real = QFileInfo(folder).canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : real;
-}
-
-int remaining(const QDeadlineTimer& deadline)
-{
-    return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
 } // namespace
@@ -72,8 +66,9 @@ bool SingleInstance::isListening() const
 
 void SingleInstance::standDown()
 {
-    m_lock.release();
+    // The mark first: a start that takes the locks next finds no mark of this one's.
     m_lock.unmark();
+    m_lock.release();
 }
 
 SingleInstance::Claim SingleInstance::refuse(const QString& reason)
@@ -96,64 +91,6 @@ bool SingleInstance::otherMarkStays()
     return false;
 }
 
-// What a start waits for, and how long: the wait counts from when the process it waits for
-// appeared, and anew from each answer that the program is starting or ending.
-struct SingleInstance::Wait
-{
-    Wait(int waitMs, int endingLimitMs)
-        : waitMs(waitMs)
-        , endingLimitMs(endingLimitMs)
-        , deadline(waitMs)
-    {
-    }
-    // The process waited for: the wait counts from the start's beginning for the first one, and
-    // a new one (another start took the folder meanwhile) has the whole wait.
-    void waitFor(pid_t pid)
-    {
-        if (pid <= 0 || pid == holder)
-            return;
-        if (holder != 0)
-            deadline = QDeadlineTimer(waitMs);
-        holder = pid;
-    }
-    // How long an ask may wait for its answer: the running program answers within its own wait
-    // for its thread, so the last ask waits that long at least.
-    int askMs() const { return qMax(remaining(deadline), HandOverServer::kReopenWaitMs + kAnswerMarginMs); }
-
-    const int waitMs;
-    const int endingLimitMs;
-    QDeadlineTimer deadline;
-    pid_t holder = 0;                         // 0: none yet; -1: one that has gone
-    pid_t answered = 0;                       // the program that answered under the name
-    bool busy = false;                        // it said it is busy
-    std::optional<QDeadlineTimer> startingLimit;
-    std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
-    QElapsedTimer ending;                     // since the holder first said it is ending
-    bool waitedForNewHolder = false;
-    bool programFoundSilent = false;          // a program of the user's found holding the folder
-                                              // while this start held the name
-};
-
-// What one look at the folder found.
-struct SingleInstance::Look
-{
-    FolderLock::Result lock = FolderLock::Result::NoLocks;
-    HandOver::Reply reply;
-    bool asked = false;
-    std::optional<FolderLock::Holder> holder;   // of the lock
-    FolderLock::Mark mark;                      // another program's
-    bool programElsewhere = false;              // a program of the user's holds the folder
-    bool byUsersLock = false;                   // the user's lock found held (holder: its holder)
-    bool nameIsTheLock = false;
-
-    bool usersLock() const { return holder && holder->uid == ::geteuid(); }
-    bool othersLock() const { return holder && holder->uid != ::geteuid(); }
-    // The process of the user's that marks or locks the folder, where one was found.
-    const FolderLock::Holder* usersHolder() const
-    {
-        return mark.by == FolderLock::Mark::By::User ? &mark.holder : usersLock() ? &*holder : nullptr;
-    }
-};
 
 HandOver::Reply SingleInstance::ask(Wait& wait) const
 {
@@ -466,16 +403,10 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
                 return Claim::Alone;
             return refuse(cannotBeLocked());
         }
-        // Who holds the folder. A program of the user's marks it (FolderLock::mark()) for its
-        // whole run, however it holds it: a start that finds a mark, or the lock held by a
-        // process of the user's (an earlier version's program), asks that program, wherever
-        // the lock is. Otherwise the lock decides; where it cannot (the folder takes no lock,
-        // or a process that is no program of the user's holds it: another user's), the name
-        // is the lock. A start marks the folder before it looks for other marks, so of two
-        // starts at once one at least sees the other; the one that holds the lock stays, else the
-        // one with the lowest process number.
-        // Whoever holds the name is asked first: the processes' open files are read only when
-        // no program of the user's answers.
+        // Who holds the folder: a program of the user's marks it, or holds its lock (an earlier
+        // version's); otherwise the lock decides, or, where it cannot, the name. Whoever holds
+        // the name is asked first: the processes' open files are read only when no program of
+        // the user's answers.
         if (look.lock == FolderLock::Result::Taken) {
             if (const std::optional<Claim> decided = holdTheFolder(wait, look))
                 return *decided;

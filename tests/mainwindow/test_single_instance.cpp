@@ -428,7 +428,8 @@ TEST_F(SecondStart, OfManyStartsAtOnceOneRunsAndTheOthersAreHandedOver)
 }
 
 // A later start asks first: where the running program answers, it is handed over without
-// reading the open files of any process (with tens of thousands open, that takes a while).
+// reading the open files of any process (with tens of thousands open, that takes a while), or
+// anything else of /proc.
 TEST_F(SecondStart, AProgramThatAnswersIsAskedBeforeAnyProcessIsLookedAt)
 {
     QTemporaryDir prefs;
@@ -436,8 +437,10 @@ TEST_F(SecondStart, AProgramThatAnswersIsAskedBeforeAnyProcessIsLookedAt)
     ASSERT_EQ(running.claim(200), Claim::Alone);
     running.setRunning();
     const int before = LockHolders::timesEveryProcessRead();
+    const int filesBefore = LockHolders::procFilesRead();
     EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path()));
     EXPECT_EQ(LockHolders::timesEveryProcessRead(), before);
+    EXPECT_EQ(LockHolders::procFilesRead(), filesBefore);
 }
 
 // A program that holds the name but neither the folder's lock nor a mark (its name stood for

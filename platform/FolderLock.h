@@ -53,7 +53,6 @@ public:
     };
     // Takes it without waiting; Taken again once held.
     UsersLock tryTakeUsersLock();
-    bool holdsUsersLock() const { return m_usersFd >= 0; }
     // The process holding it (after HeldElsewhere) where /proc/locks names one this process can
     // see: none in another PID namespace.
     std::optional<LockHolders::Holder> usersLockHolder() const;

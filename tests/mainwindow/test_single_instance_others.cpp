@@ -535,3 +535,42 @@ TEST_F(SecondStart, OfTwoStartsAtOnceBesideAnotherUsersLockOneRuns)
                                                     "start cannot reach: %2 runs in another network namespace")
                                          .arg(QFileInfo(prefs).canonicalFilePath(), starts.named(ran)));
 }
+
+// Another user can keep no start from running by the user's lock file: where another user's file
+// stands at its name (a folder open to everyone, with the sticky bit), or the user's own file is
+// open to others, a process of theirs that holds it is passed over: the start runs without the
+// user's lock, the folder's own lock deciding.
+TEST_F(SecondStart, AnotherUsersHoldOnTheUsersLockFileStopsNoStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process of another user";
+    const struct Row
+    {
+        const char* name;
+        mode_t folderMode;
+        uid_t fileOwner;
+        mode_t fileMode;
+    } rows[] = {
+        {"another user's file, in a folder open to everyone with the sticky bit", 01777, kNobody, 0666},
+        {"the user's own file, open to others", 0755, ::geteuid(), 0644},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir base;
+        const QString prefs = base.filePath(QStringLiteral("prefs"));
+        const QString file = prefs + u'/' + FolderLock::userLockName();
+        ASSERT_TRUE(QDir().mkpath(prefs));
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(prefs).constData(), r.folderMode), 0);
+        ASSERT_TRUE(writeBytes(file, QByteArray()));
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), r.fileOwner, r.fileOwner == kNobody ? kNobody : gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), r.fileMode), 0);
+        const HeldBy held(file, HeldBy::Lock::Flock, HeldBy::Who::Nobody);
+        ASSERT_TRUE(held.ready());
+        SingleInstance start(prefs);
+        EXPECT_EQ(start.claim(1000), Claim::Alone) << start.refusal().toStdString();
+        EXPECT_TRUE(start.isLocked());
+        start.setRunning();
+        EXPECT_TRUE(aLaterStartIsHandedOver(start, prefs));
+    }
+}

@@ -97,6 +97,8 @@ HandOver::Reply SingleInstance::ask(Wait& wait) const
     HandOver::Reply reply = HandOver::ask(m_name, wait.askMs());
     if (programAnswered(reply, wait) && reply.peerPid > 0)
         wait.answered = reply.peerPid;
+    if (!wait.connected && reply.peerUid == ::geteuid() && reply.peerPid > 0)
+        wait.connected = reply.peerPid;
     return reply;
 }
 

@@ -34,13 +34,14 @@ struct SingleInstance::Wait
         , deadline(waitMs)
     {
     }
-    // The process waited for: the wait counts from the start's beginning for the first one, and
-    // a new one (another start took the folder meanwhile) has the whole wait.
+    // The process waited for: the first one found has the whole wait from when it was found,
+    // unless the start has waited for its answer since its beginning (it took the start's
+    // connection); a new one (another start took the folder meanwhile) has the whole wait.
     void waitFor(pid_t pid)
     {
         if (pid <= 0 || pid == holder)
             return;
-        if (holder != 0)
+        if (holder != 0 || pid != connected)
             deadline = QDeadlineTimer(waitMs);
         holder = pid;
     }
@@ -55,6 +56,7 @@ struct SingleInstance::Wait
     const int endingLimitMs;
     QDeadlineTimer deadline;
     pid_t holder = 0;                         // 0: none yet; -1: one that has gone
+    pid_t connected = 0;                      // the process that took the first connection
     pid_t answered = 0;                       // the program that answered under the name
     bool busy = false;                        // it said it is busy
     std::optional<QDeadlineTimer> startingLimit;

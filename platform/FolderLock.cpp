@@ -80,9 +80,9 @@ FolderLock::FolderLock(const QString& folder)
 
 FolderLock::~FolderLock()
 {
-    if (m_heldFd >= 0)
-        ::close(m_heldFd);   // drops the lock
+    // The mark before the locks: a start that takes them next finds no mark of this program's.
     unmark();
+    release();
 }
 
 void FolderLock::setLockCallForTests(std::function<int(int fd, int operation)> call)
@@ -95,11 +95,72 @@ QString FolderLock::fallbackName()
     return QStringLiteral(".lock");
 }
 
+QString FolderLock::userLockName()
+{
+    return QStringLiteral(".program.lock");
+}
+
 void FolderLock::release()
 {
-    if (m_heldFd >= 0)
-        ::close(m_heldFd);
-    m_heldFd = -1;
+    // The user's lock last: a start that takes it next finds the folder's lock free too.
+    for (int* fd : {&m_heldFd, &m_usersFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+FolderLock::UsersLock FolderLock::tryTakeUsersLock()
+{
+    if (m_usersFd >= 0)
+        return UsersLock::Taken;
+    const int folderFd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return UsersLock::None;
+    UsersLock result = UsersLock::None;
+    // Only where no other user can remove or replace the file (root aside).
+    struct stat folder{};
+    const bool guarded = ::fstat(folderFd, &folder) == 0 && (folder.st_uid == ::geteuid() || folder.st_uid == 0)
+                      && ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX));
+    if (guarded) {
+        const QByteArray name = QFile::encodeName(userLockName());
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, S_IRUSR | S_IWUSR);
+        const bool made = fd >= 0;
+        if (fd < 0)
+            fd = ::openat(folderFd, name.constData(), O_RDWR | kFlags);
+        if (fd < 0)
+            fd = ::openat(folderFd, name.constData(), O_RDONLY | kFlags);   // a read-only folder
+        struct stat st{};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 && st.st_nlink == 1) {
+            if (lockNow(fd) == 0) {
+                m_usersFd = fd;
+                fd = -1;
+                result = UsersLock::Taken;
+            } else if (errno == EWOULDBLOCK) {
+                m_usersFound.keep(fd);
+                fd = -1;
+                result = UsersLock::HeldElsewhere;
+            } else if (made) {
+                ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::close(folderFd);
+    return result;
+}
+
+std::optional<FolderLock::Holder> FolderLock::usersLockHolder() const
+{
+    return LockHolders::listedHolder(m_usersFound.name(), flockOf());
+}
+
+bool FolderLock::stillHoldsUsersLock(pid_t pid) const
+{
+    return LockHolders::stillHolds(pid, m_usersFound.name(), flockOf());
 }
 
 FolderLock::Result FolderLock::tryTake()
@@ -111,11 +172,8 @@ FolderLock::Result FolderLock::tryTake()
     if (folderFd < 0)
         return Result::NoLocks;
     const Result folder = take(folderFd);
-    if (folder != Result::NoLocks) {
-        if (folder != Result::Taken)
-            ::close(folderFd);
-        return folder;
-    }
+    if (folder != Result::NoLocks)
+        return folder;   // the folder kept, held or found held
     // A file system that locks no folder (a network file system emulates the lock with a
     // write lock, which a folder opened read-only cannot take): a file in it. Only a regular
     // file is opened, never through a link, never so that it could block; nothing is written.
@@ -143,7 +201,7 @@ FolderLock::Result FolderLock::tryTake()
             result = Result::Obstructed;
         } else if (fd >= 0) {
             result = take(fd);
-            if (result == Result::Taken)
+            if (result != Result::NoLocks)
                 fd = -1;
             else if (result == Result::NoLocks && made)
                 ::unlinkat(folderFd, name.constData(), 0);   // it locks nothing here: nothing is left
@@ -155,6 +213,26 @@ FolderLock::Result FolderLock::tryTake()
     return result;
 }
 
+FolderLock::Found::~Found()
+{
+    keep(-1);
+}
+
+void FolderLock::Found::keep(int newFd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = newFd;
+    named.clear();
+}
+
+const QByteArray& FolderLock::Found::name() const
+{
+    if (named.isEmpty() && fd >= 0)
+        named = LockHolders::fileName(fd);
+    return named;
+}
+
 FolderLock::Result FolderLock::take(int fd)
 {
     if (lockNow(fd) == 0) {
@@ -163,24 +241,24 @@ FolderLock::Result FolderLock::take(int fd)
     }
     if (errno != EWOULDBLOCK)
         return Result::NoLocks;
-    m_heldName = LockHolders::fileName(fd);
+    m_found.keep(fd);   // named only when asked: a start that is answered never needs it
     return Result::HeldElsewhere;
 }
 
 std::optional<FolderLock::Holder> FolderLock::holder() const
 {
-    return LockHolders::holderOf(m_heldName, flockOf());
+    return LockHolders::holderOf(m_found.name(), flockOf());
 }
 
 bool FolderLock::listedHolderIsUsers() const
 {
-    const std::optional<Holder> listed = LockHolders::listedHolder(m_heldName, flockOf());
+    const std::optional<Holder> listed = LockHolders::listedHolder(m_found.name(), flockOf());
     return listed && listed->uid == ::geteuid();
 }
 
 bool FolderLock::stillHolds(pid_t pid) const
 {
-    return LockHolders::stillHolds(pid, m_heldName, flockOf());
+    return LockHolders::stillHolds(pid, m_found.name(), flockOf());
 }
 
 bool FolderLock::mark()
@@ -217,7 +295,7 @@ bool FolderLock::markSeen() const
 
 bool FolderLock::markedByALowerNumber() const
 {
-    if (m_markFd < 0 || !markSeen())
+    if (m_usersFd >= 0 || m_markFd < 0 || !markSeen())
         return false;
     const QByteArray file = LockHolders::fileName(m_markFd);
     const std::vector<Holder> seen = LockHolders::holdersOf(file, markOf(), 0, m_markFd);

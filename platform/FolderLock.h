@@ -10,7 +10,7 @@
 #include <optional>
 #include <sys/types.h>
 
-// A lock on a folder that leaves nothing on disk: an advisory lock (flock) on the folder
+// A lock on a folder that leaves no state on disk: an advisory lock (flock) on the folder
 // itself, opened read-only and held until the object goes. It follows the folder's identity
 // whatever path reaches it, works on a read-only mount, and goes with the process however the
 // process ends. Where the folder's file system locks no folder (some network file systems),
@@ -36,8 +36,28 @@ public:
     // Takes the lock without waiting; Taken again once held.
     Result tryTake();
     bool isHeld() const { return m_heldFd >= 0; }
-    // Lets the lock go (the mark stays).
+    // Lets the lock and the user's lock go (the mark stays).
     void release();
+
+    // The user's lock on the folder: an exclusive flock on a file of the user's in it
+    // (userLockName(), made empty with mode 0600 and never written), which no other user can
+    // open, so only the user's processes can hold it, whatever network or PID namespace they run
+    // in. The file's presence means nothing: only the kernel's lock counts.
+    enum class UsersLock {
+        Taken,          // held by this object
+        HeldElsewhere,  // another open of it holds it: a process of the user's
+        None            // none to be had: the folder has no such file and takes none (read-only),
+                        // other users may remove or replace its entries (writable by them, not
+                        // sticky), what stands at the name is no file of the user's alone (another
+                        // user's, a link, open to others), or it takes no lock
+    };
+    // Takes it without waiting; Taken again once held.
+    UsersLock tryTakeUsersLock();
+    // The process holding it (after HeldElsewhere) where /proc/locks names one this process can
+    // see: none in another PID namespace.
+    std::optional<LockHolders::Holder> usersLockHolder() const;
+    bool stillHoldsUsersLock(pid_t pid) const;
+    static QString userLockName();
     // After Obstructed: what stands in the way, naming the lock file.
     QString obstruction() const { return m_obstruction; }
 
@@ -82,7 +102,8 @@ public:
     Mark markedElsewhere() const;
     // After mark(): whether another process of the user's with a lower number marks the folder
     // too, or one this process cannot see (every process's open files read). Of starts that
-    // mark it at once, the one with the lowest number goes on.
+    // mark it at once, the one with the lowest number goes on. Never while this object holds the
+    // user's lock: no other start of the user's is deciding then.
     bool markedByALowerNumber() const;
     // Whether process pid still marks the folder (after markedElsewhere(); a look at its open
     // files alone).
@@ -123,8 +144,18 @@ private:
     QString m_folder;
     int m_heldFd = -1;
     int m_markFd = -1;
-    // What was found held, as lock lines name it.
-    QByteArray m_heldName;
+    int m_usersFd = -1;
+    // What was found held, kept open, and named as lock lines name it once asked.
+    struct Found
+    {
+        ~Found();
+        void keep(int fd);
+        const QByteArray& name() const;
+        int fd = -1;
+        mutable QByteArray named;
+    };
+    Found m_found;        // the folder or its lock file
+    Found m_usersFound;   // the user's lock file
     // The folder as lock lines name it, where a mark was looked for.
     mutable QByteArray m_markName;
     QString m_obstruction;

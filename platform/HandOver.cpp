@@ -244,33 +244,32 @@ bool hasRequest(const C& c)
 
 } // namespace
 
-void HandOverServer::serve()
+namespace {
+
+template <typename C>
+bool isIdle(const C& c)
 {
-    const auto isIdle = [](const Client& c) { return !c.reopen && !hasRequest(c); };
+    return !c.reopen && !hasRequest(c);
+}
+
+} // namespace
+
+// What the serving thread keeps between its rounds.
+struct HandOverServer::Serving
+{
     std::vector<Client> clients;
     std::vector<Client> kept;
-    std::vector<pollfd> fds;
+    std::vector<pollfd> fds;      // the wake pipe, the listening socket, then each client's
     QDeadlineTimer acceptPause;   // expired: accepting
+    bool accepting = false;
     int accepted = 0;
+};
+
+void HandOverServer::serve()
+{
+    Serving s;
     for (;;) {
-        // At the limit, the oldest connection whose request has not come makes room for a new one.
-        const bool room = int(clients.size()) < kMaxClients || std::any_of(clients.begin(), clients.end(), isIdle);
-        const bool accepting = room && acceptPause.hasExpired();
-        fds.assign({{m_wakeRead, POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}});
-        qint64 waitMs = room && !accepting ? acceptPause.remainingTime() : -1;
-        for (const Client& c : clients) {
-            // A waiting request is only watched for its start going away.
-            fds.push_back({c.fd, short(c.reopen ? 0 : POLLIN), 0});
-            const qint64 left = hasRequest(c) ? 0 : c.deadline.remainingTime();
-            if (waitMs < 0 || left < waitMs)
-                waitMs = left;
-        }
-        if (::poll(fds.data(), nfds_t(fds.size()), int(waitMs)) < 0 && errno != EINTR)
-            QThread::msleep(kAcceptPauseMs);
-        if (fds[0].revents & POLLIN) {
-            char bytes[64];
-            while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {}
-        }
+        waitForEvents(s);
         bool ending;
         bool running;
         quint64 handled;
@@ -282,99 +281,128 @@ void HandOverServer::serve()
             running = m_running;
             handled = m_handled;
         }
-
-        kept.clear();
-        for (size_t i = 0; i < clients.size(); ++i) {
-            Client& c = clients[i];
-            const short events = fds[i + 2].revents;
-            std::string_view reply;
-            bool finished = false;
-            if (!c.reopen) {
-                if (events) {
-                    const ssize_t n = ::recv(c.fd, c.line + c.length, size_t(kLineLimit - c.length), 0);
-                    if (n > 0)
-                        c.length += int(n);
-                    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-                        finished = true;
-                }
-                const std::string_view line(c.line, size_t(c.length));
-                if (!finished && line.ends_with('\n')) {
-                    if (line == kReopen)
-                        reply = answerRequest(c);
-                    finished = !c.reopen;   // anything else is no request: never answered
-                } else if (c.length == kLineLimit || c.deadline.hasExpired()) {
-                    finished = true;
-                }
-            } else if (ending) {
-                reply = kEnding;
-            } else if (handled >= c.reopen) {
-                reply = kDone;
-            } else if (events & (POLLHUP | POLLERR)) {
-                finished = true;   // the start has gone
-            } else if (c.deadline.hasExpired()) {
-                // Not run in time: during start-up the start waits for its end.
-                reply = running ? kBusy : kStarting;
-            }
-            if (!reply.empty())
-                finished = true;
-            if (!finished) {
-                kept.push_back(c);
-                continue;
-            }
-            // The counts change before the start can see its answer (or the end of the
-            // connection): a start that has its answer is no longer counted as waiting.
-            if (c.reopen)
-                --m_waiting;
-            if (reply == kEnding)
-                ++m_toldEnding;
-            if (!reply.empty())
-                sendAll(c.fd, reply);
-            ::close(c.fd);
-        }
-        clients.swap(kept);
-
-        if (accepting && (fds[1].revents & POLLIN)) {
-            for (;;) {
-                const bool full = int(clients.size()) >= kMaxClients;
-                if (full && std::none_of(clients.begin(), clients.end(), isIdle))
-                    break;
-                const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (fd < 0) {
-                    if (errno == EINTR || errno == ECONNABORTED)
-                        continue;
-                    // No descriptor or memory left: polling again at once would only spin.
-                    if (errno != EAGAIN && errno != EWOULDBLOCK)
-                        acceptPause = QDeadlineTimer(kAcceptPauseMs);
-                    break;
-                }
-                uid_t uid = 0;
-                if (!peerCredentials(fd, &uid) || uid != ::geteuid()) {
-                    ::close(fd);   // another user's: never answered
-                    continue;
-                }
-                ++accepted;
-                if (full) {
-                    // Only now that a connection is there does the oldest idle one make room for it.
-                    const auto oldest = std::find_if(clients.begin(), clients.end(), isIdle);
-                    ::close(oldest->fd);
-                    clients.erase(oldest);
-                }
-                Client c;
-                c.fd = fd;
-                c.deadline = QDeadlineTimer(m_requestWaitMs.load());
-                // A start sends its request as it connects: read at once, it is no idle connection.
-                const ssize_t n = ::recv(fd, c.line, size_t(kLineLimit), 0);
-                if (n > 0)
-                    c.length = int(n);
-                clients.push_back(c);
-            }
-        }
-        m_held = int(clients.size());
-        m_accepted = accepted;
+        serveClients(s, ending, running, handled);
+        if (s.accepting && (s.fds[1].revents & POLLIN))
+            acceptClients(s);
+        m_held = int(s.clients.size());
+        m_accepted = s.accepted;
     }
     m_waiting = 0;
-    for (const Client& c : clients)
+    for (const Client& c : s.clients)
         ::close(c.fd);
+}
+
+void HandOverServer::waitForEvents(Serving& s)
+{
+    // At the limit, the oldest connection whose request has not come makes room for a new one.
+    const bool room = int(s.clients.size()) < kMaxClients || std::any_of(s.clients.begin(), s.clients.end(), isIdle<Client>);
+    s.accepting = room && s.acceptPause.hasExpired();
+    s.fds.assign({{m_wakeRead, POLLIN, 0}, {s.accepting ? m_listenFd : -1, POLLIN, 0}});
+    qint64 waitMs = room && !s.accepting ? s.acceptPause.remainingTime() : -1;
+    for (const Client& c : s.clients) {
+        // A waiting request is only watched for its start going away.
+        s.fds.push_back({c.fd, short(c.reopen ? 0 : POLLIN), 0});
+        const qint64 left = hasRequest(c) ? 0 : c.deadline.remainingTime();
+        if (waitMs < 0 || left < waitMs)
+            waitMs = left;
+    }
+    if (::poll(s.fds.data(), nfds_t(s.fds.size()), int(waitMs)) < 0 && errno != EINTR)
+        QThread::msleep(kAcceptPauseMs);
+    if (s.fds[0].revents & POLLIN) {
+        char bytes[64];
+        while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {}
+    }
+}
+
+void HandOverServer::serveClients(Serving& s, bool ending, bool running, quint64 handled)
+{
+    s.kept.clear();
+    for (size_t i = 0; i < s.clients.size(); ++i) {
+        Client& c = s.clients[i];
+        const short events = s.fds[i + 2].revents;
+        std::string_view reply;
+        bool finished = false;
+        if (!c.reopen) {
+            if (events) {
+                const ssize_t n = ::recv(c.fd, c.line + c.length, size_t(kLineLimit - c.length), 0);
+                if (n > 0)
+                    c.length += int(n);
+                else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                    finished = true;
+            }
+            const std::string_view line(c.line, size_t(c.length));
+            if (!finished && line.ends_with('\n')) {
+                if (line == kReopen)
+                    reply = answerRequest(c);
+                finished = !c.reopen;   // anything else is no request: never answered
+            } else if (c.length == kLineLimit || c.deadline.hasExpired()) {
+                finished = true;
+            }
+        } else if (ending) {
+            reply = kEnding;
+        } else if (handled >= c.reopen) {
+            reply = kDone;
+        } else if (events & (POLLHUP | POLLERR)) {
+            finished = true;   // the start has gone
+        } else if (c.deadline.hasExpired()) {
+            // Not run in time: during start-up the start waits for its end.
+            reply = running ? kBusy : kStarting;
+        }
+        if (!reply.empty())
+            finished = true;
+        if (!finished) {
+            s.kept.push_back(c);
+            continue;
+        }
+        // The counts change before the start can see its answer (or the end of the
+        // connection): a start that has its answer is no longer counted as waiting.
+        if (c.reopen)
+            --m_waiting;
+        if (reply == kEnding)
+            ++m_toldEnding;
+        if (!reply.empty())
+            sendAll(c.fd, reply);
+        ::close(c.fd);
+    }
+    s.clients.swap(s.kept);
+}
+
+void HandOverServer::acceptClients(Serving& s)
+{
+    for (;;) {
+        const bool full = int(s.clients.size()) >= kMaxClients;
+        if (full && std::none_of(s.clients.begin(), s.clients.end(), isIdle<Client>))
+            break;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // No descriptor or memory left: polling again at once would only spin.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                s.acceptPause = QDeadlineTimer(kAcceptPauseMs);
+            break;
+        }
+        uid_t uid = 0;
+        if (!peerCredentials(fd, &uid) || uid != ::geteuid()) {
+            ::close(fd);   // another user's: never answered
+            continue;
+        }
+        ++s.accepted;
+        if (full) {
+            // Only now that a connection is there does the oldest idle one make room for it.
+            const auto oldest = std::find_if(s.clients.begin(), s.clients.end(), isIdle<Client>);
+            ::close(oldest->fd);
+            s.clients.erase(oldest);
+        }
+        Client c;
+        c.fd = fd;
+        c.deadline = QDeadlineTimer(m_requestWaitMs.load());
+        // A start sends its request as it connects: read at once, it is no idle connection.
+        const ssize_t n = ::recv(fd, c.line, size_t(kLineLimit), 0);
+        if (n > 0)
+            c.length = int(n);
+        s.clients.push_back(c);
+    }
 }
 
 std::string_view HandOverServer::answerRequest(Client& client)

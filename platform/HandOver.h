@@ -103,7 +103,13 @@ signals:
 
 private:
     struct Client;
+    struct Serving;
     void serve();
+    // One round of the serving thread: waits for a connection, a request, a deadline or a wake;
+    // answers or drops each connection whose time has come; takes the new ones.
+    void waitForEvents(Serving& s);
+    void serveClients(Serving& s, bool ending, bool running, quint64 handled);
+    void acceptClients(Serving& s);
     // Wakes the serving thread.
     void wake();
     // The answer to a connection whose request came; none while it waits for the owner's thread.

@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int> g_everyProcessRead{0};
+std::atomic<int> g_procFilesRead{0};
 std::function<void()> g_everyProcessReadHook;
 
 // The fields of a lock line of /proc/locks or /proc/<pid>/fdinfo/<fd> after its number:
@@ -42,6 +43,7 @@ bool isLockLine(const QList<QByteArray>& fields, const QByteArray& file, LockHol
 // A small file of /proc, read whole (empty when it cannot be read).
 QByteArray procFile(const QByteArray& path)
 {
+    ++g_procFilesRead;
     QFile f(QString::fromLatin1(path));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -194,6 +196,11 @@ bool LockHolders::seesEveryProcess()
 int LockHolders::timesEveryProcessRead()
 {
     return g_everyProcessRead.load();
+}
+
+int LockHolders::procFilesRead()
+{
+    return g_procFilesRead.load();
 }
 
 void LockHolders::setEveryProcessReadHookForTests(std::function<void()> hook)

@@ -67,6 +67,8 @@ bool seesEveryProcess();
 
 // How many times this process has read the open files of every process it can see.
 int timesEveryProcessRead();
+// How many files of /proc this process has read for it.
+int procFilesRead();
 
 // For tests: called as each read of every process's open files begins (a slow system, say);
 // an empty function removes it.

@@ -1,4 +1,5 @@
 #include "program/SingleInstance.h"
+#include "program/SingleInstanceSteps.h"
 
 #include "platform/Folders.h"
 #include "platform/HandOver.h"
@@ -27,19 +28,12 @@ constexpr int kContendMs = 200;
 constexpr int kContendPollMs = 5;
 // How long a start waits for the running program's start-up to end.
 constexpr int kStartingLimitMs = 60000;
-// How much longer than the running program's own wait for its thread the last ask waits.
-constexpr int kAnswerMarginMs = 1000;
 
 QString realFolder(const QString& folder)
 {
     Folders::makeFolder(folder);
     const QString real = QFileInfo(folder).canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : real;
-}
-
-int remaining(const QDeadlineTimer& deadline)
-{
-    return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
 } // namespace
@@ -72,8 +66,9 @@ bool SingleInstance::isListening() const
 
 void SingleInstance::standDown()
 {
-    m_lock.release();
+    // The mark first: a start that takes the locks next finds no mark of this one's.
     m_lock.unmark();
+    m_lock.release();
 }
 
 SingleInstance::Claim SingleInstance::refuse(const QString& reason)
@@ -96,68 +91,14 @@ bool SingleInstance::otherMarkStays()
     return false;
 }
 
-// What a start waits for, and how long: the wait counts from when the process it waits for
-// appeared, and anew from each answer that the program is starting or ending.
-struct SingleInstance::Wait
-{
-    Wait(int waitMs, int endingLimitMs)
-        : waitMs(waitMs)
-        , endingLimitMs(endingLimitMs)
-        , deadline(waitMs)
-    {
-    }
-    // The process waited for: a new one (another start took the folder meanwhile) has the whole
-    // wait.
-    void waitFor(pid_t pid)
-    {
-        if (pid <= 0 || pid == holder)
-            return;
-        holder = pid;
-        deadline = QDeadlineTimer(waitMs);
-    }
-    // How long an ask may wait for its answer: the running program answers within its own wait
-    // for its thread, so the last ask waits that long at least.
-    int askMs() const { return qMax(remaining(deadline), HandOverServer::kReopenWaitMs + kAnswerMarginMs); }
-
-    const int waitMs;
-    const int endingLimitMs;
-    QDeadlineTimer deadline;
-    pid_t holder = 0;
-    pid_t answered = 0;                       // the program that answered under the name
-    bool busy = false;                        // it said it is busy
-    std::optional<QDeadlineTimer> startingLimit;
-    std::optional<QDeadlineTimer> earlierVersion;   // from when its lock was found held
-    QElapsedTimer ending;                     // since the holder first said it is ending
-    bool waitedForNewHolder = false;
-    bool programFoundSilent = false;          // a program of the user's found holding the folder
-                                              // while this start held the name
-};
-
-// What one look at the folder found.
-struct SingleInstance::Look
-{
-    FolderLock::Result lock = FolderLock::Result::NoLocks;
-    HandOver::Reply reply;
-    bool asked = false;
-    std::optional<FolderLock::Holder> holder;   // of the lock
-    FolderLock::Mark mark;                      // another program's
-    bool programElsewhere = false;              // a program of the user's holds the folder
-    bool nameIsTheLock = false;
-
-    bool usersLock() const { return holder && holder->uid == ::geteuid(); }
-    bool othersLock() const { return holder && holder->uid != ::geteuid(); }
-    // The process of the user's that marks or locks the folder, where one was found.
-    const FolderLock::Holder* usersHolder() const
-    {
-        return mark.by == FolderLock::Mark::By::User ? &mark.holder : usersLock() ? &*holder : nullptr;
-    }
-};
 
 HandOver::Reply SingleInstance::ask(Wait& wait) const
 {
     HandOver::Reply reply = HandOver::ask(m_name, wait.askMs());
     if (programAnswered(reply, wait) && reply.peerPid > 0)
         wait.answered = reply.peerPid;
+    if (!wait.connected && reply.peerUid == ::geteuid() && reply.peerPid > 0)
+        wait.connected = reply.peerPid;
     return reply;
 }
 
@@ -398,6 +339,23 @@ std::optional<SingleInstance::Claim> SingleInstance::takeAnswer(Wait& wait, cons
     return std::nullopt;
 }
 
+std::optional<SingleInstance::Claim> SingleInstance::askTheUsersProgram(Wait& wait)
+{
+    Look look;
+    look.byUsersLock = true;
+    look.programElsewhere = true;
+    look.reply = ask(wait);
+    if (!programAnswered(look.reply, wait)) {
+        look.holder = m_lock.usersLockHolder();
+        look.lock = FolderLock::Result::HeldElsewhere;
+    }
+    const FolderLock::Holder* who = look.usersHolder();
+    wait.waitFor(programAnswered(look.reply, wait) ? look.reply.peerPid : who ? who->pid : 0);
+    if (const std::optional<Claim> decided = takeAnswer(wait, look))
+        return decided;
+    return waitEnds(wait, look);
+}
+
 std::optional<SingleInstance::Claim> SingleInstance::waitEnds(Wait& wait, const Look& look)
 {
     if (!wait.deadline.hasExpired())
@@ -407,9 +365,10 @@ std::optional<SingleInstance::Claim> SingleInstance::waitEnds(Wait& wait, const 
     // has the whole wait.
     if (const FolderLock::Holder* who = look.usersHolder()) {
         const bool holds = look.mark.by == FolderLock::Mark::By::User ? m_lock.stillMarks(who->pid)
+                         : look.byUsersLock ? m_lock.stillHoldsUsersLock(who->pid)
                                                                        : m_lock.stillHolds(who->pid);
         if (!holds) {
-            wait.holder = 0;
+            wait.holder = -1;   // gone: the next one has the whole wait
             return std::nullopt;
         }
     }
@@ -427,6 +386,14 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
             return *ended;
         if (earlierVersion)
             continue;
+        // The user's lock decides among the user's starts, wherever they run: a start that
+        // finds it held never runs, but asks the program that holds it.
+        const FolderLock::UsersLock users = m_lock.tryTakeUsersLock();
+        if (users == FolderLock::UsersLock::HeldElsewhere) {
+            if (const std::optional<Claim> decided = askTheUsersProgram(wait))
+                return *decided;
+            continue;
+        }
         Look look;
         look.lock = m_lock.tryTake();
         if (look.lock == FolderLock::Result::Obstructed)
@@ -438,16 +405,10 @@ SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
                 return Claim::Alone;
             return refuse(cannotBeLocked());
         }
-        // Who holds the folder. A program of the user's marks it (FolderLock::mark()) for its
-        // whole run, however it holds it: a start that finds a mark, or the lock held by a
-        // process of the user's (an earlier version's program), asks that program, wherever
-        // the lock is. Otherwise the lock decides; where it cannot (the folder takes no lock,
-        // or a process that is no program of the user's holds it: another user's), the name
-        // is the lock. A start marks the folder before it looks for other marks, so of two
-        // starts at once one at least sees the other; the one that holds the lock stays, else the
-        // one with the lowest process number.
-        // Whoever holds the name is asked first: the processes' open files are read only when
-        // no program of the user's answers.
+        // Who holds the folder: a program of the user's marks it, or holds its lock (an earlier
+        // version's); otherwise the lock decides, or, where it cannot, the name. Whoever holds
+        // the name is asked first: the processes' open files are read only when no program of
+        // the user's answers.
         if (look.lock == FolderLock::Result::Taken) {
             if (const std::optional<Claim> decided = holdTheFolder(wait, look))
                 return *decided;
@@ -500,6 +461,10 @@ QString SingleInstance::otherUsersName(const Look& look) const
 QString SingleInstance::noAnswer(const Wait& wait, const Look& look) const
 {
     const bool nobodyListens = look.reply.answer == HandOver::Answer::NoServer;
+    if (nobodyListens && look.byUsersLock && !look.holder)
+        return QStringLiteral("The preference folder \"%1\" is locked by a process of yours that this start cannot see "
+                              "(in another PID namespace), and nothing answers under the program's name")
+            .arg(m_folder);
     if (nobodyListens && look.mark.by == FolderLock::Mark::By::Unseen)
         return QStringLiteral("The preference folder \"%1\" is marked as in use by a program of yours, by a process this "
                               "start cannot see (in another PID namespace, or another user's), and nothing answers under "
@@ -517,9 +482,11 @@ QString SingleInstance::noAnswer(const Wait& wait, const Look& look) const
                               "program's name: %3")
             .arg(m_folder, how, describe(*holder));
     }
+    // The process named: the holder found, else the one that answered or took the connection.
+    const pid_t connected = wait.answered > 0 ? wait.answered : look.reply.peerPid;
     const QString who = holder ? QStringLiteral(": ") + describe(*holder)
-                      : wait.answered > 0 ? QStringLiteral(": ") + describe(wait.answered)
-                                          : QString();
+                      : connected > 0 ? QStringLiteral(": ") + describe(connected)
+                                      : QString();
     return (wait.busy ? QStringLiteral("The running program is busy: it did not bring its window back in time")
                       : QStringLiteral("The running program did not answer"))
          + who;

@@ -11,44 +11,15 @@
 // One running program per preference folder: a later start asks the running one to bring its
 // main window back (the re-open event) and ends once the running one has answered that it did.
 //
-// Nothing of it is kept on disk. The lock is an advisory lock on the preference folder itself
-// (FolderLock), so every start on that folder finds it whatever its environment or the path
-// that reaches the folder, also on a read-only folder, and the system drops it when the
-// program ends, however it ends. The hand-over runs over a socket in the abstract namespace
-// named from the folder's identity (HandOverServer), answered by a thread of its own until the
-// program's last step, its quit's writes included.
-//
-// Who runs. Every program marks the folder while it runs, however it holds it (FolderLock::
-// mark(): the kernel reports it for the folder itself, whatever namespaces or file system lie
-// between). A mark or a lock counts only where a process of the user's holds it, found by its
-// open files: anyone who can read the folder can lock it. Whatever answers under the name is a
-// program of the user's (the peer's credentials say so): a start asks it first, and reads the
-// processes' open files only when nothing of the user's answers. Where the holder of a mark
-// cannot be seen (another PID namespace) the start asks, and ends when nothing answers. A start that
-// finds a mark, or the lock held by a process of the user's (an earlier version's program),
-// asks that program and never runs beside it: "done" hands the start over;
-// "starting" (the holder's thread busy with its start-up) makes it wait for the start-up, up to
-// a minute, and ask again; "busy" makes it ask again within its wait; "ending" makes it wait, as
-// long as the holder keeps saying so up to a limit, and then look again (of several starts
-// waiting, one runs, and the others are handed over to it). Otherwise the lock decides; where
-// it cannot (a process that marks nothing holds it: another user's, whatever /proc/locks shows),
-// the name is the lock: binding it is atomic, so the start that binds it runs and the others
-// ask it. Where the process the system names for the lock is none of the user's, a start binds
-// the name before it reads the processes' open files (slow where they keep many open), and
-// stands down only for a program of the user's found there: the starts that come meanwhile
-// are told it is starting, and wait. Where the folder takes no lock at all, nothing marks it
-// either, and the name alone is the lock, within one network namespace. A start marks the folder before it looks for other
-// marks, so of two starts at once one at least sees the other; of starts that see each other's
-// marks, the one with the lowest process number goes on and the others give way. A program that holds the lock
-// runs even when a process that answers nothing holds the name, and says so, but never beside
-// a program that answered this start before (busy, it may fall silent for a while). A program of an
-// earlier version holds the folder while it holds its lock file in the retired folder: a start
-// waits for its end, and ends with the reason when it does not end. Otherwise a start ends with
-// its reason only when another user's program holds the name it needs, when the holder neither
-// answers nor ends within the wait, counted from when that holder appeared (the message names
-// the process, once it is seen to hold the folder still), when a program of the user's marks
-// the folder where this start cannot reach it, or when what stands at the lock file's name
-// takes no lock.
+// The user's lock (FolderLock::tryTakeUsersLock(), a file only the user can open) decides among
+// the user's starts wherever they run: a start that finds it held asks the program that holds it
+// and never runs. The folder's own lock keeps out programs of earlier versions; where the user's
+// lock cannot be used, that lock, the marks and the socket's name decide, as the README's "One
+// program per preference folder" tells. The hand-over runs over a socket in the abstract
+// namespace named from the folder's identity (HandOverServer), answered by a thread of its own
+// until the program's last step. A start ends with its reason (refusal()) only where it cannot
+// hand over: the holder answers nothing within the wait, another user's program holds the name,
+// or the folder cannot be locked.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -140,6 +111,8 @@ private:
     std::optional<Claim> takeTheName(Wait& wait, Look& look);
     // What the running program answered.
     std::optional<Claim> takeAnswer(Wait& wait, const Look& look);
+    // With the user's lock held elsewhere: asks the program that holds it, and never runs.
+    std::optional<Claim> askTheUsersProgram(Wait& wait);
     // Ends the start once the wait has passed and the holder it names still holds the folder.
     std::optional<Claim> waitEnds(Wait& wait, const Look& look);
     // Asks the program under the folder's name, noting who answered.

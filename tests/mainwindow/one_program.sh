@@ -6,7 +6,8 @@
 #    the running program goes on;
 #  - a start that finds the preference folder held by a program that never answers (stopped) says why
 #    in a message box, and ends with status 1 once it is closed;
-#  - nothing of the lock is left in the preference folder or the runtime folders;
+#  - nothing of the lock is left in the preference folder (but the user's empty lock file) or the
+#    runtime folders;
 #  - a browser the program opened (a stand-in) inherits neither the lock nor the hand-over
 #    socket: once the program has ended, a start runs while the browser stays, and later
 #    starts are handed over to it.

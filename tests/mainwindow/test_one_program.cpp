@@ -959,12 +959,14 @@ TEST_F(OneProgram, AQuitOnAFullDiskEndsInOrderWithTheOldFilesKept)
     buildDatabase();
     quitApp();
     const QString links = supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Links");
-    // The files of the preference folder, with their bytes.
+    // The files of the preference folder, with their bytes (the user's lock file, empty, is none
+    // of them).
     auto prefsFiles = [this] {
         std::map<QString, QByteArray> files;
         const QDir folder(editionPrefsDir());
         for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            files[name] = fileBytes(folder.filePath(name));
+            if (name != FolderLock::userLockName())
+                files[name] = fileBytes(folder.filePath(name));
         return files;
     };
     auto listed = [](const std::map<QString, QByteArray>& files) {

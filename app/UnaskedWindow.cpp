@@ -1,6 +1,7 @@
 #include "app/UnaskedWindow.h"
 #include "app/DesignFit.h"
-#include "app/WindowPlace.h"
+#include "app/ScreenArea.h"
+#include "platform/KeptOver.h"
 #include "platform/KeyboardHolder.h"
 #include "platform/UrgencyHint.h"
 
@@ -104,8 +105,10 @@ void UnaskedWindow::show()
         const QRect anchor = beside->frameGeometry();
         const DesignFit::BesideOrOver place =
             DesignFit::besideOrOver(anchor, m_dialog->size().grownBy(frame), std::max(frame.top(), kLeastTitleBar), kGap,
-                                    WindowPlace::screenArea(anchor));
+                                    ScreenArea::screenArea(anchor));
         m_over = place.over;
+        if (m_over)
+            m_cameOver = beside->windowHandle();
         m_dialog->setGeometry(QRect(place.at + QPoint(frame.left(), frame.top()), m_dialog->size()));
     }
     showWhetherItActs();
@@ -129,10 +132,18 @@ void UnaskedWindow::mapped()
         applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
         applyFlags(m_dialog, flags);
     }
-    if (!m_delay.acts(m_clock.elapsed())) {
-        m_asks = true;
-        UrgencyHint::set(handle, true);
-    }
+    if (!m_delay.acts(m_clock.elapsed()))
+        ask(true);
+}
+
+void UnaskedWindow::ask(bool asks)
+{
+    m_asks = asks;
+    UrgencyHint::set(m_dialog->windowHandle(), asks);
+    // Over the window it came over, the window manager keeps it over that window until the user
+    // turned to it: a click into that window leaves it in sight.
+    if (m_cameOver)
+        KeptOver::set(m_dialog->windowHandle(), asks ? m_cameOver.data() : nullptr);
 }
 
 void UnaskedWindow::turnTo()
@@ -183,10 +194,8 @@ void UnaskedWindow::showWhetherItActs()
         if (m_focusBefore && m_focusBefore->window() == m_dialog)
             m_focusBefore->setFocus();
         m_focusBefore = nullptr;
-        if (m_asks) {
-            m_asks = false;
-            UrgencyHint::set(m_dialog->windowHandle(), false);
-        }
+        if (m_asks)
+            ask(false);
         return;
     }
     if (m_delay.hasKeyboard())

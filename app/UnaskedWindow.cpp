@@ -97,20 +97,35 @@ UnaskedWindow::~UnaskedWindow()
 void UnaskedWindow::show()
 {
     openWindow() = this;
-    // Beside the window the user is in; the frame is not known to the window system before the
-    // window maps, so the inside's place is set.
+    // Beside the window the user is in, clear of the program's other windows where there is room;
+    // the frame is not known to the window system before the window maps, so the inside's place
+    // is set. With the keyboard in no window of the program, only a place clear of them all is
+    // taken; else the window system's.
     QWidget* beside = QApplication::activeWindow();
-    if (beside && beside != m_dialog && beside->isVisible() && !beside->isMinimized()) {
-        const QMargins frame = DesignFit::frameMargins(m_dialog);
+    if (beside == m_dialog || (beside && (!beside->isVisible() || beside->isMinimized())))
+        beside = nullptr;
+    QList<QRect> others;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows)
+        if (w != m_dialog && w != beside && w->isVisible() && !w->isMinimized() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
+            others.append(w->frameGeometry());
+    const QMargins frame = DesignFit::frameMargins(m_dialog);
+    const QSize outer = m_dialog->size().grownBy(frame);
+    std::optional<QPoint> at;
+    if (beside) {
         const QRect anchor = beside->frameGeometry();
-        const DesignFit::BesideOrOver place =
-            DesignFit::besideOrOver(anchor, m_dialog->size().grownBy(frame), std::max(frame.top(), kLeastTitleBar), kGap,
-                                    ScreenArea::screenArea(anchor));
+        const DesignFit::BesideOrOver place = DesignFit::besideOrOver(
+            anchor, outer, std::max(frame.top(), kLeastTitleBar), kGap, ScreenArea::screenArea(anchor), others);
         m_over = place.over;
         if (m_over)
             m_cameOver = beside->windowHandle();
-        m_dialog->setGeometry(QRect(place.at + QPoint(frame.left(), frame.top()), m_dialog->size()));
+        at = place.at;
+    } else if (!others.isEmpty()) {
+        at = DesignFit::clearOfAll(others, outer, kGap, ScreenArea::screenArea(others.first()));
     }
+    if (at)
+        m_dialog->setGeometry(QRect(*at + QPoint(frame.left(), frame.top()), m_dialog->size()));
     showWhetherItActs();
     m_dialog->show();
 }

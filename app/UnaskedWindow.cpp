@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QWindow>
 
 namespace {
@@ -29,6 +30,23 @@ QPointer<UnaskedWindow>& openWindow()
 {
     static QPointer<UnaskedWindow> open;
     return open;
+}
+
+// A button that does not act yet looks as it will once it acts (a greyed button reads as a
+// broken window); it stays disabled, so that no click presses it. Back in use, it takes its
+// window's colours again.
+void looksReady(QAbstractButton* b, bool waiting)
+{
+    if (!waiting) {
+        b->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = b->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Active, r));
+    }
+    b->setPalette(palette);
 }
 
 // How long the window manager has to hand the keyboard on after a window of the program closed.
@@ -203,8 +221,10 @@ void UnaskedWindow::showWhetherItActs()
     if (acting) {
         m_acting.stop();
         for (const QPointer<QAbstractButton>& b : std::as_const(m_disabled))
-            if (b)
+            if (b) {
                 b->setEnabled(true);
+                looksReady(b, false);
+            }
         m_disabled.clear();
         if (m_focusBefore && m_focusBefore->window() == m_dialog)
             m_focusBefore->setFocus();
@@ -222,6 +242,7 @@ void UnaskedWindow::showWhetherItActs()
     for (QAbstractButton* b : buttons) {
         if (b->isEnabled()) {
             b->setEnabled(false);
+            looksReady(b, true);
             m_disabled.append(b);
         }
     }

@@ -25,7 +25,8 @@ class QWindow;
 // kept over it by the window manager until the user has turned to it (its keys act).
 // Its keys and buttons act only once it has held the keyboard for a moment (KeyDelay), counted
 // anew each time it gets it, however it got it (a click, the task bar, Alt+Tab, a second start):
-// meanwhile its buttons show themselves disabled and no key typed into it acts.
+// meanwhile its buttons take no click (disabled, though they look as they will once they act)
+// and no key typed into it acts.
 // When a window of the program that has the keyboard closes, the program hands the keyboard to
 // the window the user was in (the window the closed one belonged to, else the last one the user
 // was in); what the window manager gives this window meanwhile goes there, keys included. With
@@ -56,7 +57,8 @@ private:
     void show();
     void mapped();
     void focusWindowChanged(QWindow* now);
-    // Its buttons enabled or disabled as its keys act or not; the urgency hint off once they act.
+    // Its buttons enabled or disabled (looking enabled) as its keys act or not; the urgency hint off
+    // once they act.
     void showWhetherItActs();
     // Asks for attention (the urgency hint) and stays over the window it came over, or no more.
     void ask(bool asks);

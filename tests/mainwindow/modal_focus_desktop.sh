@@ -619,6 +619,7 @@ stays_over_row() {
   xwininfo -id "$modal" 2>/dev/null | grep -q "Map State: IsViewable" || fail "$row: the window is not on the screen"
   urgent "$modal" || fail "$row: the window asks for attention no more, though the user never turned to it"
   [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  no_maximise "$row"
   # Turned to, then left by a click into the main window.
   xdotool windowactivate "$modal"
   wait_for "$row: the window has the keyboard" focused "$modal"

@@ -176,8 +176,36 @@ QPoint titleBarShown(const QRect& anchor, const QSize& outer, int titleHeight, i
     return best;
 }
 
-BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available)
+std::optional<QPoint> clearOfAll(const QList<QRect>& windows, const QSize& outer, int gap, const QRect& available)
 {
+    if (windows.isEmpty())
+        return std::nullopt;
+    QRect all;
+    for (const QRect& r : windows)
+        all |= r;
+    for (const QRect& around : {windows.first(), all}) {
+        const int middleX = around.left() + (around.width() - outer.width()) / 2;
+        const QPoint candidates[] = {
+            {around.left() + around.width() + gap, around.top()},
+            {around.left() - gap - outer.width(), around.top()},
+            {middleX, around.top() + around.height() + gap},
+            {middleX, around.top() - gap - outer.height()},
+        };
+        for (const QPoint& candidate : candidates) {
+            const QPoint at = keepOnScreen(candidate, outer, available);
+            const QRect r(at, outer);
+            if (std::none_of(windows.begin(), windows.end(), [&r](const QRect& w) { return r.intersects(w); }))
+                return at;
+        }
+    }
+    return std::nullopt;
+}
+
+BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
+                          const QList<QRect>& others)
+{
+    if (const std::optional<QPoint> clear = clearOfAll(QList<QRect>{anchor} + others, outer, gap, available))
+        return {*clear, false};
     const QPoint centred = anchor.center() - QPoint(outer.width() / 2, outer.height() / 2);
     const QPoint at = titleBarShown(anchor, outer, titleHeight, gap, available, centred);
     if (!QRect(at, QSize(outer.width(), titleHeight)).intersects(anchor))

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 // Windows whose controls stand at fixed pixel places still show their texts whole: a control
@@ -66,16 +68,25 @@ GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, c
 QPoint titleBarShown(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
                      const QPoint& wanted);
 
+// A place on the available area for a window of outer size that is clear of every one of windows
+// (outer rectangles, the first the one it goes beside): right of the first window (top edges
+// aligned), left of it, below it or above it (centred on it), else the same beside all of them
+// taken together; none when no such place is.
+std::optional<QPoint> clearOfAll(const QList<QRect>& windows, const QSize& outer, int gap, const QRect& available);
+
 // Where a window of outer size that the program opened by itself goes beside anchor (the outer
-// rectangle of the window the user is in), on the available area: where titleBarShown finds a
-// place that leaves its title bar (its top titleHeight pixels) wholly clear of anchor, there,
-// beneath anchor; else centred on anchor, over it, so that it is never wholly hidden.
+// rectangle of the window the user is in), on the available area, others being the program's
+// other windows on the screen: clear of anchor and of them where there is room (clearOfAll);
+// else where titleBarShown finds a place that leaves its title bar (its top titleHeight pixels)
+// wholly clear of anchor, there, beneath anchor; else centred on anchor, over it, so that it is
+// never wholly hidden.
 struct BesideOrOver
 {
     QPoint at;
     bool over = false;
 };
-BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available);
+BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
+                          const QList<QRect>& others = {});
 
 // The window's frame (title bar and borders) as the window system reports it, or, before it is
 // known, the frame of another visible window of the program; none without either.

@@ -1,6 +1,7 @@
 #include "app/UnaskedWindow.h"
 #include "app/DesignFit.h"
-#include "app/WindowPlace.h"
+#include "app/ScreenArea.h"
+#include "platform/KeptOver.h"
 #include "platform/KeyboardHolder.h"
 #include "platform/UrgencyHint.h"
 
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QWindow>
 
 namespace {
@@ -28,6 +30,23 @@ QPointer<UnaskedWindow>& openWindow()
 {
     static QPointer<UnaskedWindow> open;
     return open;
+}
+
+// A button that does not act yet looks as it will once it acts (a greyed button reads as a
+// broken window); it stays disabled, so that no click presses it. Back in use, it takes its
+// window's colours again.
+void looksReady(QAbstractButton* b, bool waiting)
+{
+    if (!waiting) {
+        b->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = b->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Active, r));
+    }
+    b->setPalette(palette);
 }
 
 // How long the window manager has to hand the keyboard on after a window of the program closed.
@@ -96,18 +115,35 @@ UnaskedWindow::~UnaskedWindow()
 void UnaskedWindow::show()
 {
     openWindow() = this;
-    // Beside the window the user is in; the frame is not known to the window system before the
-    // window maps, so the inside's place is set.
+    // Beside the window the user is in, clear of the program's other windows where there is room;
+    // the frame is not known to the window system before the window maps, so the inside's place
+    // is set. With the keyboard in no window of the program, only a place clear of them all is
+    // taken; else the window system's.
     QWidget* beside = QApplication::activeWindow();
-    if (beside && beside != m_dialog && beside->isVisible() && !beside->isMinimized()) {
-        const QMargins frame = DesignFit::frameMargins(m_dialog);
+    if (beside == m_dialog || (beside && (!beside->isVisible() || beside->isMinimized())))
+        beside = nullptr;
+    QList<QRect> others;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows)
+        if (w != m_dialog && w != beside && w->isVisible() && !w->isMinimized() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
+            others.append(w->frameGeometry());
+    const QMargins frame = DesignFit::frameMargins(m_dialog);
+    const QSize outer = m_dialog->size().grownBy(frame);
+    std::optional<QPoint> at;
+    if (beside) {
         const QRect anchor = beside->frameGeometry();
-        const DesignFit::BesideOrOver place =
-            DesignFit::besideOrOver(anchor, m_dialog->size().grownBy(frame), std::max(frame.top(), kLeastTitleBar), kGap,
-                                    WindowPlace::screenArea(anchor));
+        const DesignFit::BesideOrOver place = DesignFit::besideOrOver(
+            anchor, outer, std::max(frame.top(), kLeastTitleBar), kGap, ScreenArea::screenArea(anchor), others);
         m_over = place.over;
-        m_dialog->setGeometry(QRect(place.at + QPoint(frame.left(), frame.top()), m_dialog->size()));
+        if (m_over)
+            m_cameOver = beside->windowHandle();
+        at = place.at;
+    } else if (!others.isEmpty()) {
+        at = DesignFit::clearOfAll(others, outer, kGap, ScreenArea::screenArea(others.first()));
     }
+    if (at)
+        m_dialog->setGeometry(QRect(*at + QPoint(frame.left(), frame.top()), m_dialog->size()));
     showWhetherItActs();
     m_dialog->show();
 }
@@ -129,10 +165,18 @@ void UnaskedWindow::mapped()
         applyFlags(m_dialog, flags | Qt::WindowStaysOnBottomHint);
         applyFlags(m_dialog, flags);
     }
-    if (!m_delay.acts(m_clock.elapsed())) {
-        m_asks = true;
-        UrgencyHint::set(handle, true);
-    }
+    if (!m_delay.acts(m_clock.elapsed()))
+        ask(true);
+}
+
+void UnaskedWindow::ask(bool asks)
+{
+    m_asks = asks;
+    UrgencyHint::set(m_dialog->windowHandle(), asks);
+    // Over the window it came over, the window manager keeps it over that window until the user
+    // turned to it: a click into that window leaves it in sight.
+    if (m_cameOver)
+        KeptOver::set(m_dialog->windowHandle(), asks ? m_cameOver.data() : nullptr);
 }
 
 void UnaskedWindow::turnTo()
@@ -177,16 +221,16 @@ void UnaskedWindow::showWhetherItActs()
     if (acting) {
         m_acting.stop();
         for (const QPointer<QAbstractButton>& b : std::as_const(m_disabled))
-            if (b)
+            if (b) {
                 b->setEnabled(true);
+                looksReady(b, false);
+            }
         m_disabled.clear();
         if (m_focusBefore && m_focusBefore->window() == m_dialog)
             m_focusBefore->setFocus();
         m_focusBefore = nullptr;
-        if (m_asks) {
-            m_asks = false;
-            UrgencyHint::set(m_dialog->windowHandle(), false);
-        }
+        if (m_asks)
+            ask(false);
         return;
     }
     if (m_delay.hasKeyboard())
@@ -198,6 +242,7 @@ void UnaskedWindow::showWhetherItActs()
     for (QAbstractButton* b : buttons) {
         if (b->isEnabled()) {
             b->setEnabled(false);
+            looksReady(b, true);
             m_disabled.append(b);
         }
     }

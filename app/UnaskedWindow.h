@@ -21,10 +21,12 @@ class QWindow;
 // It never takes the keyboard: it maps refusing it and marked as not to be activated (a user
 // time of 0), asking for attention (the urgency hint). Placed beside the window that has the
 // keyboard where its title bar at least shows clear of it, it is then stacked beneath that window;
-// where no such place is (that window maximised or as wide as the screen), it stays over it.
+// where no such place is (that window maximised or as wide as the screen), it stays over it,
+// kept over it by the window manager until the user has turned to it (its keys act).
 // Its keys and buttons act only once it has held the keyboard for a moment (KeyDelay), counted
 // anew each time it gets it, however it got it (a click, the task bar, Alt+Tab, a second start):
-// meanwhile its buttons show themselves disabled and no key typed into it acts.
+// meanwhile its buttons take no click (disabled, though they look as they will once they act)
+// and no key typed into it acts.
 // When a window of the program that has the keyboard closes, the program hands the keyboard to
 // the window the user was in (the window the closed one belonged to, else the last one the user
 // was in); what the window manager gives this window meanwhile goes there, keys included. With
@@ -55,8 +57,11 @@ private:
     void show();
     void mapped();
     void focusWindowChanged(QWindow* now);
-    // Its buttons enabled or disabled as its keys act or not; the urgency hint off once they act.
+    // Its buttons enabled or disabled (looking enabled) as its keys act or not; the urgency hint off
+    // once they act.
     void showWhetherItActs();
+    // Asks for attention (the urgency hint) and stays over the window it came over, or no more.
+    void ask(bool asks);
     void closing(QWidget* window);
     void handOver();
     void endHandOver();
@@ -73,6 +78,8 @@ private:
     bool m_mapped = false;
     bool m_over = false;
     bool m_asks = false;
+    // The window it opened over, for want of a place beside it.
+    QPointer<QWindow> m_cameOver;
     // The program's windows the user was in, the latest first; the one that has the keyboard.
     QList<QPointer<QWindow>> m_userWasIn;
     QPointer<QWindow> m_keyboardIn;

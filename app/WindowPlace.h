@@ -1,4 +1,6 @@
 #pragma once
+#include "app/ScreenArea.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -9,17 +11,10 @@ class QWidget;
 // Where the program's windows stand on the screens, and how a window is brought back.
 namespace WindowPlace {
 
-// The available area of the screen a window stands on: of the given areas, the one its frame
-// overlaps most; a frame on none of them takes the nearest to its centre (the first on a tie).
-// Empty when there is no area.
-QRect areaOf(const QRect& frame, const QList<QRect>& areas);
-// The same over the session's screens, the primary screen first (its area for an empty frame).
-QRect screenArea(const QRect& frame);
-// The area of the screen that holds point (the nearest screen's when none does).
-QRect screenAreaAt(const QPoint& point);
-// The area of the screen w stands on: its frame once shown, else its geometry; the area of the
-// screen of the active window (or the primary screen) for a window not placed yet or none.
-QRect screenArea(const QWidget* w);
+// The available areas of the screens (ScreenArea), under the names the windows use.
+using ScreenArea::areaOf;
+using ScreenArea::screenArea;
+using ScreenArea::screenAreaAt;
 
 // Shows w as a normal window, raised and active, whether it was hidden, minimised by the
 // program or by the window manager, or already in front. The window the program opened by

@@ -4,6 +4,7 @@
 #include "app/Catalogue.h"
 #include "app/Globals.h"
 #include "app/Menu.h"
+#include "app/DesignFit.h"
 #include "app/WindowPlace.h"
 #include "controls/KeyboardStop.h"
 #include "controls/SafePopupMenu.h"
@@ -294,12 +295,8 @@ void MainWindow::fitFrameOnScreen()
 QRect MainWindow::fittedWithFrame(const QRect& wanted) const
 {
     // The frame is known once the window is shown: keep it, not only the content, on the screen.
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    const QRect area = WindowPlace::screenArea(frame).marginsRemoved(margins);
-    return MainWindowRules::fitOnScreen(wanted, area, minimumSize());
+    return MainWindowRules::fitFrameOnScreen(wanted, DesignFit::frameMargins(this),
+                                             WindowPlace::screenArea(frameGeometry()), minimumSize());
 }
 
 bool MainWindow::Event_Open()

@@ -130,6 +130,14 @@ QRect MainWindowRules::fitOnScreen(const QRect& saved, const QRect& available, c
     return QRect(left, top, w, h);
 }
 
+QRect MainWindowRules::fitFrameOnScreen(const QRect& wanted, const QMargins& frame, const QRect& available,
+                                        const QSize& minimum)
+{
+    if (!available.isValid())
+        return wanted;
+    return fitOnScreen(wanted, available.marginsRemoved(frame), minimum);
+}
+
 QRect MainWindowRules::storedGeometry(qint64 left, qint64 top, qint64 width, qint64 height)
 {
     constexpr qint64 kLimit = (1 << 24) - 1;  // the largest widget size

@@ -3,6 +3,7 @@
 #include "dictionary/TextLimits.h"
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -72,6 +73,10 @@ public:
     // Saved window geometry fitted onto the available screen area: the size is reduced to
     // fit (never below the minimum), then the rectangle is moved inside the area.
     static QRect fitOnScreen(const QRect& saved, const QRect& available, const QSize& minimum);
+    // The same for a window's inside (wanted) within its frame (the title bar and borders around
+    // it): moved, and made smaller where it must, so that the frame stays on the available area.
+    static QRect fitFrameOnScreen(const QRect& wanted, const QMargins& frame, const QRect& available,
+                                  const QSize& minimum);
     // The rectangle of a stored geometry (any Int32 values), built without overflow: computed
     // in 64 bits, the size bounded to 1..the largest widget size, the position to as far
     // either side. fitOnScreen then puts it on the screen.

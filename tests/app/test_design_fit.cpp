@@ -173,3 +173,48 @@ TEST(DesignFit, BesideOrOverTheWindowTheUserIsIn)
         }
     }
 }
+
+// Beside the window the user is in, the window the program opens by itself leaves the program's
+// other windows clear where there is room (Preferences beside the main window, either of them
+// the one typed into); where there is none, it goes as it would beside the one window alone.
+TEST(DesignFit, BesideOrOverClearOfEveryWindowOfTheProgram)
+{
+    const QSize outer(507, 371);
+    const int title = 23;
+    const QRect large(0, 0, 1280, 900), small(0, 0, 1024, 600);
+    const QRect main(0, 0, 680, 400), prefs(690, 0, 500, 400);
+    const struct
+    {
+        const char* what;
+        QRect area;
+        QRect anchor;
+        QList<QRect> others;
+        bool room;
+    } cases[] = {
+        {"in the main window, Preferences on its right", large, main, {prefs}, true},
+        {"in Preferences, the main window on its left", large, prefs, {main}, true},
+        {"in Preferences over the main window at the left", large, QRect(20, 60, 645, 391), {QRect(0, 0, 680, 520)}, true},
+        {"in Preferences over the main window in the middle", large, QRect(330, 300, 645, 391), {QRect(300, 150, 682, 600)}, false},
+        {"in Preferences over the main window, small screen", small, QRect(189, 82, 645, 391), {QRect(171, 0, 682, 600)}, false},
+        {"in the main window, full width, Preferences below", large, QRect(0, 0, 1280, 400), {QRect(300, 420, 645, 391)}, false},
+    };
+    for (const auto& c : cases) {
+        const DesignFit::BesideOrOver place = DesignFit::besideOrOver(c.anchor, outer, title, 8, c.area, c.others);
+        const QRect window(place.at, outer);
+        EXPECT_TRUE(c.area.contains(window)) << c.what;
+        const bool clear = !window.intersects(c.anchor) &&
+                           std::none_of(c.others.begin(), c.others.end(), [&](const QRect& r) { return window.intersects(r); });
+        EXPECT_EQ(clear, c.room) << c.what;
+        if (!c.room) {
+            const DesignFit::BesideOrOver alone = DesignFit::besideOrOver(c.anchor, outer, title, 8, c.area);
+            EXPECT_EQ(place.at, alone.at) << c.what;
+            EXPECT_EQ(place.over, alone.over) << c.what;
+        } else {
+            EXPECT_FALSE(place.over) << c.what;
+        }
+    }
+    // Only a place clear of them all, or none.
+    EXPECT_EQ(DesignFit::clearOfAll({main, prefs}, outer, 8, large), QPoint(86, 408));
+    EXPECT_FALSE(DesignFit::clearOfAll({small}, outer, 8, small));
+    EXPECT_FALSE(DesignFit::clearOfAll({}, outer, 8, large));
+}

@@ -170,3 +170,31 @@ TEST(UnaskedWindow, AWindowOfTheProgramClosingHandsTheKeyboardAndItsKeysBack)
     });
     EXPECT_EQ(result, QDialog::Accepted);
 }
+
+// Until its buttons act they take no click, yet look as they will once they act: a window whose
+// buttons are all greyed reads as a broken one. Once they act they take their window's colours.
+TEST(UnaskedWindow, ButtonsThatDoNotActYetLookAsTheyWillOnceTheyAct)
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(300, 200);
+    Offer offer;
+    const int result = runUnasked(offer, [&] {
+        QTRY_VERIFY(offer.dialog.isVisible());
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(hasKeyboard(&other));
+        for (QPushButton* b : {offer.download, offer.later}) {
+            EXPECT_FALSE(b->isEnabled());
+            const QPalette p = b->palette();
+            for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Button, QPalette::Text, QPalette::Light,
+                                                   QPalette::Dark, QPalette::Shadow})
+                EXPECT_EQ(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role)) << b->text().toStdString() << " " << role;
+        }
+        offer.dialog.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(offer.download->isEnabled() && offer.later->isEnabled(), 10000);
+        EXPECT_FALSE(offer.download->testAttribute(Qt::WA_SetPalette));
+        EXPECT_FALSE(offer.later->testAttribute(Qt::WA_SetPalette));
+    });
+    EXPECT_EQ(result, -1);
+}

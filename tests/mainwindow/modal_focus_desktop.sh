@@ -35,7 +35,8 @@
 #  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
 #    a Return in its first second presses nothing, then its keys act;
 #  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
-#    window shows over it, on the screen, the keyboard staying in the main window.
+#    window shows over it, on the screen, the keyboard staying in the main window; a click into
+#    the main window leaves it over it until the user has turned to it.
 # A local server offers the update; Download would hand its address to a stand-in browser.
 # Usage: modal_focus_desktop.sh PROGRAM VERSION_SERVER CLIPBOARD_TOOL ROWS, ROWS "menu" (the rows
 # of windows the user opens), "daily:MS" (the daily check's row with a click at MS
@@ -46,7 +47,8 @@
 # "daily:minimise:alone" (minimised, the main window open or closed before),
 # "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
 # title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
-# window maximised, HOW "max", or as wide as the screen at the height HOW); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
+# window maximised, HOW "max", or as wide as the screen at the height HOW), "daily:stays:SCREEN:HOW"
+# (the same, then a click into the other program and back into the main window); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
 # the minute). Exits 77 (skipped) when
 # an X tool is missing.
 set -u
@@ -56,7 +58,7 @@ if [ "${1:-}" != --inside ]; then
     command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
   done
   # The placement rows name their screen: daily:over:WIDTHxHEIGHT:HOW.
-  case ${4:-} in daily:over:*) what=${4#daily:over:}; export DESKTOP_SCREEN=${what%%:*} ;; esac
+  case ${4:-} in daily:over:* | daily:stays:*) what=${4#daily:*:}; export DESKTOP_SCREEN=${what%%:*} ;; esac
   on_virtual_screen "$0" "$@"
   exit $?
 fi
@@ -80,11 +82,15 @@ program_env=(DICT_UPDATE_HOST=127.0.0.1 "DICT_UPDATE_PORT=$(cat "$work/port")" "
 # The daily rows' check comes at the timer's first tick: 20 s leave time to set the row up.
 case $rows in daily*) program_env+=(DICT_UPDATE_TICK_MS=20000) ;; esac
 
-# The other program, beside the program's windows; it has the keyboard once shown. Return
+# The other program, beside the program's windows (or at the place $1, turned to); it has the
+# keyboard once shown. Return
 # presses its default button, which ends it.
 open_other() {
-  xmessage -geometry +1030+30 -buttons okay:0 -default okay "another program" >/dev/null 2>&1 & other_pid=$!
+  xmessage -geometry "${1:-+1030+30}" -buttons okay:0 -default okay "another program" >/dev/null 2>&1 & other_pid=$!
   wait_for "the other program shown" other_shown
+  # Placed over a window that fills the screen, the window manager may map it beneath that
+  # window: the user turns to it as a task bar does.
+  [ -z "${1:-}" ] || xdotool windowactivate "$other"
   wait_for "the other program has the keyboard" focused "$other"
 }
 other_shown() { other=$(xdotool search --onlyvisible --classname xmessage 2>/dev/null | head -1); [ -n "$other" ]; }
@@ -544,11 +550,11 @@ key_row() {
   ends_with_status_zero "$row"
 }
 
-# The daily check's window opening while the main window fills the screen (maximised, $1 =
-# "max") or its width at the height $1: the window shows on the screen over the main window,
-# never beneath it, and the keyboard stays in the main window.
-over_row() {
-  local how=$1 row="the update window from the daily check, the main window filling the screen ($1)" sw sh X Y WIDTH HEIGHT
+# Starts the program afresh with the main window filling the screen (maximised, $1 = "max", or
+# its width at the height $1), the user in it, and waits for the daily check's window ($modal)
+# asking for attention; the screen's size into sw and sh.
+over_main_filling_the_screen() {
+  local how=$1 row=$2 X Y WIDTH HEIGHT
   read -r sw sh < <(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
   fresh
   start
@@ -568,6 +574,14 @@ over_row() {
   front "$main"
   shown_while_typing "$main" "$row" sleep 0.05
   wait_for "$row: the window asks for attention" urgent "$modal"
+}
+
+# The daily check's window opening while the main window fills the screen (maximised, $1 =
+# "max") or its width at the height $1: the window shows on the screen over the main window,
+# never beneath it, and the keyboard stays in the main window.
+over_row() {
+  local how=$1 row="the update window from the daily check, the main window filling the screen ($1)" sw sh
+  over_main_filling_the_screen "$how" "$row"
   sleep 1
   focused "$main" || fail "$row: the keyboard left the main window"
   above "$modal" "$main" || fail "$row: the window is beneath the main window ($(stacking | tr '\n' ' '))"
@@ -579,6 +593,44 @@ over_row() {
     fail "$row: the window runs off the ${sw}x${sh} screen ($(frames "$modal"))"
   [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
   turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
+# The daily check's window over the main window that fills the screen ($1 as for over_row) stays
+# in sight until the user turns to it: the user clicks into another program, then back into the
+# main window, which the window manager raises and focuses; the window shows over the main
+# window still, without the keyboard, asking for attention. Once turned to (its keys act), it is
+# a window like any other: a click into the main window raises that over it.
+stays_over_row() {
+  local how=$1 row="the update window from the daily check over the main window filling the screen ($1), a click into the main window" sw sh X Y WIDTH HEIGHT
+  over_main_filling_the_screen "$how" "$row"
+  open_other +40+60
+  wait_for "$row: the other program raised" above "$other" "$main"
+  raised_main() { above "$main" "$other"; }
+  click_main() {
+    place "$main"
+    xdotool mousemove $((X + 6)) $((Y + HEIGHT / 2)) click 1
+    wait_for "$row: the main window has the keyboard" focused "$main"
+    wait_for "$row: the main window raised" raised_main
+  }
+  click_main
+  above "$modal" "$main" || fail "$row: the window went beneath the main window ($(stacking | tr '\n' ' '))"
+  xwininfo -id "$modal" 2>/dev/null | grep -q "Map State: IsViewable" || fail "$row: the window is not on the screen"
+  urgent "$modal" || fail "$row: the window asks for attention no more, though the user never turned to it"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  no_maximise "$row"
+  # Turned to, then left by a click into the main window.
+  xdotool windowactivate "$modal"
+  wait_for "$row: the window has the keyboard" focused "$modal"
+  wait_for "$row: the window's keys act" acting
+  # The other program, beneath the main window now, turned to as a task bar does.
+  xdotool windowactivate "$other"
+  wait_for "$row: the other program has the keyboard" focused "$other"
+  wait_for "$row: the other program raised" above "$other" "$main"
+  click_main
+  above "$main" "$modal" || fail "$row: once turned to, the window still stands over the main window ($(stacking | tr '\n' ' '))"
+  end_other
   kill -TERM "$pid"
   ends_with_status_zero "$row"
 }
@@ -610,6 +662,7 @@ case $rows in
   daily:alttab) key_row alt+Tab "the update window from the daily check, turned to by Alt+Tab"; passed=1 ;;
   daily:mainclosed) key_row alt+F4 "the update window from the daily check, the main window closed"; passed=1 ;;
   daily:over:*) over_row "${rows##*:}"; passed=1 ;;
+  daily:stays:*) stays_over_row "${rows##*:}"; passed=1 ;;
   *) fail "unknown rows: $rows" ;;
 esac
 

@@ -169,6 +169,31 @@ TEST(Geometry, SavedRectangleIsFittedOntoTheScreen)
         EXPECT_EQ(R::fitOnScreen(c.saved, avail, minimum), c.expected);
 }
 
+TEST(Geometry, TheFrameIsFittedOntoTheScreenWithTheInside)
+{
+    // A small screen; a title bar of 22 pixels, borders of 1 and a bottom edge of 4.
+    const QRect avail(0, 0, 1024, 600);
+    const QMargins frame(1, 22, 1, 4);
+    const QSize minimum(680, 260);
+    struct Case { QRect wanted; QRect expected; };
+    const Case cases[] = {
+        {QRect(1, 22, 680, 520), QRect(1, 22, 680, 520)},        // the frame at the top left: unchanged
+        {QRect(0, 0, 680, 520), QRect(1, 22, 680, 520)},         // its title bar above the screen
+        {QRect(100, 100, 680, 520), QRect(100, 76, 680, 520)},   // its bottom edge below the screen
+        {QRect(400, 50, 680, 520), QRect(343, 50, 680, 520)},    // its right border off the screen
+        {QRect(100, 30, 680, 700), QRect(100, 22, 680, 574)},    // taller than the screen
+        {QRect(100, 100, 10, 10), QRect(100, 100, 680, 260)},    // below the minimum
+    };
+    for (const Case& c : cases) {
+        const QRect fitted = R::fitFrameOnScreen(c.wanted, frame, avail, minimum);
+        EXPECT_EQ(fitted, c.expected) << c.wanted.x() << "," << c.wanted.y() << " " << c.wanted.width() << "x" << c.wanted.height();
+        EXPECT_TRUE(avail.contains(fitted.marginsAdded(frame)));
+    }
+    // Without a frame it is the inside's own fit; without an area, nothing moves.
+    EXPECT_EQ(R::fitFrameOnScreen(QRect(0, -5, 700, 560), {}, avail, minimum), R::fitOnScreen(QRect(0, -5, 700, 560), avail, minimum));
+    EXPECT_EQ(R::fitFrameOnScreen(QRect(-5, -5, 10, 10), frame, QRect(), minimum), QRect(-5, -5, 10, 10));
+}
+
 TEST(Geometry, BottomKeptOnScreenAndShortWindow)
 {
     const QRect avail(0, 0, 1280, 800);

@@ -55,9 +55,8 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 width=$WIDTH; height=$HEIGHT
 # From the search field: Shift+Tab reaches the kind of match, then the dictionary chooser; End
 # picks the last row of each (the last kind, the last dictionary). Tab twice goes back.
-timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-wait_for "main window focused" focused "$main"
-xdotool key shift+Tab End shift+Tab End Tab Tab
+turn_to_window "$main" "the main window"
+press_as_a_person shift+Tab End shift+Tab End Tab Tab
 look_up "$word"
 
 lose_display "after a lookup"
@@ -104,11 +103,6 @@ WINtop=99" ] || fail "the window's place not saved ($case_name): $saved"
 echo "ok: $case_name (status $rc): the page and the place were saved"
 
 tries=0
-# The search field (which has the keyboard when the window opens) holds its start text, selected.
-field_ready() {
-  xdotool key ctrl+a ctrl+c
-  [ -n "$(timeout 10 "$clipboard" 2>/dev/null)" ]
-}
 # The window just shown: seconds after it appears.
 for after in 0 0 0.2 0.4 0.7 1 1.5 2; do
   case_name="the display gone $after s after the window appeared"
@@ -129,10 +123,10 @@ for after in 0 0.02 0.05 0.1; do
   own_display
   start
   find_main_window
-  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-  wait_for "main window focused ($case_name)" focused "$main"
-  wait_for "search field ready ($case_name)" field_ready
-  xdotool type --delay 0 e; xdotool key Return
+  turn_to_window "$main" "the main window ($case_name)"
+  person_pause
+  wait_for "search field ready ($case_name)" search_field_ready
+  press_as_a_person e Return
   sleep "$after"
   lose_display "$case_name"
   own_status "$case_name"; echo "ok: $case_name"

@@ -126,9 +126,8 @@ for run in TERM:-:- TERM:TERM:- TERM:HUP:- INT:INT:- Q:INT:- Q:-:TERM Q:-:HUP; d
     : >"$hang"
     asked=$(now_ms)
     if [ "$ask" = Q ]; then
-      timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-      wait_for "main window focused ($case_name)" focused "$main"
-      xdotool key ctrl+q
+      turn_to_window "$main" "the main window ($case_name)"
+      press_as_a_person ctrl+q
     else
       kill -"$ask" "$pid"
     fi
@@ -155,12 +154,12 @@ for sig in HUP INT; do
   rm -rf "$work/run"; cp -a "$before" "$work/run"; rm -f "$hang"
   start
   find_main_window
-  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-  wait_for "main window focused ($case_name)" focused "$main"
-  xdotool key ctrl+comma
+  turn_to_window "$main" "the main window ($case_name)"
+  press_as_a_person ctrl+comma
   wait_for "Preferences shown ($case_name)" find_window "$main"
+  wait_keyboard_in "$found" "Preferences ($case_name)"
   : >"$hang"
-  xdotool key Return
+  press_as_a_person Return
   signal_ends_a_hung_write "$sig" "$case_name"
   same_as_before || fail "the preference file or the saved page changed ($case_name)"
   ended_by_and_next_start_clears "$sig" "$case_name"

@@ -17,11 +17,8 @@ fi
 
 exe=$2; work=$3; pid=; wm=; main=; passed=0
 on_fail() { echo "main window: $main"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
-openbox >/dev/null 2>&1 & wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for "window manager running" wm_ready
+start_window_manager
 
 # 1. A signal while a start-up message box waits.
 for round in 1 2; do
@@ -47,9 +44,8 @@ done
 # 2. The last window of another kind closed, and 3. Ctrl+Q in a modal window.
 open_about() {
   # F10 opens the first menu; Left wraps round to Help, whose last item is About.
-  timeout 10 xdotool windowactivate --sync "$main" >/dev/null 2>&1
-  wait_for "main window active" active_is "$main"
-  xdotool key F10 Left Up Return
+  turn_to_window "$main" "the main window"
+  pick_from_menu_bar Left Up Return
   wait_for "About shown" find_window "$main"
   about=$found
 }
@@ -61,22 +57,18 @@ for round in 1 2 3; do
     if [ $way = last_window ]; then
       # Iconize hides the main window behind the mini window; the window manager's close of
       # the mini window (Alt+F4) then leaves nothing on the screen.
-      timeout 10 xdotool windowactivate --sync "$main" >/dev/null 2>&1
-      wait_for "main window active" active_is "$main"
-      xdotool key ctrl+alt+m
-      hidden() { ! windows | grep -qx "$main"; }
-      wait_for "main window hidden by Iconize" hidden
+      turn_to_window "$main" "the main window"
+      press_as_a_person ctrl+alt+m
+      wait_gone "$main" "the main window (hidden by Iconize)"
       wait_for "mini window shown" find_window "$main"
       mini=$found
       kill -0 "$pid" 2>/dev/null || fail "the program ended with the mini window shown"
-      timeout 10 xdotool windowactivate --sync "$mini" >/dev/null 2>&1
-      wait_for "mini window active" active_is "$mini"
-      xdotool key alt+F4
+      turn_to_window "$mini" "the mini window"
+      press_as_a_person alt+F4
     else
       open_about
-      timeout 10 xdotool windowactivate --sync "$about" >/dev/null 2>&1
-      wait_for "About active" active_is "$about"
-      xdotool key ctrl+q
+      turn_to_window "$about" "About"
+      press_as_a_person ctrl+q
     fi
     ends_with_status_zero "$way, round $round"
     passed=$((passed + 1))

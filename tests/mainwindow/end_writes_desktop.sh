@@ -7,7 +7,8 @@
 # left beside the old ones. On a fast disk the second Ctrl+C 100 ms after the first comes as the
 # process takes its last steps, once the writes are over: it is dropped as well.
 # Usage: end_writes_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL PART, where PART is
-# slow (the slow disk) or fast (the fast disk): each part a run of its own.
+# slow:SIG:MS,... (the slow disk, the signal and the gap of each row) or fast:N (the fast disk, N
+# tries): each part a run of its own.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
@@ -23,7 +24,7 @@ program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=400
 word=sunshine; passed=0
 
 # Each signal at two gaps: together, and within the first write; then between the writes.
-[ "$part" = slow ] && runs="HUP:0 INT:50 HUP:150 INT:400" || runs=
+case $part in slow:*) runs=$(printf '%s' "${part#slow:}" | tr , ' ') ;; *) runs= ;; esac
 for run in $runs; do
   sig=${run%:*}; gap_ms=${run#*:}
   {
@@ -52,7 +53,7 @@ done
 program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=0
              ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 fresh
-[ "$part" = fast ] && tries="1 2 3 4 5 6" || tries=
+case $part in fast:*) tries=$(seq 1 "${part#fast:}") ;; *) tries= ;; esac
 for try in $tries; do
   case_name="SIGINT twice, 100 ms apart, a fast disk, try $try"
   start

@@ -13,7 +13,9 @@
 # click time on the same point would be a double-click.
 # Letters typed then go into the word field (read back through the clipboard), and Escape
 # closes New Entry with its example window.
-# Exits 77 (skipped) when the X tools are missing.
+# Usage: new_entry_desktop.sh PROGRAM CLIPBOARD_TOOL COLOUR_BANDS PREFS_VALUES PART, where PART is
+# modify (the two ways from the modify-entry window) or unfound (the four from Words Not Found):
+# each part a run of its own. Exits 77 (skipped) when the X tools are missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
@@ -24,7 +26,7 @@ if [ "${1:-}" != --inside ]; then
   exit $?
 fi
 
-exe=$2; clipboard=$3; bands=$4; prefs_values=$5; work=$6; pid=; wm=; main=; entry=; unfound=; sheet=; found=; before=; passed=0
+exe=$2; clipboard=$3; bands=$4; prefs_values=$5; part=$6; work=$7; pid=; wm=; main=; entry=; unfound=; sheet=; found=; before=; passed=0
 on_fail() { echo "main window: $main, focus: $(xdotool getwindowfocus 2>/dev/null)"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
 
 start_window_manager
@@ -113,6 +115,7 @@ start
 main_shows_the_page() { find_window && main=$found && link_shown; }
 wait_for "the main window shows the start-up page" main_shows_the_page
 
+if [ "$part" = modify ]; then
 way="the modify-entry window"
 open_modify_entry
 suggest_new_entry
@@ -123,7 +126,9 @@ open_modify_entry
 suggest_new_entry
 types_into_the_word_field "$way" xy zqxy
 escape_closes_new_entry "$way"
+fi
 
+if [ "$part" = unfound ]; then
 way="a word clicked in Words Not Found, New Entry closed"
 open_modify_entry
 suggest_new_entry
@@ -159,7 +164,9 @@ escape_closes_new_entry "$way"
 
 turn_to_window "$unfound" "Words Not Found"
 press_as_a_person alt+F4
+fi
 kill -TERM "$pid"
 ends_with_status_zero "the end"
 kill "$wm" 2>/dev/null
+[ "$passed" -gt 0 ] || fail "no rows in the part \"$part\""
 echo "$passed passed, 0 failed"

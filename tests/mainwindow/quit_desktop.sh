@@ -6,23 +6,27 @@
 #  - the last visible window of another kind closed (the main window hidden by Iconize, then
 #    the mini window closed by the window manager): the program ends with status 0;
 #  - Ctrl+Q in About (a modal window, the main window's menu bar blocked): the program ends.
-# Each case runs several times. Exits 77 (skipped) when the X tools are missing.
+# Each case runs several times.
+# Usage: quit_desktop.sh PROGRAM PART, where PART is box:BOX (a signal while the start-up message
+# box BOX waits: damaged_preferences, no_dictionary, no_folder) or window:WAY (last_window,
+# quit_key): each part a run of its own. Exits 77 (skipped) when the X tools are missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
   command -v openbox >/dev/null || { echo "skipped: openbox is not installed"; exit 77; }
-  on_virtual_screen "$0" "$1"
+  on_virtual_screen "$0" "$1" "$2"
   exit $?
 fi
 
-exe=$2; work=$3; pid=; wm=; main=; passed=0
+exe=$2; part=$3; work=$4; pid=; wm=; main=; passed=0
 on_fail() { echo "main window: $main"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
 
 start_window_manager
 
 # 1. A signal while a start-up message box waits.
+case $part in box:*) boxes=${part#box:} ;; *) boxes= ;; esac
 for round in 1 2; do
-  for box in damaged_preferences no_dictionary no_folder; do
+  for box in $boxes; do
     for sig in TERM HUP INT; do
       fresh
       case $box in
@@ -49,8 +53,9 @@ open_about() {
   wait_for "About shown" find_window "$main"
   about=$found
 }
+case $part in window:*) ways=${part#window:} ;; *) ways= ;; esac
 for round in 1 2 3; do
-  for way in last_window quit_key; do
+  for way in $ways; do
     fresh
     start
     find_main_window
@@ -76,4 +81,5 @@ for round in 1 2 3; do
 done
 
 kill "$wm" 2>/dev/null
+[ "$passed" -gt 0 ] || fail "no rows in the part \"$part\""
 echo "$passed passed, 0 failed"

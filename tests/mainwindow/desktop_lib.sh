@@ -172,14 +172,90 @@ page_shows() {
   [ "$(printf '%s\n' "$text" | wc -l)" -gt 2 ] && printf '%s' "$text" | grep -q "$word"
 }
 # Types the word into the main window's search field ($main, which has the keyboard focus and
-# its text selected when it opens) and waits until the page shows it.
+# its text selected when it opens), at a person's pace once the keyboard is in the window, and
+# waits until the page shows it.
 look_up() {
   local word=$1
-  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-  wait_for "main window focused" focused "$main"
+  turn_to_window "$main" "the main window"
+  person_pause
   wait_for "search field ready" search_field_ready
-  xdotool type --delay 20 "$word"; xdotool key Return
+  type_as_a_person "$word"; press_as_a_person Return
   wait_for "the page of \"$word\" shown" page_shows "$word"
 }
 # The saved start-up page (empty when none).
 page_file() { find "$DICT_SUPPORT_DIR" -type f -name 'Application Startup Settings Intel' | head -1; }
+
+# Acting as a person does. After an act that changes windows (a key or a click that opens,
+# closes or turns to one) a test waits for what the X server and the window manager did (the
+# window gone, the keyboard in a window, the program's log line), never for a fixed time, and
+# then types at a person's pace: the first key at least 120 ms after the act, then about 60 ms a
+# letter. Keys sent at machine speed across a change of windows race the window manager; that
+# race is tested offscreen with synthetic events.
+
+# A person's first key after the act before it.
+person_pause() { sleep 0.13; }
+# Types the text as a person does.
+type_as_a_person() { person_pause; xdotool type --delay 60 "$1"; }
+# Presses the keys (xdotool's names) one after another as a person does.
+press_as_a_person() {
+  local key first=yes
+  for key; do
+    if [ -n "$first" ]; then person_pause; first=; else sleep 0.06; fi
+    xdotool key "$key"
+  done
+}
+# Starts openbox (its process into $wm) and waits until it manages the screen.
+start_window_manager() {
+  openbox >/dev/null 2>&1 & wm=$!
+  wait_for "window manager running" wm_running
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# Whether the window is the window manager's active window (_NET_ACTIVE_WINDOW).
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Whether the keyboard is in the window: it has the X input focus and, under the window manager
+# started above, is its active window as well.
+keyboard_in() { focused "$1" && { [ -z "${wm:-}" ] || active_is "$1"; }; }
+# Waits until the keyboard is in the window ($2 names it).
+wait_keyboard_in() { wait_for "the keyboard in ${2:-window $1}" keyboard_in "$1"; }
+# Turns to the window as the window manager does (or, without one, gives it the X input focus)
+# and waits until the keyboard is in it.
+turn_to_window() {
+  if [ -n "${wm:-}" ]; then
+    timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  else
+    timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1
+  fi
+  wait_keyboard_in "$@"
+}
+# Whether a window of the program is shown (mapped); waits until it is not ($2 names it).
+shown() { windows | grep -qx "$1"; }
+gone() { ! shown "$1"; }
+wait_gone() { wait_for "${2:-window $1} gone" gone "$1"; }
+# Waits until the program's log ($work/app.log) has a line with the text.
+wait_log() { wait_for "the program's log says \"$1\"" grep -qF -- "$1" "$work/app.log"; }
+# The program's menus on the screen (a menu bar's menu or a popup menu), one a line.
+menus_shown() {
+  local w
+  for w in $(windows); do
+    case $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) in *_MENU*) echo "$w" ;; esac
+  done
+}
+# Whether a menu other than $1 shows (into $menu), and none at all.
+other_menu_shown() { menu=$(menus_shown | grep -vx "${1:-none}" | head -1); [ -n "$menu" ]; }
+no_menu_shown() { [ -z "$(menus_shown)" ]; }
+# Picks an item of the menu bar's menus by the keys a person presses, the keyboard in a window
+# with the menu bar: F10 opens the first menu; each Left or Right comes once the menu before it
+# shows, and waits for the next; other keys (Up, Down) move in the menu that shows; Return picks
+# the item, and the menus close.
+pick_from_menu_bar() {
+  local key menu=
+  press_as_a_person F10
+  wait_for "a menu shown after F10" other_menu_shown
+  for key; do
+    press_as_a_person "$key"
+    case $key in
+      Left|Right) wait_for "the next menu shown after $key" other_menu_shown "$menu" ;;
+      Return|Escape) wait_for "the menus closed after $key" no_menu_shown ;;
+    esac
+  done
+}

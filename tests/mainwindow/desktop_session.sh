@@ -28,12 +28,10 @@ is() { [ "$(state)" = "$1" ]; }
 withdrawn() { [ -z "$(state)" ] || is Withdrawn; }
 has_mini() { windows | grep -qvx "$wid"; }
 no_mini() { ! has_mini; }
-# In front, and its keys go to the program (they come after the focus, which it then has).
-front() { timeout 10 xdotool windowactivate --sync "$wid" >/dev/null 2>&1; wait_for "main window focused" focused "$wid"; }
+# In front, with the keyboard, then the keys at a person's pace.
+front_keys() { turn_to_window "$wid" "the main window"; press_as_a_person "$@"; }
 
-openbox >/dev/null 2>&1 & wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for "window manager running" wm_ready
+start_window_manager
 "$exe" >"$work/app.log" 2>&1 & pid=$!
 # The splash window comes and goes first; the main window is the normal window that is no splash.
 find_main() {
@@ -49,11 +47,11 @@ wait_for "main window normal" is Normal
 
 # Minimised, restored by the window manager (as a task bar does), iconized, then a click on
 # the mini window: the main window comes back, not as an icon.
-front; xdotool key ctrl+m
+front_keys ctrl+m
 wait_for "main window minimised" is Iconic
 xdotool windowactivate "$wid"
 wait_for "main window restored by the window manager" is Normal
-front; xdotool key ctrl+alt+m
+front_keys ctrl+alt+m
 wait_for "main window hidden by Iconize" withdrawn
 wait_for "mini window shown" has_mini
 mini=$(windows | grep -vx "$wid" | head -1)
@@ -65,7 +63,7 @@ wait_for "main window back after the mini-window click" shown_normal
 wait_for "mini window closed" no_mini
 
 # A second start while the window is minimised brings it back and ends.
-front; xdotool key ctrl+m
+front_keys ctrl+m
 wait_for "main window minimised again" is Iconic
 "$exe" >"$work/second.log" 2>&1
 rc=$?
@@ -74,7 +72,7 @@ kill -0 "$pid" 2>/dev/null || fail "the running program ended"
 wait_for "main window back after a second start" shown_normal
 
 # Minimised by the window manager (its minimise button), a second start brings it back as well.
-front; xdotool windowminimize "$wid"
+turn_to_window "$wid" "the main window"; xdotool windowminimize "$wid"
 wait_for "main window minimised by the window manager" is Iconic
 "$exe" >"$work/second.log" 2>&1 || fail "second start ended with status $?"
 wait_for "main window back after a second start" shown_normal
@@ -83,7 +81,7 @@ wait_for "main window back after a second start" shown_normal
 # window manager that minimises it anyway (this one does) minimises the main window with it, and
 # a second start brings both back with the modal window in front, which keeps the keyboard when
 # the main window is clicked at once.
-front; xdotool key ctrl+comma
+front_keys ctrl+comma
 prefs_window() { windows | while read -r w; do case $(xdotool getwindowname "$w") in *Preferences) echo "$w" ;; esac; done | head -1; }
 has_prefs() { [ -n "$(prefs_window)" ]; }
 wait_for "preferences shown" has_prefs
@@ -99,9 +97,8 @@ wait_for "main window minimised with its modal window" is Iconic
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_for "main window back after a second start" is Normal
-prefs_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$pw" ]; }
-wait_for "the modal window in front after a second start and a click" prefs_active
-xdotool key Escape
+wait_keyboard_in "$pw" "the modal window, in front after a second start and a click"
+press_as_a_person Escape
 prefs_gone() { ! has_prefs; }
 wait_for "preferences closed" prefs_gone
 
@@ -109,7 +106,7 @@ wait_for "preferences closed" prefs_gone
 # window's place in the preference file). The saved page is checked by the widget tests.
 prefs="$work/prefs/Nuvrik/Japanese-English Dict/Preferences_02"
 before=$(stat -c %s "$prefs" 2>/dev/null || echo 0)
-front; xdotool key ctrl+w
+front_keys ctrl+w
 wait_for "program ended after File > Close" ended
 wait "$pid"; rc=$?
 [ "$rc" = 0 ] || fail "program ended with status $rc"

@@ -9,16 +9,19 @@
 # crash: the process's clean-up under threads still at work). The same with standard error a
 # pipe whose reader has gone (a `| tee` closed, a launcher's log gone): the toolkit's words about
 # the broken connection fail to be written, and the run is saved all the same.
-# Usage: display_lost_desktop.sh PROGRAM CLIPBOARD_TOOL PREFS_VALUES_TOOL.
+# Usage: display_lost_desktop.sh PROGRAM CLIPBOARD_TOOL PREFS_VALUES_TOOL PART, where PART is saved
+# (what the run saves, standard error a terminal or a broken pipe), shown:S,S,... (the display gone
+# S seconds after the window appeared) or lookup (the display gone during a lookup): each part a
+# run of its own, the program started on a display of the part's own for every row.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  on_virtual_screen "$0" "$1" "$2" "$3"
+  on_virtual_screen "$0" "$1" "$2" "$3" "$4"
   exit $?
 fi
 
-exe=$2; clipboard=$3; values=$4; work=$5; pid=; main=; server=
+exe=$2; clipboard=$3; values=$4; part=$5; work=$6; pid=; main=; server=
 word=sunshine
 # A display of this test's own, on a free number, that it can take away (xvfb-run's own would
 # fail its clean-up): its server into $server. The next one starts meanwhile.
@@ -35,7 +38,7 @@ own_display() {
   export DISPLAY=:$(head -1 "$work/display.next")
   start_spare
 }
-on_fail() { kill "$server" "$spare" 2>/dev/null; }
+on_fail() { kill $server $spare 2>/dev/null; }
 # Kills the X server; the program ends of itself, its status into $rc.
 lose_display() {
   kill -KILL "$server"
@@ -44,7 +47,22 @@ lose_display() {
   wait "$pid"; rc=$?; pid=
   grep -q "X11 connection broke" "$work/app.log" || fail "the program ended otherwise, status $rc ($1)"
 }
+# The program ends with its own status, never by a signal (128 + its number) nor a sanitizer's
+# report.
+own_status() {
+  [ "$rc" = 1 ] || fail "the program ended with status $rc ($1)"
+  ! grep -q Sanitizer "$work/app.log" || fail "a sanitizer's report ($1)"
+}
+before=$work/before
+# From the search field: Shift+Tab reaches the kind of match, then the dictionary chooser; End
+# picks the last row of each (the last kind, "contain", and the last dictionary). Tab twice goes
+# back.
+last_kind_and_dictionary() {
+  turn_to_window "$main" "the main window"
+  press_as_a_person shift+Tab End shift+Tab End Tab Tab
+}
 
+if [ "$part" = saved ]; then
 own_display
 fresh
 start
@@ -53,11 +71,7 @@ find_main_window
 timeout 10 xdotool windowmove --sync "$main" 123 77 || fail "window not moved"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 width=$WIDTH; height=$HEIGHT
-# From the search field: Shift+Tab reaches the kind of match, then the dictionary chooser; End
-# picks the last row of each (the last kind, the last dictionary). Tab twice goes back.
-timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-wait_for "main window focused" focused "$main"
-xdotool key shift+Tab End shift+Tab End Tab Tab
+last_kind_and_dictionary
 look_up "$word"
 
 lose_display "after a lookup"
@@ -72,14 +86,6 @@ WINkindOfSearch=3"
 [ "$(printf '%s\n' "$saved" | head -5)" = "$expected" ] || fail "the window's place or kind of match not saved: $saved"
 printf '%s\n' "$saved" | grep -q '^selectedDictionaries=[0-9][0-9]*$' || fail "the chosen dictionary not saved: $saved"
 echo "ok: after the display went (status $rc) the page, the place, the kind of match and the dictionary were saved"
-
-# The program ends with its own status, never by a signal (128 + its number) nor a sanitizer's
-# report.
-own_status() {
-  [ "$rc" = 1 ] || fail "the program ended with status $rc ($1)"
-  ! grep -q Sanitizer "$work/app.log" || fail "a sanitizer's report ($1)"
-}
-before=$work/before
 rm -rf "$before"; cp -a "$work/run" "$before"
 
 case_name="the display gone, standard error a pipe whose reader has gone"
@@ -102,15 +108,23 @@ saved=$("$values" "$(prefs_file)" WINleft WINtop)
 [ "$saved" = "WINleft=211
 WINtop=99" ] || fail "the window's place not saved ($case_name): $saved"
 echo "ok: $case_name (status $rc): the page and the place were saved"
+kill "$spare"
+exit 0
+fi
 
+# A run before (on the run's own screen), ended by a quit: a saved page, the last kind of match.
+fresh
+start
+find_main_window
+last_kind_and_dictionary
+look_up "$word"
+kill -TERM "$pid"
+ends_with_status_zero "the run before"
+rm -rf "$before"; cp -a "$work/run" "$before"
 tries=0
-# The search field (which has the keyboard when the window opens) holds its start text, selected.
-field_ready() {
-  xdotool key ctrl+a ctrl+c
-  [ -n "$(timeout 10 "$clipboard" 2>/dev/null)" ]
-}
 # The window just shown: seconds after it appears.
-for after in 0 0 0.2 0.4 0.7 1 1.5 2; do
+case $part in shown:*) afters=$(printf '%s' "${part#shown:}" | tr , ' ') ;; *) afters= ;; esac
+for after in $afters; do
   case_name="the display gone $after s after the window appeared"
   rm -rf "$work/run"; cp -a "$before" "$work/run"
   own_display
@@ -123,20 +137,22 @@ for after in 0 0 0.2 0.4 0.7 1 1.5 2; do
 done
 # A lookup under way: a "contain" search (the slowest kind) of a common letter, the display gone
 # just after Return, then some milliseconds later.
-for after in 0 0.02 0.05 0.1; do
+[ "$part" = lookup ] && afters="0 0.02 0.05 0.1" || afters=
+for after in $afters; do
   case_name="the display gone $after s into a lookup"
   rm -rf "$work/run"; cp -a "$before" "$work/run"
   own_display
   start
   find_main_window
-  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-  wait_for "main window focused ($case_name)" focused "$main"
-  wait_for "search field ready ($case_name)" field_ready
-  xdotool type --delay 0 e; xdotool key Return
+  turn_to_window "$main" "the main window ($case_name)"
+  person_pause
+  wait_for "search field ready ($case_name)" search_field_ready
+  press_as_a_person e Return
   sleep "$after"
   lose_display "$case_name"
   own_status "$case_name"; echo "ok: $case_name"
   tries=$((tries + 1))
 done
 kill "$spare"
+[ "$tries" -gt 0 ] || fail "no rows in the part \"$part\""
 echo "ok: $tries more times the display went and the program ended with its own status"

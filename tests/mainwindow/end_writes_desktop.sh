@@ -6,23 +6,26 @@
 # the word, the preference file the window's place and the kind of match, and no new file is
 # left beside the old ones. On a fast disk the second Ctrl+C 100 ms after the first comes as the
 # process takes its last steps, once the writes are over: it is dropped as well.
-# Usage: end_writes_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL.
+# Usage: end_writes_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PREFS_VALUES_TOOL PART, where PART is
+# slow:SIG:MS,... (the slow disk, the signal and the gap of each row) or fast:N (the fast disk, N
+# tries): each part a run of its own.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  on_virtual_screen "$0" "$1" "$2" "$3" "$4"
+  on_virtual_screen "$0" "$1" "$2" "$3" "$4" "$5"
   exit $?
 fi
 
-exe=$2; clipboard=$3; slow=$4; values=$5; work=$6; pid=; main=
+exe=$2; clipboard=$3; slow=$4; values=$5; part=$6; work=$7; pid=; main=
 # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
 program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=400
              ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 word=sunshine; passed=0
 
 # Each signal at two gaps: together, and within the first write; then between the writes.
-for run in HUP:0 INT:50 HUP:150 INT:400; do
+case $part in slow:*) runs=$(printf '%s' "${part#slow:}" | tr , ' ') ;; *) runs= ;; esac
+for run in $runs; do
   sig=${run%:*}; gap_ms=${run#*:}
   {
     case_name="SIG$sig twice, $gap_ms ms apart"
@@ -50,7 +53,8 @@ done
 program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_DELAY_MS=0
              ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 fresh
-for try in 1 2 3 4 5 6; do
+case $part in fast:*) tries=$(seq 1 "${part#fast:}") ;; *) tries= ;; esac
+for try in $tries; do
   case_name="SIGINT twice, 100 ms apart, a fast disk, try $try"
   start
   find_main_window
@@ -61,4 +65,5 @@ for try in 1 2 3 4 5 6; do
   ends_with_status_zero "$case_name"
   passed=$((passed + 1))
 done
+[ "$passed" -gt 0 ] || fail "no rows in the part \"$part\""
 echo "$passed passed, 0 failed"

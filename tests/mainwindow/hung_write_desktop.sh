@@ -11,16 +11,18 @@
 # there, before any write, with status 0. The preference file and the saved
 # page are still those of the run before, byte for byte; the new file of the write cut short is
 # left beside them, and the next start removes it.
-# Usage: hung_write_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC.
+# Usage: hung_write_desktop.sh PROGRAM CLIPBOARD_TOOL SLOW_FSYNC PART, where PART is start (the
+# first start's write, and the splash), signal (the quit asked by a signal), quititem (by the
+# Quit item) or preferences (the write at Preferences' OK): each part a run of its own.
 # Exit 77 (skipped) without Xvfb or xdotool.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
-  on_virtual_screen "$0" "$1" "$2" "$3"
+  on_virtual_screen "$0" "$1" "$2" "$3" "$4"
   exit $?
 fi
 
-exe=$2; clipboard=$3; slow=$4; work=$5; pid=; main=
+exe=$2; clipboard=$3; slow=$4; part=$5; work=$6; pid=; main=; passed=0
 hang=$work/hang   # while it exists, every fsync of the program hangs
 # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
 program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_HANG_FILE="$hang"
@@ -51,38 +53,50 @@ signal_ends_a_hung_write() {
   wait_for "program ended by the signal ($case_name)" ended
 }
 
-# The first start's write hangs.
-fresh
-: >"$hang"
-start
-signal_ends_a_hung_write TERM "SIGTERM, the first start's write hung"
-ended_by_and_next_start_clears TERM "SIGTERM, the first start's write hung"
-
-# The splash shows (start-up's own loop, which takes the quit up), every write would hang: start-up
-# ends there, before it writes anything, and the program ends with status 0 within the limit.
-splash_shown() {
-  local w
-  for w in $(windows); do
-    case $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) in *SPLASH*) return 0 ;; esac
-  done
-  return 1
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Whether the program handles the signal (its caught signals in /proc): from before start-up's
+# steps on, and not once the limit of an end that no signal asked for is over.
+catches() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> ($(kill -l "$1") - 1)) & 1 ))
 }
-case_name="SIGTERM while the splash shows, every write hanging"
-fresh
-: >"$hang"
-start
-wait_for "splash shown ($case_name)" splash_shown
-kill -TERM "$pid"
-wait_for "program ended ($case_name)" ended
-[ ! -e "$(prefs_file)" ] || fail "a preference file written ($case_name)"
-if grep -q hung "$hang"; then
-  # On a loaded machine the splash may have gone before its loop read the signal: then the
-  # first write hung unread, and the signal ended the program at its limit.
-  ended_by_and_next_start_clears TERM "$case_name, read after the splash"
-else
-  wait "$pid"; rc=$?; pid=
-  [ "$rc" = 0 ] || fail "program ended with status $rc ($case_name)"
-  rm -f "$hang"
+
+if [ "$part" = start ]; then
+  # The first start's write hangs.
+  fresh
+  : >"$hang"
+  start
+  signal_ends_a_hung_write TERM "SIGTERM, the first start's write hung"
+  ended_by_and_next_start_clears TERM "SIGTERM, the first start's write hung"
+  passed=$((passed + 1))
+
+  # A SIGTERM as start-up begins, every write would hang: the splash's loop (start-up's first)
+  # takes the quit up, start-up ends there, before it writes anything, and the program ends with
+  # status 0 within the limit. The signal comes once the program handles it, which it does
+  # from before start-up's steps on; the splash shows about a second, and the signal may come
+  # after it on a loaded machine: then the first write hangs unread, and the signal ends the
+  # program at its limit.
+  case_name="SIGTERM as start-up begins, every write hanging"
+  fresh
+  : >"$hang"
+  start
+  wait_for "SIGTERM handled ($case_name)" catches TERM
+  kill -TERM "$pid"
+  wait_for "program ended ($case_name)" ended
+  [ ! -e "$(prefs_file)" ] || fail "a preference file written ($case_name)"
+  if grep -q hung "$hang"; then
+    ended_by_and_next_start_clears TERM "$case_name, read after the splash"
+    echo "ok: $case_name: read after the splash, the program ended at the limit"
+  else
+    wait "$pid"; rc=$?; pid=
+    [ "$rc" = 0 ] || fail "program ended with status $rc ($case_name)"
+    rm -f "$hang"
+    echo "ok: $case_name: taken up in start-up's loop, status 0"
+  fi
+  passed=$((passed + 1))
+  echo "$passed passed, 0 failed"
+  exit 0
 fi
 
 # A run before: a page and preferences of its own.
@@ -100,19 +114,15 @@ same_as_before() {
     && cmp -s "$(page_file)" "$before/support/Nuvrik/Japanese-English Dict/Application Startup Settings Intel"
 }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Whether the program handles the signal (its caught signals in /proc): not once the limit of an
-# end that no signal asked for is over.
-catches() {
-  local mask
-  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null) || return 1
-  [ -n "$mask" ] && (( (16#$mask >> ($(kill -l "$1") - 1)) & 1 ))
-}
-passed=0
 # How the quit is asked (a signal, or "Q": the Quit item), the signal let pass within the limit
 # and the one after it ("-": none). Where a signal came, the program ends at the limit, killed by
 # the latest; after an end that no signal asked for, the first signal ends it.
-for run in TERM:-:- TERM:TERM:- TERM:HUP:- INT:INT:- Q:INT:- Q:-:TERM Q:-:HUP; do
+case $part in
+  signal) runs="TERM:-:- TERM:TERM:- TERM:HUP:- INT:INT:-" ;;
+  quititem) runs="Q:INT:- Q:-:TERM Q:-:HUP" ;;
+  *) runs= ;;
+esac
+for run in $runs; do
   ask=${run%%:*}; rest=${run#*:}; within=${rest%:*}; after=${rest#*:}
   case_name="the quit asked by $([ "$ask" = Q ] && echo "the Quit item" || echo "SIG$ask")"
   [ "$within" = - ] || case_name="$case_name, SIG$within within the limit"
@@ -126,9 +136,8 @@ for run in TERM:-:- TERM:TERM:- TERM:HUP:- INT:INT:- Q:INT:- Q:-:TERM Q:-:HUP; d
     : >"$hang"
     asked=$(now_ms)
     if [ "$ask" = Q ]; then
-      timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-      wait_for "main window focused ($case_name)" focused "$main"
-      xdotool key ctrl+q
+      turn_to_window "$main" "the main window ($case_name)"
+      press_as_a_person ctrl+q
     else
       kill -"$ask" "$pid"
     fi
@@ -150,20 +159,22 @@ for run in TERM:-:- TERM:TERM:- TERM:HUP:- INT:INT:- Q:INT:- Q:-:TERM Q:-:HUP; d
 done
 
 # The write at Preferences' OK hangs.
-for sig in HUP INT; do
+[ "$part" = preferences ] && sigs="HUP INT" || sigs=
+for sig in $sigs; do
   case_name="SIG$sig, the write at Preferences' OK hung"
   rm -rf "$work/run"; cp -a "$before" "$work/run"; rm -f "$hang"
   start
   find_main_window
-  timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-  wait_for "main window focused ($case_name)" focused "$main"
-  xdotool key ctrl+comma
+  turn_to_window "$main" "the main window ($case_name)"
+  press_as_a_person ctrl+comma
   wait_for "Preferences shown ($case_name)" find_window "$main"
+  wait_keyboard_in "$found" "Preferences ($case_name)"
   : >"$hang"
-  xdotool key Return
+  press_as_a_person Return
   signal_ends_a_hung_write "$sig" "$case_name"
   same_as_before || fail "the preference file or the saved page changed ($case_name)"
   ended_by_and_next_start_clears "$sig" "$case_name"
   passed=$((passed + 1))
 done
+[ "$passed" -gt 0 ] || fail "no rows in the part \"$part\""
 echo "$passed passed, 0 failed"

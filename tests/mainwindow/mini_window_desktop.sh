@@ -33,15 +33,13 @@ frame_on_screen() {
     [ $((X + WIDTH + right)) -le "$screen_w" ] && [ $((Y + HEIGHT + bottom)) -le "$screen_h" ]
 }
 
-openbox >/dev/null 2>&1 & wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for "window manager running" wm_ready
+start_window_manager
 
 fresh
 start
 find_main_window
-timeout 10 xdotool windowactivate --sync "$main" >/dev/null 2>&1
-wait_for "main window focused" focused "$main"
+turn_to_window "$main" "the main window"
+person_pause
 wait_for "search field ready" search_field_ready
 wait_for "the window's frame on the screen at the start" frame_on_screen
 if [ "$how" = shortened ]; then
@@ -54,14 +52,14 @@ if [ "$how" = shortened ]; then
   moved() { place "$main"; [ "$X,$Y" != "$made" ]; }
   wait_for "the window moved by the user from $made" moved
   wait_for "the window's frame on the screen once moved" frame_on_screen
-  wait_for "main window focused" focused "$main"
+  wait_keyboard_in "$main" "the main window"
 fi
 place "$main"; full=$HEIGHT; before="$X,$Y,$WIDTH,$HEIGHT"
 # Shift+Tab from the search field: the kind of match, the chooser, Iconize, MiniWindow.
-xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space
+press_as_a_person shift+Tab shift+Tab shift+Tab shift+Tab space
 wait_for "the short window (from $before)" height_is -lt "$full"
 short=$HEIGHT
-xdotool key space
+press_as_a_person space
 wait_for "the window taller again (from $short)" height_is -gt "$short"
 # The window reaches its place in one step or two; never more than it had.
 wait_for "the window back at $before" place_is "$before"

@@ -13,7 +13,9 @@
 # click time on the same point would be a double-click.
 # Letters typed then go into the word field (read back through the clipboard), and Escape
 # closes New Entry with its example window.
-# Exits 77 (skipped) when the X tools are missing.
+# Usage: new_entry_desktop.sh PROGRAM CLIPBOARD_TOOL COLOUR_BANDS PREFS_VALUES PART, where PART is
+# modify (the two ways from the modify-entry window) or unfound (the four from Words Not Found):
+# each part a run of its own. Exits 77 (skipped) when the X tools are missing.
 set -u
 . "$(dirname "$0")/desktop_lib.sh"
 if [ "${1:-}" != --inside ]; then
@@ -24,12 +26,10 @@ if [ "${1:-}" != --inside ]; then
   exit $?
 fi
 
-exe=$2; clipboard=$3; bands=$4; prefs_values=$5; work=$6; pid=; wm=; main=; entry=; unfound=; sheet=; found=; before=; passed=0
+exe=$2; clipboard=$3; bands=$4; prefs_values=$5; part=$6; work=$7; pid=; wm=; main=; entry=; unfound=; sheet=; found=; before=; passed=0
 on_fail() { echo "main window: $main, focus: $(xdotool getwindowfocus 2>/dev/null)"; [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
 
-openbox >/dev/null 2>&1 & wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for "window manager running" wm_ready
+start_window_manager
 
 # The program's normal window shown since $before was taken into $found.
 new_window() {
@@ -50,9 +50,6 @@ example_window() {
   return 1
 }
 no_example_window() { ! example_window; }
-shown() { windows | grep -qx "$1"; }
-gone() { ! shown "$1"; }
-front() { timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
 # A click at the window's left edge, so far above its bottom edge (a button of the bottom row).
 click_bottom_left() { place "$1"; xdotool mousemove $((X + 40)) $((Y + HEIGHT - $2)) click 1; }
 
@@ -65,19 +62,19 @@ link_shown() {
 }
 open_modify_entry() {
   local top bottom left right
-  front "$main"
+  turn_to_window "$main" "the main window"
   wait_for "the page's \"Suggest a correction\" link shown" link_shown
   before=$(windows)
   xdotool mousemove $((right + 40)) $(((top + bottom) / 2)) click 1
   wait_for "the modify-entry window shown" new_window
   sheet=$found
-  wait_for "the modify-entry window has the keyboard" focused "$sheet"
+  wait_keyboard_in "$sheet" "the modify-entry window"
 }
 # Its Suggest New Entry, the bottom row's first button; New Entry into $entry.
 suggest_new_entry() {
   before=$(windows)
   click_bottom_left "$sheet" 30
-  wait_for "the modify-entry window closed" gone "$sheet"
+  wait_gone "$sheet" "the modify-entry window"
   new_entry_shown
 }
 new_entry_shown() {
@@ -92,16 +89,16 @@ new_entry_shown() {
 # The letters typed go into New Entry's word field, which then holds the text; Escape closes it.
 types_into_the_word_field() {
   local way=$1 letters=$2 text=$3 got
-  wait_for "$way: New Entry has the keyboard" focused "$entry"
-  xdotool type --delay 30 "$letters"
-  xdotool key ctrl+a ctrl+c End
+  wait_keyboard_in "$entry" "New Entry ($way)"
+  type_as_a_person "$letters"
+  press_as_a_person ctrl+a ctrl+c End
   got=$(timeout 10 "$clipboard" 2>/dev/null)
   [ "$got" = "$text" ] || fail "$way: the word field holds \"$got\" after typing \"$letters\", not \"$text\""
   passed=$((passed + 1))
 }
 escape_closes_new_entry() {
-  xdotool key Escape
-  wait_for "$1: Escape closed New Entry" gone "$entry"
+  press_as_a_person Escape
+  wait_gone "$entry" "New Entry ($1: Escape)"
   wait_for "$1: Escape closed the example window" no_example_window
   entry=
 }
@@ -118,6 +115,7 @@ start
 main_shows_the_page() { find_window && main=$found && link_shown; }
 wait_for "the main window shows the start-up page" main_shows_the_page
 
+if [ "$part" = modify ]; then
 way="the modify-entry window"
 open_modify_entry
 suggest_new_entry
@@ -128,7 +126,9 @@ open_modify_entry
 suggest_new_entry
 types_into_the_word_field "$way" xy zqxy
 escape_closes_new_entry "$way"
+fi
 
+if [ "$part" = unfound ]; then
 way="a word clicked in Words Not Found, New Entry closed"
 open_modify_entry
 suggest_new_entry
@@ -136,7 +136,7 @@ before=$(windows)
 click_bottom_left "$entry" 30   # Show Unfounded Words
 wait_for "Words Not Found shown" new_window
 unfound=$found
-front "$entry"
+turn_to_window "$entry" "New Entry"
 escape_closes_new_entry "$way"
 place "$unfound"
 before=$(windows)
@@ -145,26 +145,28 @@ new_entry_shown
 types_into_the_word_field "$way" zq qwxzzq
 
 way="a word clicked in Words Not Found, New Entry open"
-front "$unfound"
+turn_to_window "$unfound" "Words Not Found"
 place "$unfound"
 xdotool mousemove $((X + 60)) $((Y + 8)) click 1
 types_into_the_word_field "$way" xy qwxzxy
 
 way="a word double-clicked in Words Not Found, New Entry open"
-front "$unfound"
+turn_to_window "$unfound" "Words Not Found"
 place "$unfound"
 xdotool mousemove $((X + 90)) $((Y + 8)) click --repeat 2 --delay 80 1
 types_into_the_word_field "$way" yx qwxzyx
 
 way="Return on the current word of Words Not Found, New Entry open"
-front "$unfound"
-xdotool key Return
+turn_to_window "$unfound" "Words Not Found"
+press_as_a_person Return
 types_into_the_word_field "$way" yq qwxzyq
 escape_closes_new_entry "$way"
 
-front "$unfound"
-xdotool key alt+F4
+turn_to_window "$unfound" "Words Not Found"
+press_as_a_person alt+F4
+fi
 kill -TERM "$pid"
 ends_with_status_zero "the end"
 kill "$wm" 2>/dev/null
+[ "$passed" -gt 0 ] || fail "no rows in the part \"$part\""
 echo "$passed passed, 0 failed"

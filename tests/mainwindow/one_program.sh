@@ -76,8 +76,8 @@ handed_over "another runtime folder" XDG_RUNTIME_DIR="$work/run/rt2"
 handed_over "no runtime folder" -u XDG_RUNTIME_DIR TMPDIR="$work/run/rt2"
 handed_over "a linked preference folder" DICT_PREFS_DIR="$work/run/prefs-link"
 # Help opens the browser.
-timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
-xdotool key F10 Left Down Return
+turn_to_window "$main" "the main window"
+pick_from_menu_bar Left Down Return
 wait_for "the browser opened" test -s "$work/opener-fds"
 kill -TERM "$pid"
 ends_with_status_zero "SIGTERM"
@@ -107,7 +107,8 @@ wait_for "message box shown" find_window "$main"
 name=$(xdotool getwindowname "$found")
 [ "$name" = "Japanese-English Dictionary" ] || fail "message box titled \"$name\""
 grep -q "The running program did not answer" "$work/app.log" || fail "no reason on the terminal"
-timeout 10 xdotool windowfocus --sync "$found" 2>/dev/null; xdotool key Return
+turn_to_window "$found" "the message box"
+press_as_a_person Return
 wait_for "refused start ended" ended
 wait "$pid"; rc=$?
 [ "$rc" = 1 ] || fail "the refused start ended with status $rc"

@@ -17,16 +17,6 @@ std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent* key)
     return copy;
 }
 
-// The program's hidden window that the object (a window, or a window's focus object) belongs to.
-QWindow* hiddenWindowOf(const QObject* o)
-{
-    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
-    for (QWindow* w : windows)
-        if (!w->isVisible() && w->handle() && (w == o || w->focusObject() == o))
-            return w;
-    return nullptr;
-}
-
 bool isWindowOrDialog(const QWindow* w)
 {
     return w->type() == Qt::Window || w->type() == Qt::Dialog;
@@ -54,16 +44,6 @@ bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event)
         if (event->spontaneous() && watched->isWindowType())
             m_lastActTime = static_cast<QInputEvent*>(event)->timestamp();
         return false;
-    case QEvent::ShortcutOverride:
-        if (hiddenWindowOf(watched)) {
-            // Taken here, so that no shortcut acts on it as it reaches the hidden window; the key
-            // goes on whole to the window that has the keyboard.
-            event->accept();
-            return true;
-        }
-        if (!m_held.empty())
-            deliverHeld(QGuiApplication::focusWindow());
-        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         if (!watched->isWindowType())
@@ -78,6 +58,8 @@ bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event)
                 deliverHeld(window);
             return false;
         }
+        // The toolkit tries no shortcut for a window that is not on the screen: the key goes on
+        // whole, shortcuts and all.
         passOn(key);
         return true;
     }

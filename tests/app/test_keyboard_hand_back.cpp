@@ -128,13 +128,19 @@ TEST(KeyboardHandBack, LettersTypedAcrossACloseLandInOrderWhereTheUserWas)
     }
 }
 
-// A shortcut typed as the dialog closes reaches the hidden dialog: it acts in the main window, once,
-// as typed there; a shortcut typed into the dialog while it is open is the dialog's (its window's
-// shortcuts do not act).
+// Shortcuts typed as the dialog closes reach the hidden dialog among letters: each acts once, in
+// the main window (one of its own, and one of the whole program, as the menu's are), in the order
+// typed; a shortcut of the main window typed into the dialog while it is open does not act.
 TEST(KeyboardHandBack, AShortcutPassedOnActsInTheWindowThatHasTheKeyboard)
 {
     Main main;
     QSignalSpy acted(main.shortcut, &QAction::triggered);
+    auto* programWide = new QAction(&main.window);
+    programWide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    programWide->setShortcutContext(Qt::ApplicationShortcut);
+    main.window.addAction(programWide);
+    QStringList searchWhenActed;
+    QObject::connect(programWide, &QAction::triggered, [&] { searchWhenActed.append(main.search->text()); });
     WAIT_FOR(hasKeyboard(&main.window));
     QTest::keyClick(main.window.windowHandle(), Qt::Key_J, Qt::ControlModifier);
     ASSERT_EQ(acted.count(), 1) << "the main window's shortcut does not act in it";
@@ -145,11 +151,15 @@ TEST(KeyboardHandBack, AShortcutPassedOnActsInTheWindowThatHasTheKeyboard)
     EXPECT_EQ(acted.count(), 1);
     QTest::keyClick(dialog.dialog.windowHandle(), Qt::Key_Escape);
     QTest::keyClick(dialog.dialog.windowHandle(), Qt::Key_J, Qt::ControlModifier);
+    QTest::keyClick(dialog.dialog.windowHandle(), Qt::Key_S);
+    QTest::keyClick(dialog.dialog.windowHandle(), Qt::Key_L, Qt::ControlModifier);
     QTest::keyClick(dialog.dialog.windowHandle(), Qt::Key_A);
     windowManagerHandsOn(&main.window);
     WAIT_FOR(hasKeyboard(&main.window));
-    EXPECT_EQ(main.search->text().toStdString(), "a");
+    EXPECT_EQ(main.search->text().toStdString(), "sa");
     EXPECT_EQ(acted.count(), 2);
+    EXPECT_EQ(searchWhenActed, QStringList{QStringLiteral("s")}) << "the program's shortcut acted out of turn";
+    EXPECT_EQ(dialog.field->text().toStdString(), "");
 }
 
 // The program itself (no window manager here) gives the keyboard to the window the closed one

@@ -53,8 +53,8 @@ bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event)
         if (event->spontaneous())
             m_lastActTime = key->timestamp();
         if (window->isVisible()) {
-            // Keys typed earlier come first.
-            if (!m_held.empty())
+            // Keys typed earlier come first (those passed on here are the earlier ones).
+            if (event->spontaneous() && !m_held.empty())
                 deliverHeld(window);
             return false;
         }

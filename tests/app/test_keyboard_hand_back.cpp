@@ -82,9 +82,10 @@ void type(QWidget* into, const QString& letters)
 } // namespace
 
 // The dialog closes at its key; letters typed at once reach it after it was hidden (they were on
-// their way before the keyboard moved), then the main window (its keyboard not yet there, or
-// there): every letter lands in the main window's search field, in order, once each; nothing
-// lands in the hidden dialog.
+// their way before the keyboard moved), then the main window, before its keyboard came or after:
+// every letter lands in the main window's search field, in order, once each; nothing lands in the
+// hidden dialog. The main window may have been minimised as the dialog closed (the program has no
+// window to give the keyboard to, and the letters wait): the user brings it back.
 TEST(KeyboardHandBack, LettersTypedAcrossACloseLandInOrderWhereTheUserWas)
 {
     const struct
@@ -94,16 +95,24 @@ TEST(KeyboardHandBack, LettersTypedAcrossACloseLandInOrderWhereTheUserWas)
         QString toTheClosed;   // typed after the close, reaching the hidden dialog
         QString toMain;        // typed after those, reaching the main window
         bool keyboardThereFirst;   // the main window has the keyboard before the letters reach it
+        bool mainMinimised;
     } cases[] = {
-        {"Escape, every letter to the closed dialog", Qt::Key_Escape, QStringLiteral("sunrise"), QString(), false},
+        {"Escape, every letter to the closed dialog", Qt::Key_Escape, QStringLiteral("sunrise"), QString(), false,
+         false},
         {"Escape, then the main window before its keyboard came", Qt::Key_Escape, QStringLiteral("sun"),
-         QStringLiteral("rise"), false},
+         QStringLiteral("rise"), false, false},
         {"Escape, then the main window once its keyboard came", Qt::Key_Escape, QStringLiteral("sun"),
-         QStringLiteral("rise"), true},
+         QStringLiteral("rise"), true, false},
         {"Return (OK), then the main window before its keyboard came", Qt::Key_Return, QStringLiteral("s"),
-         QStringLiteral("unrise"), false},
+         QStringLiteral("unrise"), false, false},
         {"Return (OK), then the main window once its keyboard came", Qt::Key_Return, QStringLiteral("sunris"),
-         QStringLiteral("e"), true},
+         QStringLiteral("e"), true, false},
+        {"Escape, the main window minimised, brought back and typed into before its keyboard came", Qt::Key_Escape,
+         QStringLiteral("sun"), QStringLiteral("rise"), false, true},
+        {"Escape, the main window minimised, brought back with the keyboard", Qt::Key_Escape, QStringLiteral("sun"),
+         QStringLiteral("rise"), true, true},
+        {"Escape, every letter to the closed dialog, the main window minimised and brought back", Qt::Key_Escape,
+         QStringLiteral("sunrise"), QString(), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,9 +121,17 @@ TEST(KeyboardHandBack, LettersTypedAcrossACloseLandInOrderWhereTheUserWas)
         Dialog dialog(&main.window);
         dialog.open();
         WAIT_FOR(hasKeyboard(&dialog.dialog));
+        if (c.mainMinimised) {
+            main.window.showMinimized();
+            WAIT_FOR(main.window.isMinimized());
+        }
         QTest::keyClick(dialog.dialog.windowHandle(), c.closer);
         ASSERT_FALSE(dialog.dialog.isVisible());
         type(&dialog.dialog, c.toTheClosed);
+        if (c.mainMinimised) {
+            main.window.showNormal();
+            WAIT_FOR(!main.window.isMinimized());
+        }
         if (c.keyboardThereFirst) {
             windowManagerHandsOn(&main.window);
             WAIT_FOR(hasKeyboard(&main.window));

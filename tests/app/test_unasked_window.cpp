@@ -92,6 +92,19 @@ QAction* addProgramShortcut(QWidget* window)
     return action;
 }
 
+// The user turns to the offer: it keeps the keyboard, its keys act after the delay, and Return
+// presses Download.
+void turnToItThenReturn(Offer& offer)
+{
+    QSignalSpy downloads(offer.download, &QPushButton::clicked);
+    offer.dialog.activateWindow();
+    WAIT_FOR(hasKeyboard(&offer.dialog));
+    WAIT_FOR(offer.download->isEnabled());
+    EXPECT_TRUE(hasKeyboard(&offer.dialog));
+    QTest::keyClick(offer.dialog.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(downloads.count(), 1);
+}
+
 } // namespace
 
 TEST(UnaskedWindow, KeysAndButtonsActOnlyOnceItHeldTheKeyboardForTheDelay)
@@ -173,7 +186,6 @@ TEST(UnaskedWindow, ATurnToItAfterAWindowAboveItClosedStands)
         prefs.setWindowTitle(QStringLiteral("prefs"));
         prefs.resize(200, 100);
         Offer offer;
-        QSignalSpy downloads(offer.download, &QPushButton::clicked);
         const int result = runUnasked(offer, [&] {
             WAIT_FOR(offer.dialog.isVisible());
             prefs.show();
@@ -194,12 +206,7 @@ TEST(UnaskedWindow, ATurnToItAfterAWindowAboveItClosedStands)
             // The user's moment.
             while (closed.elapsed() < c.afterMs)
                 QTest::qWait(10);
-            offer.dialog.activateWindow();
-            WAIT_FOR(hasKeyboard(&offer.dialog));
-            WAIT_FOR(offer.download->isEnabled());
-            EXPECT_TRUE(hasKeyboard(&offer.dialog));
-            QTest::keyClick(offer.dialog.windowHandle(), Qt::Key_Return);
-            EXPECT_EQ(downloads.count(), 1);
+            turnToItThenReturn(offer);
             EXPECT_EQ(search->text().toStdString(), "");
         });
         EXPECT_EQ(result, QDialog::Accepted);
@@ -215,18 +222,12 @@ TEST(UnaskedWindow, KeepsTheKeyboardGivenAsTheLastOtherWindowCloses)
     main.resize(400, 300);
     main.show();
     Offer offer;
-    QSignalSpy downloads(offer.download, &QPushButton::clicked);
     const int result = runUnasked(offer, [&] {
         WAIT_FOR(offer.dialog.isVisible());
         main.activateWindow();
         WAIT_FOR(hasKeyboard(&main));
         main.hide();
-        offer.dialog.activateWindow();
-        WAIT_FOR(hasKeyboard(&offer.dialog));
-        WAIT_FOR(offer.download->isEnabled());
-        EXPECT_TRUE(hasKeyboard(&offer.dialog));
-        QTest::keyClick(offer.dialog.windowHandle(), Qt::Key_Return);
-        EXPECT_EQ(downloads.count(), 1);
+        turnToItThenReturn(offer);
     });
     EXPECT_EQ(result, QDialog::Accepted);
 }

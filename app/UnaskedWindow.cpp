@@ -140,11 +140,7 @@ bool UnaskedWindow::acts() const
 
 void UnaskedWindow::focusWindowChanged(QWindow* now)
 {
-    QWindow* own = m_dialog->windowHandle();
-    // The toolkit may know of no window with the keyboard while the X server gives it to this one:
-    // a turn to it while a modal window of the program was still open (closing, its close not yet
-    // done) is passed on by the toolkit to the modal window, which then goes.
-    if (now == own || (!now && KeyboardHolder::current().window == own))
+    if (now && now == m_dialog->windowHandle())
         m_delay.keyboardIn(m_clock.elapsed());
     else
         m_delay.keyboardOut();

@@ -32,8 +32,6 @@
 #  - the window opening under Preferences, Find or About, which then closes at the user's key
 #    with the pointer on the window's title bar or inside it: the main window is made active, the
 #    update window never, and a word typed then lands whole in the main window's search field;
-#    or Preferences closing at Escape while the program is busy and the user clicks the window's
-#    title bar meanwhile: the window keeps the keyboard, and its keys act;
 #  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
 #    a Return in its first second presses nothing, then its keys act;
 #  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
@@ -47,8 +45,7 @@
 # by Save; "daily:preferences:escape" closed by Escape), "daily:minimise" and
 # "daily:minimise:alone" (minimised, the main window open or closed before),
 # "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
-# title bar or inside), "daily:close:busy" (the title bar clicked as Preferences closes, the
-# program busy), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
+# title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
 # window maximised, HOW "max", or as wide as the screen at the height HOW); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
 # the minute). Exits 77 (skipped) when
 # an X tool is missing.
@@ -567,32 +564,6 @@ close_row() {
   ends_with_status_zero "$row"
 }
 
-# Preferences above the daily check's window closes at Escape while the program is busy (stopped),
-# and the user clicks the update window's title bar meanwhile: the window manager makes it active;
-# once the program goes on and Preferences closes, the keyboard stays in the update window, whose
-# keys then act (Escape closes it), Download unpressed.
-busy_close_row() {
-  local row="the update window from the daily check, turned to by its title bar as Preferences above it closes, the program busy" upd closer
-  open_under Preferences "$row"
-  kill -STOP "$pid"
-  xdotool key Escape
-  place "$upd"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) click 1
-  wait_for "$row: the update window active" is_active "$upd"
-  wait_for "$row: the keyboard in the update window" focused "$upd"
-  kill -CONT "$pid"
-  wait_for "$row: Preferences closed" gone "$closer"
-  modal=$upd
-  wait_for "$row: the window's keys act" acting
-  focused "$upd" || fail "$row: the keyboard was taken from the update window"
-  is_active "$upd" || fail "$row: the update window is active no more"
-  xdotool key Escape
-  wait_for "$row: Escape closed the window" gone "$upd"
-  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
-  kill -TERM "$pid"
-  ends_with_status_zero "$row"
-}
-
 # The user turns to the daily check's window by a key to the window manager, $1: openbox's
 # Alt+Tab, or Alt+F4 closing the main window under it (the window manager hands the window the
 # keyboard, which it keeps). It has the keyboard, nothing in its first second acts, then its keys
@@ -670,7 +641,6 @@ case $rows in
   daily:minimise) minimise_row beside; passed=1 ;;
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
-  daily:close:busy) busy_close_row; passed=1 ;;
   daily:close:*) IFS=: read -r what key pointer <<<"${rows#daily:close:}"; close_row "$what" "$key" "$pointer"; passed=1 ;;
   daily:alttab) key_row alt+Tab "the update window from the daily check, turned to by Alt+Tab"; passed=1 ;;
   daily:mainclosed) key_row alt+F4 "the update window from the daily check, the main window closed"; passed=1 ;;

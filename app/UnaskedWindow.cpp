@@ -11,7 +11,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QWindow>
 
@@ -49,8 +48,6 @@ void looksReady(QAbstractButton* b, bool waiting)
     b->setPalette(palette);
 }
 
-// How long the window manager has to hand the keyboard on after a window of the program closed.
-constexpr int kHandOverLimitMs = 3000;
 constexpr int kLeastTitleBar = 16;
 constexpr int kGap = 8;
 
@@ -97,11 +94,6 @@ UnaskedWindow::UnaskedWindow(QDialog* d, QEventLoop* loop) : QObject(d), m_dialo
     connect(d, &QObject::destroyed, loop, &QEventLoop::quit);
     m_acting.setSingleShot(true);
     connect(&m_acting, &QTimer::timeout, this, &UnaskedWindow::showWhetherItActs);
-    m_handOverLimit.setSingleShot(true);
-    connect(&m_handOverLimit, &QTimer::timeout, this, &UnaskedWindow::endHandOver);
-    m_keyboardIn = QGuiApplication::focusWindow();
-    if (m_keyboardIn)
-        m_userWasIn.append(m_keyboardIn);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &UnaskedWindow::focusWindowChanged);
     qApp->installEventFilter(this);
 }
@@ -192,25 +184,11 @@ bool UnaskedWindow::acts() const
 
 void UnaskedWindow::focusWindowChanged(QWindow* now)
 {
-    QWindow* own = m_dialog->windowHandle();
-    m_keyboardIn = now;
-    if (now && now == own) {
+    if (now && now == m_dialog->windowHandle())
         m_delay.keyboardIn(m_clock.elapsed());
-        showWhetherItActs();
-        if (m_handTo)
-            handOver();
-        return;
-    }
-    m_delay.keyboardOut();
+    else
+        m_delay.keyboardOut();
     showWhetherItActs();
-    if (!now)
-        return;
-    m_userWasIn.removeAll(now);
-    m_userWasIn.removeAll(nullptr);
-    m_userWasIn.prepend(now);
-    // The window manager gave the keyboard to another window than this one: the hand-over is done.
-    if (m_handTo && m_handOverStarted)
-        endHandOver();
 }
 
 void UnaskedWindow::showWhetherItActs()
@@ -253,15 +231,8 @@ bool UnaskedWindow::eventFilter(QObject* watched, QEvent* event)
     QWindow* handle = m_dialog->windowHandle();
     const bool own = watched == handle ||
                      (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_dialog);
-    if (!own) {
-        // A window of the program that has the keyboard closes (or is hidden by the program).
-        if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && w->windowHandle() && w->windowHandle() == m_keyboardIn)
-                closing(w);
-        }
+    if (!own)
         return false;
-    }
     switch (event->type()) {
     case QEvent::Hide:
         // Closed or hidden by the program (a minimise's hide comes from the window system).
@@ -277,15 +248,8 @@ bool UnaskedWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (!acts()) {
-            if (m_handTo)
-                passOn(static_cast<QKeyEvent*>(event));
+        if (!acts())
             return true;
-        }
-        break;
-    case QEvent::MouseButtonPress:
-        // The user's own act on this window.
-        endHandOver();
         break;
     case QEvent::Expose:
         if (watched == handle && !m_mapped && handle->isExposed())
@@ -295,67 +259,4 @@ bool UnaskedWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
-}
-
-void UnaskedWindow::closing(QWidget* window)
-{
-    if (!m_dialog->isVisible() || m_dialog->isMinimized())
-        return;
-    m_handTo = windowUserWasIn(window);
-    if (!m_handTo)
-        return;
-    // Focus changes of the close itself are not the window manager's answer to it.
-    m_handOverStarted = false;
-    QTimer::singleShot(0, this, [this] { m_handOverStarted = true; });
-    m_handOverLimit.start(kHandOverLimitMs);
-}
-
-void UnaskedWindow::handOver()
-{
-    QWidget* to = m_handTo;
-    if (!to || !to->isVisible() || to->isMinimized() || !to->windowHandle()) {
-        endHandOver();
-        return;
-    }
-    // Given as the window manager gives it: the window stays where it stands among the others
-    // (asked of the window manager, it would come up over this one).
-    if (!KeyboardHolder::giveTo(to->windowHandle()))
-        to->activateWindow();
-}
-
-void UnaskedWindow::endHandOver()
-{
-    m_handTo = nullptr;
-    m_handOverLimit.stop();
-}
-
-void UnaskedWindow::passOn(QKeyEvent* event)
-{
-    QWidget* to = m_handTo->focusWidget() ? m_handTo->focusWidget() : m_handTo.data();
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
-                   event->nativeModifiers(), event->text(), event->isAutoRepeat(), event->count());
-    QCoreApplication::sendEvent(to, &copy);
-}
-
-QWidget* UnaskedWindow::windowUserWasIn(const QWidget* closing) const
-{
-    auto usable = [this, closing](QWidget* w) {
-        return w && w != closing && w != m_dialog && w->isVisible() && !w->isMinimized() && w->windowHandle();
-    };
-    // The window it belonged to.
-    if (QWidget* parent = closing->parentWidget(); parent && usable(parent->window()))
-        return parent->window();
-    if (QWindow* parent = closing->windowHandle()->transientParent()) {
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* w : windows)
-            if (w->windowHandle() == parent && usable(w))
-                return w;
-    }
-    // Else the last the user was in.
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    for (const QPointer<QWindow>& was : m_userWasIn)
-        for (QWidget* w : windows)
-            if (was && w->windowHandle() == was && usable(w))
-                return w;
-    return nullptr;
 }

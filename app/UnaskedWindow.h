@@ -10,7 +10,6 @@
 class QAbstractButton;
 class QDialog;
 class QEventLoop;
-class QKeyEvent;
 class QWidget;
 class QWindow;
 
@@ -27,10 +26,10 @@ class QWindow;
 // anew each time it gets it, however it got it (a click, the task bar, Alt+Tab, a second start):
 // meanwhile its buttons take no click (disabled, though they look as they will once they act)
 // and no key typed into it acts.
-// When a window of the program that has the keyboard closes, the program hands the keyboard to
-// the window the user was in (the window the closed one belonged to, else the last one the user
-// was in); what the window manager gives this window meanwhile goes there, keys included. With
-// no other window of the program on the screen, it keeps what the window manager gives it.
+// Where the keyboard goes when a window of the program above it closes is KeyboardHandBack's
+// choice, made before the window manager has any: whatever gives this window the keyboard
+// afterwards is the user's turn to it (or, with no other window of the program on the screen, the
+// window manager's), and stands.
 // Minimised, it stays open.
 class UnaskedWindow : public QObject
 {
@@ -62,11 +61,6 @@ private:
     void showWhetherItActs();
     // Asks for attention (the urgency hint) and stays over the window it came over, or no more.
     void ask(bool asks);
-    void closing(QWidget* window);
-    void handOver();
-    void endHandOver();
-    void passOn(QKeyEvent* event);
-    QWidget* windowUserWasIn(const QWidget* closing) const;
 
     QDialog* m_dialog;
     QPointer<QEventLoop> m_loop;
@@ -80,11 +74,4 @@ private:
     bool m_asks = false;
     // The window it opened over, for want of a place beside it.
     QPointer<QWindow> m_cameOver;
-    // The program's windows the user was in, the latest first; the one that has the keyboard.
-    QList<QPointer<QWindow>> m_userWasIn;
-    QPointer<QWindow> m_keyboardIn;
-    // The window the keyboard goes to after a window of the program closed, until it is there.
-    QPointer<QWidget> m_handTo;
-    bool m_handOverStarted = false;
-    QTimer m_handOverLimit;
 };

@@ -163,13 +163,14 @@ Holder current()
     return {Kind::Nobody};
 }
 
-bool giveTo(QWindow* window)
+bool giveTo(QWindow* window, unsigned long time)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection || !window || !window->handle() || !window->isExposed())
         return false;
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
+                        time ? xcb_timestamp_t(time) : XCB_CURRENT_TIME);
     xcb_flush(connection);
     return true;
 }

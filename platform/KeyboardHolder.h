@@ -25,7 +25,9 @@ struct Holder
 Holder current();
 
 // Gives the keyboard to the program's window (mapped) as the window manager gives it, without
-// asking the window manager, which would raise the window too. False where that cannot be done.
-bool giveTo(QWindow* window);
+// asking the window manager, which would raise the window too. time is the X server's time of the
+// user's act that this answers (0: now): where the keyboard has moved since, by the user or the
+// window manager, the X server keeps it where it is. False where that cannot be asked.
+bool giveTo(QWindow* window, unsigned long time = 0);
 
 } // namespace KeyboardHolder

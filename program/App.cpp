@@ -2,6 +2,7 @@
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/FileTypes.h"
+#include "app/KeyboardHandBack.h"
 #include "app/QuitControl.h"
 #include "platform/Alerts.h"
 #include "platform/EndWrites.h"
@@ -28,6 +29,8 @@ App::App(int& argc, char** argv)
 {
     g_widgetAlerts.resumeWaits();
     Alerts::setDefaultSink(&g_widgetAlerts);
+    // Where the keyboard goes as a window of the program closes, and the keys that reach it.
+    KeyboardHandBack::install();
     m_quit = new QuitControl(this);
     connect(m_quit, &QuitControl::quitting, this, [] { g_widgetAlerts.endWaits(); });
     connect(m_quit, &QuitControl::ending, this, &App::endRun);

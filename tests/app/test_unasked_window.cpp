@@ -1,12 +1,16 @@
 // The window the program opens by itself (WindowPlace::execUnasked), without a window manager:
-// its keys and buttons act only once it has held the keyboard for the delay, counted anew each
-// time it gets it, its buttons showing themselves disabled meanwhile; when a window of the
-// program that has the keyboard closes, the keys it is given meanwhile and the keyboard go to the
-// window the user was in. The window manager's part is tested by modal_focus_desktop.sh.
+// its keys, buttons and shortcuts act only once it has held the keyboard for the delay, counted
+// anew each time it gets it, its buttons showing themselves disabled meanwhile; when a window of
+// the program above it closes, the keyboard goes back to the window the user was in, and a turn
+// to it afterwards, however soon, is the user's and stands. The window manager's part is tested
+// by modal_focus_desktop.sh.
 #include "app/KeyDelay.h"
 #include "app/UnaskedWindow.h"
 #include "app/WindowPlace.h"
 
+#include "WaitFor.h"
+
+#include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -63,13 +67,42 @@ bool hasKeyboard(QWidget* w)
     return QGuiApplication::focusWindow() == w->windowHandle();
 }
 
-// Every key that would press a button of the window, or close it.
-void typeEveryActingKey(QWidget* into)
+// Every key that would press a button of the window, or close it, typed as the window system
+// types it (into the window) and as the program sends it (to its focused widget).
+void typeEveryActingKey(QDialog* into)
 {
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space})
-        QTest::keyClick(into, key);
-    QTest::keyClick(into, Qt::Key_D, Qt::AltModifier);
-    QTest::keyClick(into, Qt::Key_L, Qt::AltModifier);
+    QWidget* focused = into->focusWidget() ? into->focusWidget() : into;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        QTest::keyClick(into->windowHandle(), key);
+        QTest::keyClick(focused, key);
+    }
+    for (const Qt::Key key : {Qt::Key_D, Qt::Key_L}) {
+        QTest::keyClick(into->windowHandle(), key, Qt::AltModifier);
+        QTest::keyClick(focused, key, Qt::AltModifier);
+    }
+}
+
+// A shortcut of the whole program (as the menu's are), Ctrl+J, on the window.
+QAction* addProgramShortcut(QWidget* window)
+{
+    auto* action = new QAction(window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(action);
+    return action;
+}
+
+// The user turns to the offer: it keeps the keyboard, its keys act after the delay, and Return
+// presses Download.
+void turnToItThenReturn(Offer& offer)
+{
+    QSignalSpy downloads(offer.download, &QPushButton::clicked);
+    offer.dialog.activateWindow();
+    WAIT_FOR(hasKeyboard(&offer.dialog));
+    WAIT_FOR(offer.download->isEnabled());
+    EXPECT_TRUE(hasKeyboard(&offer.dialog));
+    QTest::keyClick(offer.dialog.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(downloads.count(), 1);
 }
 
 } // namespace
@@ -79,11 +112,12 @@ TEST(UnaskedWindow, KeysAndButtonsActOnlyOnceItHeldTheKeyboardForTheDelay)
     QWidget other;
     other.setWindowTitle(QStringLiteral("other"));
     other.resize(300, 200);
+    QSignalSpy shortcuts(addProgramShortcut(&other), &QAction::triggered);
     Offer offer;
     QSignalSpy downloads(offer.download, &QPushButton::clicked);
     QSignalSpy laters(offer.later, &QPushButton::clicked);
     const int result = runUnasked(offer, [&] {
-        QTRY_VERIFY(offer.dialog.isVisible());
+        WAIT_FOR(offer.dialog.isVisible());
         UnaskedWindow* unasked = UnaskedWindow::current();
         ASSERT_TRUE(unasked);
         other.show();
@@ -91,26 +125,30 @@ TEST(UnaskedWindow, KeysAndButtonsActOnlyOnceItHeldTheKeyboardForTheDelay)
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             other.activateWindow();
-            QTRY_VERIFY(hasKeyboard(&other));
+            WAIT_FOR(hasKeyboard(&other));
             // Without the keyboard its buttons show that they do not act.
             EXPECT_FALSE(offer.download->isEnabled());
             EXPECT_FALSE(offer.later->isEnabled());
             offer.dialog.activateWindow();
-            QTRY_VERIFY(hasKeyboard(&offer.dialog));
+            WAIT_FOR(hasKeyboard(&offer.dialog));
             QElapsedTimer held;
             held.start();
             ASSERT_FALSE(unasked->acts());
             EXPECT_FALSE(offer.download->isEnabled());
             EXPECT_FALSE(offer.later->isEnabled());
-            typeEveryActingKey(offer.dialog.focusWidget() ? offer.dialog.focusWidget() : &offer.dialog);
+            typeEveryActingKey(&offer.dialog);
+            QTest::keyClick(offer.dialog.windowHandle(), Qt::Key_J, Qt::ControlModifier);
             ASSERT_LT(held.elapsed(), KeyDelay::kDelayMs) << "the keys came too late to tell";
             EXPECT_TRUE(offer.dialog.isVisible());
             EXPECT_EQ(downloads.count(), 0);
             EXPECT_EQ(laters.count(), 0);
+            EXPECT_EQ(shortcuts.count(), round) << "a shortcut acted in its first second";
             // Then they act, and show it.
-            QTRY_VERIFY_WITH_TIMEOUT(offer.download->isEnabled() && offer.later->isEnabled(), 10000);
+            WAIT_FOR(offer.download->isEnabled() && offer.later->isEnabled());
             EXPECT_GE(held.elapsed(), KeyDelay::kDelayMs / 2);
             EXPECT_TRUE(unasked->acts());
+            QTest::keyClick(offer.dialog.windowHandle(), Qt::Key_J, Qt::ControlModifier);
+            EXPECT_EQ(shortcuts.count(), round + 1);
         }
         QTest::keyClick(offer.dialog.focusWidget() ? offer.dialog.focusWidget() : &offer.dialog, Qt::Key_Return);
         EXPECT_EQ(downloads.count(), 1);
@@ -118,55 +156,78 @@ TEST(UnaskedWindow, KeysAndButtonsActOnlyOnceItHeldTheKeyboardForTheDelay)
     EXPECT_EQ(result, QDialog::Accepted);
 }
 
-// A window of the program above it closes: the keys the offer gets until the keyboard is back go
-// to the window the user was in, and so does the keyboard the window manager hands the offer; a
-// turn to the offer afterwards is the user's and stays.
-TEST(UnaskedWindow, AWindowOfTheProgramClosingHandsTheKeyboardAndItsKeysBack)
+// A window of the program above it closes at its key; the user turns to the offer (a click on its
+// title bar, which reaches no widget of it, or Alt+Tab) at once, or 0.3 s later with the keyboard
+// back in the main window, or 0.5 s later wherever the close left the keyboard, or with the main
+// window minimised (no window of the program to give it to): the offer keeps the keyboard, and its
+// keys act after the delay. Nothing the offer gets afterwards is handed on.
+TEST(UnaskedWindow, ATurnToItAfterAWindowAboveItClosedStands)
+{
+    const struct
+    {
+        const char* what;
+        int afterMs;
+        bool keyboardInMainFirst;
+        bool mainMinimised;
+    } cases[] = {
+        {"at once", 0, false, false},
+        {"0.3 s after, the keyboard in the main window", 300, true, false},
+        {"0.5 s after, the keyboard where the close left it", 500, false, false},
+        {"0.5 s after, the main window minimised", 500, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("main"));
+        auto* search = new QLineEdit(&main);
+        main.resize(400, 300);
+        main.show();
+        QDialog prefs(&main);
+        prefs.setWindowTitle(QStringLiteral("prefs"));
+        prefs.resize(200, 100);
+        Offer offer;
+        const int result = runUnasked(offer, [&] {
+            WAIT_FOR(offer.dialog.isVisible());
+            prefs.show();
+            prefs.activateWindow();
+            WAIT_FOR(hasKeyboard(&prefs));
+            if (c.mainMinimised) {
+                main.showMinimized();
+                WAIT_FOR(main.isMinimized());
+            }
+            QElapsedTimer closed;
+            closed.start();
+            QTest::keyClick(prefs.windowHandle(), Qt::Key_Escape);
+            ASSERT_FALSE(prefs.isVisible());
+            if (c.keyboardInMainFirst) {
+                windowManagerHandsOn(&main);
+                WAIT_FOR(hasKeyboard(&main));
+            }
+            // The user's moment.
+            while (closed.elapsed() < c.afterMs)
+                QTest::qWait(10);
+            turnToItThenReturn(offer);
+            EXPECT_EQ(search->text().toStdString(), "");
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+    }
+}
+
+// The main window closes while the offer is open, no other window of the program on the screen:
+// the offer keeps the keyboard the window manager gives it, its keys acting after the delay.
+TEST(UnaskedWindow, KeepsTheKeyboardGivenAsTheLastOtherWindowCloses)
 {
     QWidget main;
     main.setWindowTitle(QStringLiteral("main"));
-    auto* search = new QLineEdit(&main);
-    QSignalSpy returns(search, &QLineEdit::returnPressed);
     main.resize(400, 300);
     main.show();
-    QDialog prefs(&main);
-    prefs.setWindowTitle(QStringLiteral("prefs"));
-    prefs.resize(200, 100);
     Offer offer;
-    QSignalSpy downloads(offer.download, &QPushButton::clicked);
     const int result = runUnasked(offer, [&] {
-        QTRY_VERIFY(offer.dialog.isVisible());
-        prefs.show();
-        prefs.activateWindow();
-        QTRY_VERIFY(hasKeyboard(&prefs));
-        prefs.hide();
-        // The keyboard is with the offer at once (the pointer rests on it, say): its keys go to
-        // the main window's field, none acts in the offer.
-        QTest::keyClicks(offer.dialog.focusWidget() ? offer.dialog.focusWidget() : &offer.dialog, QStringLiteral("abc"));
-        QTest::keyClick(offer.dialog.focusWidget() ? offer.dialog.focusWidget() : &offer.dialog, Qt::Key_Return);
-        EXPECT_EQ(search->text(), QStringLiteral("abc"));
-        EXPECT_EQ(returns.count(), 1);
-        EXPECT_EQ(downloads.count(), 0);
-        // The window manager hands the offer the keyboard: it goes on to the main window.
-        offer.dialog.activateWindow();
-        QTRY_VERIFY(hasKeyboard(&main));
-        EXPECT_TRUE(offer.dialog.isVisible());
-        // The user turns to the offer: it keeps the keyboard, its keys act after the delay.
-        offer.dialog.activateWindow();
-        QTRY_VERIFY(hasKeyboard(&offer.dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(offer.download->isEnabled(), 10000);
-        EXPECT_TRUE(hasKeyboard(&offer.dialog));
-        // Closed with no window of the program left on the screen, the main window gives it
-        // nothing: the offer keeps the keyboard the window manager hands it.
+        WAIT_FOR(offer.dialog.isVisible());
         main.activateWindow();
-        QTRY_VERIFY(hasKeyboard(&main));
+        WAIT_FOR(hasKeyboard(&main));
         main.hide();
-        offer.dialog.activateWindow();
-        QTRY_VERIFY(hasKeyboard(&offer.dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(offer.download->isEnabled(), 10000);
-        EXPECT_TRUE(hasKeyboard(&offer.dialog));
-        QTest::keyClick(offer.dialog.focusWidget() ? offer.dialog.focusWidget() : &offer.dialog, Qt::Key_Return);
-        EXPECT_EQ(downloads.count(), 1);
+        turnToItThenReturn(offer);
     });
     EXPECT_EQ(result, QDialog::Accepted);
 }

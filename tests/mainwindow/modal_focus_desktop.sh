@@ -30,8 +30,8 @@
 #  - a click into the main window just as the minimised Preferences comes back (a second start,
 #    the other program having the keyboard meanwhile): the keyboard goes to Preferences;
 #  - the window opening under Preferences, Find or About, which then closes at the user's key
-#    with the pointer on the window's title bar or inside it, a word typed at once: the keyboard
-#    is back in the main window with every letter in its search field;
+#    with the pointer on the window's title bar or inside it: the main window is made active, the
+#    update window never, and a word typed then lands whole in the main window's search field;
 #  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
 #    a Return in its first second presses nothing, then its keys act;
 #  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
@@ -491,14 +491,31 @@ no_maximise() {
   case $actions in *MAXIMIZE*) fail "$1: the window can be maximised ($actions)" ;; esac
 }
 
-# The daily check's window opens while a window of the program ($1: Preferences, Find or About)
-# has the keyboard, which then closes at the user's key ($2: Escape, or Return, Preferences' Save
-# and About's OK) with the pointer resting on the window's title bar or inside it ($3), a word
-# typed at once: the window manager hands the window the keyboard, and the keyboard goes back to
-# the main window with every letter of the word in its search field; the window, untouched,
-# still asks for attention, and Download is unpressed.
-close_row() {
-  local what=$1 key=$2 pointer=$3 row="the update window from the daily check, $1 above it closed by $2, the pointer $3" upd closer word=sunrise
+# The window manager's active window (decimal; empty when none).
+active_window() {
+  local id
+  id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# //p' | cut -d, -f1)
+  [ -n "$id" ] && echo $((id))
+}
+is_active() { [ "$(active_window)" = "$1" ]; }
+# Watches the window manager's active window into $work/active.log until stop_watching_active.
+watch_active() {
+  : >"$work/active.log"
+  xprop -root -spy _NET_ACTIVE_WINDOW >"$work/active.log" 2>/dev/null & spy=$!
+  wait_for "watching the active window" test -s "$work/active.log"
+}
+stop_watching_active() { kill "$spy" 2>/dev/null; wait "$spy" 2>/dev/null; spy=; }
+# Whether window $1 was the active window while watched.
+was_active() { grep -qi "# $(printf '0x%x' "$1")\b" "$work/active.log"; }
+
+# Types the word at a person's pace: the first letter at least 120 ms after the moment (in ms) of
+# the key before it, then one every 60 ms.
+type_as_a_person() { sleep_until "$1" 120; xdotool type --delay 60 "$2"; }
+
+# Opens the daily check's window while a window of the program ($1: Preferences, Find or About)
+# has the keyboard; sets upd (the update window) and closer (the window above it).
+open_under() {
+  local what=$1 row=$2
   fresh
   start
   until=$(($(now_ms) + 150000))
@@ -515,15 +532,33 @@ close_row() {
   wait_for "$row: the window asks for attention" urgent "$upd"
   focused "$closer" || fail "$row: the keyboard left $what as the window showed"
   no_maximise "$row"
+}
+
+# The daily check's window opens while a window of the program ($1: Preferences, Find or About)
+# has the keyboard, which then closes at the user's key ($2: Escape, or Return, Preferences' Save
+# and About's OK) with the pointer resting on the window's title bar or inside it ($3): the program
+# gives the keyboard back to the main window as the window goes, so that the window manager never
+# makes the update window the active one; a word typed at a person's pace once the main window is
+# active lands whole in its search field; the window, untouched, still asks for attention, and
+# Download is unpressed. (Letters typed at machine speed across the close, reaching the closing
+# window: KeyboardHandBack.LettersTypedAcrossACloseLandInOrderWhereTheUserWas, offscreen.)
+close_row() {
+  local what=$1 key=$2 pointer=$3 row="the update window from the daily check, $1 above it closed by $2, the pointer $3" upd closer word=sunrise pressed spy=
+  open_under "$what" "$row"
   place "$upd"
   case $pointer in
     titlebar) xdotool mousemove $((X + WIDTH / 2)) $((Y - 6)) ;;
     inside) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
   esac
-  # The key that closes it and the word in one go: the letters come as it closes.
-  xdotool key "$key" type --delay 15 "$word"
+  watch_active
+  pressed=$(now_ms)
+  xdotool key "$key"
   wait_for "$row: $what closed" gone "$closer"
+  wait_for "$row: the main window active" is_active "$main"
   wait_for "$row: the keyboard back in the main window" focused "$main"
+  stop_watching_active
+  ! was_active "$upd" || fail "$row: the window manager made the update window active ($(tr '\n' ' ' <"$work/active.log"))"
+  type_as_a_person "$pressed" "$word"
   xdotool key ctrl+a ctrl+c
   [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
     fail "$row: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""

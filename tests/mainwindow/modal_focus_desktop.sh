@@ -69,9 +69,7 @@ on_fail() {
   for p in $other_pid $srv $wm; do kill "$p" 2>/dev/null; done
 }
 
-openbox >/dev/null 2>&1 & wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for "window manager running" wm_ready
+start_window_manager
 "$server" >"$work/port" 2>"$work/server.log" & srv=$!
 port_known() { [ -s "$work/port" ]; }
 wait_for "version server listening" port_known
@@ -109,8 +107,6 @@ new_window() {
   done
   return 1
 }
-shown() { windows | grep -qx "$1"; }
-gone() { ! shown "$1"; }
 front() { timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1; wait_for "window $1 has the keyboard" focused "$1"; }
 # Closed as the window manager's close button does.
 close_window() { front "$1"; xdotool key alt+F4; wait_for "window $1 closed" gone "$1"; }
@@ -510,7 +506,7 @@ was_active() { grep -qi "# $(printf '0x%x' "$1")\b" "$work/active.log"; }
 
 # Types the word at a person's pace: the first letter at least 120 ms after the moment (in ms) of
 # the key before it, then one every 60 ms.
-type_as_a_person() { sleep_until "$1" 120; xdotool type --delay 60 "$2"; }
+type_after() { sleep_until "$1" 120; xdotool type --delay 60 "$2"; }
 
 # Opens the daily check's window while a window of the program ($1: Preferences, Find or About)
 # has the keyboard; sets upd (the update window) and closer (the window above it).
@@ -558,7 +554,7 @@ close_row() {
   wait_for "$row: the keyboard back in the main window" focused "$main"
   stop_watching_active
   ! was_active "$upd" || fail "$row: the window manager made the update window active ($(tr '\n' ' ' <"$work/active.log"))"
-  type_as_a_person "$pressed" "$word"
+  type_after "$pressed" "$word"
   xdotool key ctrl+a ctrl+c
   [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
     fail "$row: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""

@@ -158,6 +158,20 @@ std::optional<FolderLock::Holder> FolderLock::usersLockHolder() const
     return LockHolders::listedHolder(m_usersFound.name(), flockOf());
 }
 
+FolderHandle FolderLock::usersLockFolder() const
+{
+    struct stat held{};
+    if (m_usersFd < 0 || ::fstat(m_usersFd, &held) != 0)
+        return {};
+    FolderHandle folder = FolderHandle::open(m_folder);
+    struct stat st{};
+    if (!folder.isValid()
+        || ::fstatat(folder.fd(), QFile::encodeName(userLockName()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || st.st_dev != held.st_dev || st.st_ino != held.st_ino)
+        return {};
+    return folder;
+}
+
 bool FolderLock::stillHoldsUsersLock(pid_t pid) const
 {
     return LockHolders::stillHolds(pid, m_usersFound.name(), flockOf());

@@ -57,6 +57,9 @@ public:
     // see: none in another PID namespace.
     std::optional<LockHolders::Holder> usersLockHolder() const;
     bool stillHoldsUsersLock(pid_t pid) const;
+    bool holdsUsersLock() const { return m_usersFd >= 0; }
+    // The folder that holds the user's lock file this object holds locked (invalid without it).
+    FolderHandle usersLockFolder() const;
     static QString userLockName();
     // After Obstructed: what stands in the way, naming the lock file.
     QString obstruction() const { return m_obstruction; }

@@ -1,6 +1,7 @@
 #include "platform/HandOver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -83,15 +85,24 @@ bool sendAll(int fd, std::string_view bytes)
     return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(bytes.size());
 }
 
-} // namespace
-
-HandOver::Reply HandOver::ask(const QByteArray& name, int waitMs)
+// The address of the socket file `name` in folder, reached through /proc (a path of any
+// length fits); false when it does not fit.
+bool fileAddress(const FolderHandle& folder, const QByteArray& name, sockaddr_un* address, socklen_t* length)
 {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    const QByteArray path = folder.procPath(name);
+    if (!folder.isValid() || name.isEmpty() || name.contains('/') || size_t(path.size()) + 1 > sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    *length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size()) + 1);
+    return true;
+}
+
+HandOver::Reply askAt(const sockaddr_un& address, socklen_t length, int waitMs)
+{
+    using namespace HandOver;
     Reply reply;
-    sockaddr_un address{};
-    socklen_t length = 0;
-    if (!abstractAddress(name, &address, &length))
-        return reply;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return reply;
@@ -100,7 +111,8 @@ HandOver::Reply HandOver::ask(const QByteArray& name, int waitMs)
         rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        // A full queue: a program is there, busy.
+        // A full queue: a program is there, busy. Nothing there, or a socket file nobody listens
+        // on: no program.
         reply.answer = errno == EAGAIN ? Answer::NoAnswer : Answer::NoServer;
         ::close(fd);
         return reply;
@@ -131,6 +143,26 @@ HandOver::Reply HandOver::ask(const QByteArray& name, int waitMs)
     return reply;
 }
 
+} // namespace
+
+HandOver::Reply HandOver::ask(const QByteArray& name, int waitMs)
+{
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!abstractAddress(name, &address, &length))
+        return Reply();
+    return askAt(address, length, waitMs);
+}
+
+HandOver::Reply HandOver::askInFolder(const FolderHandle& folder, const QByteArray& name, int waitMs)
+{
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!fileAddress(folder, name, &address, &length))
+        return Reply();
+    return askAt(address, length, waitMs);
+}
+
 QString HandOver::userName(uid_t uid)
 {
     passwd entry{};
@@ -159,6 +191,11 @@ HandOverServer::~HandOverServer()
     for (int fd : {m_listenFd, m_wakeRead, m_wakeWrite})
         if (fd >= 0)
             ::close(fd);
+    // The socket file, where it is still the one bound here (the entry itself: never through a link).
+    struct stat st{};
+    if (m_fileFolder.isValid() && ::fstatat(m_fileFolder.fd(), m_fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISSOCK(st.st_mode) && st.st_dev == m_fileDevice && st.st_ino == m_fileInode)
+        ::unlinkat(m_fileFolder.fd(), m_fileName.constData(), 0);
 }
 
 bool HandOverServer::listen(const QByteArray& name, QString* error)
@@ -182,17 +219,66 @@ bool HandOverServer::listen(const QByteArray& name, QString* error)
     while ((rc = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length)) != 0 && errno == EADDRINUSE
            && !bindDeadline.hasExpired())
         ::usleep(20000);
-    if (rc != 0 || ::listen(fd, 64) != 0) {
+    if (rc != 0) {
         const int code = errno;
         ::close(fd);
         m_nameTaken = code == EADDRINUSE;
         return fail(code == EADDRINUSE ? QStringLiteral("another program holds the name \"@%1\"").arg(QString::fromUtf8(name))
                                        : QString::fromLocal8Bit(std::strerror(code)));
     }
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        ::close(fd);
+    return serveOn(fd, error);
+}
+
+bool HandOverServer::listenInFolder(const FolderHandle& folder, const QByteArray& name, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (m_listenFd >= 0)
+        return true;
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!fileAddress(folder, name, &address, &length))
+        return fail(QStringLiteral("no path for the socket file"));
+    const QString path = folder.filePath(QFile::decodeName(name));
+    struct stat st{};
+    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+            return fail(QStringLiteral("\"%1\" is no socket of the user's").arg(path));
+        ::unlinkat(folder.fd(), name.constData(), 0);   // left by a program that has gone
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(QStringLiteral("\"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
+    }
+    // The user's alone before anyone can connect (only once it listens).
+    if (::fchmodat(folder.fd(), name.constData(), S_IRUSR | S_IWUSR, 0) != 0
+        || ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode)
+        || st.st_uid != ::geteuid() || (st.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
+        ::close(fd);
+        return fail(QStringLiteral("\"%1\" cannot be made the user's alone").arg(path));
+    }
+    m_fileFolder = folder.reopen();
+    m_fileName = name;
+    m_fileDevice = st.st_dev;
+    m_fileInode = st.st_ino;
+    return serveOn(fd, error);
+}
+
+bool HandOverServer::serveOn(int fd, QString* error)
+{
+    int wake[2];
+    if (::listen(fd, 64) != 0 || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return false;
     }
     m_listenFd = fd;
     m_wakeRead = wake[0];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderHandle.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -41,6 +43,9 @@ struct Reply
 // Asks the program listening under name to bring its window back, waiting up to waitMs for
 // its answer.
 Reply ask(const QByteArray& name, int waitMs);
+// The same, of the program listening on the socket file `name` in folder
+// (HandOverServer::listenInFolder()): NoServer where none is there or nothing listens on it.
+Reply askInFolder(const FolderHandle& folder, const QByteArray& name, int waitMs);
 
 // The login name of uid, or its number when it has none.
 QString userName(uid_t uid);
@@ -80,6 +85,12 @@ public:
     bool isListening() const { return m_listenFd >= 0; }
     // Whether the last listen failed because another socket holds the name.
     bool nameTaken() const { return m_nameTaken; }
+    // Listens on a socket file `name` in folder instead, mode 0600: only the user's processes
+    // (and root's) can connect to it, from any network namespace, however many connections
+    // other users make to the abstract name. A socket of the user's at that name (left by a
+    // program that ended without removing it) is replaced; anything else there stays, and the
+    // listen fails. The file goes with the object, where it is still this object's.
+    bool listenInFolder(const FolderHandle& folder, const QByteArray& name, QString* error = nullptr);
 
     // The program's start-up is over, its event loop runs: from now on a request the owner's
     // thread does not get to in time is answered "busy", no longer "starting". Any thread.
@@ -110,6 +121,8 @@ private:
     void waitForEvents(Serving& s);
     void serveClients(Serving& s, bool ending, bool running, quint64 handled);
     void acceptClients(Serving& s);
+    // Serves the bound socket fd (taken over, closed on failure).
+    bool serveOn(int fd, QString* error);
     // Wakes the serving thread.
     void wake();
     // The answer to a connection whose request came; none while it waits for the owner's thread.
@@ -119,6 +132,11 @@ private:
 
     int m_listenFd = -1;
     bool m_nameTaken = false;
+    // The socket file listened on (listenInFolder()), and its identity.
+    FolderHandle m_fileFolder;
+    QByteArray m_fileName;
+    dev_t m_fileDevice = 0;
+    ino_t m_fileInode = 0;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::thread m_thread;

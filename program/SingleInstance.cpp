@@ -43,6 +43,11 @@ QString SingleInstance::retiredFolderName()
     return QStringLiteral(".running");
 }
 
+QString SingleInstance::socketFileName()
+{
+    return QStringLiteral(".program.socket");
+}
+
 SingleInstance::SingleInstance(const QString& preferenceFolder, QObject* parent)
     : QObject(parent)
     , m_folder(realFolder(preferenceFolder))
@@ -92,9 +97,14 @@ bool SingleInstance::otherMarkStays()
 }
 
 
-HandOver::Reply SingleInstance::ask(Wait& wait) const
+HandOver::Reply SingleInstance::ask(Wait& wait, bool usersProgram) const
 {
-    HandOver::Reply reply = HandOver::ask(m_name, wait.askMs());
+    HandOver::Reply reply;
+    if (usersProgram)
+        reply = HandOver::askInFolder(FolderHandle::open(m_folder), QFile::encodeName(socketFileName()), wait.askMs());
+    // Not there yet (it is starting), or it could not listen there: its name.
+    if (reply.answer == HandOver::Answer::NoServer)
+        reply = HandOver::ask(m_name, wait.askMs());
     if (programAnswered(reply, wait) && reply.peerPid > 0)
         wait.answered = reply.peerPid;
     if (!wait.connected && reply.peerUid == ::geteuid() && reply.peerPid > 0)
@@ -162,7 +172,7 @@ std::optional<SingleInstance::Claim> SingleInstance::holdTheFolder(Wait& wait, L
             listened = listen(&error);   // it has just gone, or only another user's mark stays
     }
     if (listened == Listen::Failed)
-        std::fprintf(stderr, "Later starts cannot reach this program: %s.\n", qPrintable(error));
+        m_nameTrouble = error;
     if (listened != Listen::NameTaken)
         return Claim::Alone;
     if (!answered && !look.programElsewhere) {
@@ -170,8 +180,7 @@ std::optional<SingleInstance::Claim> SingleInstance::holdTheFolder(Wait& wait, L
         const QString other = look.reply.answer == HandOver::Answer::OtherUser
                                   ? QStringLiteral("a program of another user (%1)").arg(HandOver::userName(look.reply.peerUid))
                                   : QStringLiteral("another program");
-        std::fprintf(stderr, "Later starts cannot reach this program: %s holds the name \"@%s\".\n", qPrintable(other),
-                     m_name.constData());
+        m_nameTrouble = QStringLiteral("%1 holds the name \"@%2\"").arg(other, QString::fromUtf8(m_name));
         return Claim::Alone;
     }
     look.programElsewhere = true;
@@ -253,8 +262,10 @@ void SingleInstance::giveWay()
 
 void SingleInstance::stopListening()
 {
-    delete m_server;
-    m_server = nullptr;
+    for (HandOverServer** server : {&m_server, &m_fileServer}) {
+        delete *server;
+        *server = nullptr;
+    }
 }
 
 void SingleInstance::saySinceTheNameStandsForTheLock(const Look& look) const
@@ -344,7 +355,7 @@ std::optional<SingleInstance::Claim> SingleInstance::askTheUsersProgram(Wait& wa
     Look look;
     look.byUsersLock = true;
     look.programElsewhere = true;
-    look.reply = ask(wait);
+    look.reply = ask(wait, true);
     if (!programAnswered(look.reply, wait)) {
         look.holder = m_lock.usersLockHolder();
         look.lock = FolderLock::Result::HeldElsewhere;
@@ -376,6 +387,37 @@ std::optional<SingleInstance::Claim> SingleInstance::waitEnds(Wait& wait, const 
 }
 
 SingleInstance::Claim SingleInstance::claim(int waitMs, int endingLimitMs)
+{
+    m_nameTrouble.clear();
+    const Claim claim = decide(waitMs, endingLimitMs);
+    if (claim != Claim::Alone)
+        return claim;
+    QString fileTrouble;
+    if (m_lock.holdsUsersLock())
+        listenInTheFolder(&fileTrouble);
+    const QString file = m_folder + u'/' + socketFileName();
+    if (!m_nameTrouble.isEmpty() && isListeningInTheFolder())
+        std::fprintf(stderr, "Later starts reach this program only by \"%s\": %s.\n", qPrintable(file),
+                     qPrintable(m_nameTrouble));
+    else if (!m_nameTrouble.isEmpty())
+        std::fprintf(stderr, "Later starts cannot reach this program: %s.\n", qPrintable(m_nameTrouble));
+    if (!fileTrouble.isEmpty())
+        std::fprintf(stderr, "Later starts in other network namespaces cannot reach this program: %s.\n",
+                     qPrintable(fileTrouble));
+    return claim;
+}
+
+void SingleInstance::listenInTheFolder(QString* error)
+{
+    m_fileServer = new HandOverServer(this);
+    connect(m_fileServer, &HandOverServer::requested, this, &SingleInstance::reopenRequested);
+    if (m_fileServer->listenInFolder(m_lock.usersLockFolder(), QFile::encodeName(socketFileName()), error))
+        return;
+    delete m_fileServer;
+    m_fileServer = nullptr;
+}
+
+SingleInstance::Claim SingleInstance::decide(int waitMs, int endingLimitMs)
 {
     m_refusal.clear();
     Wait wait(waitMs, endingLimitMs);
@@ -529,22 +571,30 @@ SingleInstance::Listen SingleInstance::listen(QString* error)
 
 void SingleInstance::setRunning()
 {
-    if (m_server)
-        m_server->setRunning();
+    for (HandOverServer* server : {m_server, m_fileServer})
+        if (server)
+            server->setRunning();
 }
 
 int SingleInstance::timesToldEnding() const
 {
-    return m_server ? m_server->timesToldEnding() : 0;
+    int told = 0;
+    for (const HandOverServer* server : {m_server, m_fileServer})
+        told += server ? server->timesToldEnding() : 0;
+    return told;
 }
 
 int SingleInstance::waitingRequests() const
 {
-    return m_server ? m_server->waitingRequests() : 0;
+    int waiting = 0;
+    for (const HandOverServer* server : {m_server, m_fileServer})
+        waiting += server ? server->waitingRequests() : 0;
+    return waiting;
 }
 
 void SingleInstance::setEnding()
 {
-    if (m_server)
-        m_server->setEnding();
+    for (HandOverServer* server : {m_server, m_fileServer})
+        if (server)
+            server->setEnding();
 }

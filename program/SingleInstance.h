@@ -33,6 +33,9 @@ public:
     // The private folder earlier versions of the program kept their lock in; removed where it
     // is the program's own.
     static QString retiredFolderName();
+    // The socket file in the preference folder the program that holds the user's lock also
+    // listens on (only the user's processes can reach it, from any network namespace).
+    static QString socketFileName();
 
     // For the preference folder (made when missing).
     explicit SingleInstance(const QString& preferenceFolder, QObject* parent = nullptr);
@@ -53,6 +56,8 @@ public:
 
     bool isLocked() const { return m_lock.isHeld(); }
     bool isListening() const;
+    // Whether it listens on socketFileName() too.
+    bool isListeningInTheFolder() const { return m_fileServer && m_fileServer->isListening(); }
     // The socket's name in the abstract namespace (empty when the folder cannot be found).
     QByteArray serverName() const { return m_name; }
     // The identity of the folder the lock is for (FolderLock::identity()) when the object was made.
@@ -77,6 +82,10 @@ signals:
     void reopenRequested();
 
 private:
+    // The claim's steps, until one decides.
+    Claim decide(int waitMs, int endingLimitMs);
+    // Once this start runs with the user's lock: listens on the socket file too.
+    void listenInTheFolder(QString* error);
     enum class Listen { Listening, NameTaken, Failed };
     // Listens under the folder's name; the reason in error when it cannot.
     Listen listen(QString* error);
@@ -115,8 +124,9 @@ private:
     std::optional<Claim> askTheUsersProgram(Wait& wait);
     // Ends the start once the wait has passed and the holder it names still holds the folder.
     std::optional<Claim> waitEnds(Wait& wait, const Look& look);
-    // Asks the program under the folder's name, noting who answered.
-    HandOver::Reply ask(Wait& wait) const;
+    // Asks the program under the folder's name, noting who answered; the program that holds the
+    // user's lock (usersProgram) is asked on its socket file first.
+    HandOver::Reply ask(Wait& wait, bool usersProgram = false) const;
     // Whether a program of the user's answered (or answered before and is silent now: busy).
     static bool programAnswered(const HandOver::Reply& reply, const Wait& wait);
     // Whether another start's mark stays (they go within moments).
@@ -135,5 +145,7 @@ private:
     QByteArray m_identity;
     QByteArray m_name;
     QString m_refusal;
+    QString m_nameTrouble;   // why later starts cannot reach this program by its name
     HandOverServer* m_server = nullptr;
+    HandOverServer* m_fileServer = nullptr;
 };

@@ -198,7 +198,12 @@ protected:
         if (child == 0) {
             if (as == As::Nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(2);
-            ::_exit(HandOver::ask(name, 5000).answer == HandOver::Answer::Done ? 0 : 1);
+            // Asked as a start asks: on its socket file, else by its name.
+            HandOver::Reply reply = HandOver::askInFolder(FolderHandle::open(editionPrefsDir()),
+                                                          QFile::encodeName(SingleInstance::socketFileName()), 5000);
+            if (reply.answer == HandOver::Answer::NoServer)
+                reply = HandOver::ask(name, 5000);
+            ::_exit(reply.answer == HandOver::Answer::Done ? 0 : 1);
         }
         int status = 0;
         return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
@@ -649,8 +654,8 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              EXPECT_TRUE(standing.back() && untilLockHeld(editionPrefsDir())) << "nobody's lock";
              return true;
          }},
-        {"another user's program holding the name of this user's", First::Runs, As::Me, {{"a later start", {}}}, 0, 1,
-         "is in use by a program of yours that later starts cannot reach: a program of another user (nobody) holds its name",
+        // The program is reached by its socket file, which no other user can reach.
+        {"another user's program holding the name of this user's", First::Runs, As::Me, {{"a later start", {}}}, 0, 0, "",
          [this](std::vector<std::unique_ptr<Standing>>& standing) {
              if (::geteuid() != 0)
                  return false;
@@ -667,8 +672,7 @@ TEST_F(OneProgram, EveryStartRunsIsHandedOverOrEndsWithItsReason)
              }));
              EXPECT_TRUE(standing.back()) << "nobody's program";
              return true;
-         },
-         {}, {}, false},
+         }},
         {"twenty starts at once, another user's lock and mark on an old folder open to everyone, many open files",
          First::None, As::Me, crowd, 1, 0, "",
          [this](std::vector<std::unique_ptr<Standing>>& standing) {
@@ -959,13 +963,13 @@ TEST_F(OneProgram, AQuitOnAFullDiskEndsInOrderWithTheOldFilesKept)
     buildDatabase();
     quitApp();
     const QString links = supportDir() + QStringLiteral("/Nuvrik/Japanese-English Dict/Links");
-    // The files of the preference folder, with their bytes (the user's lock file, empty, is none
-    // of them).
+    // The files of the preference folder, with their bytes (the user's lock file, empty, and the
+    // running program's socket are none of them).
     auto prefsFiles = [this] {
         std::map<QString, QByteArray> files;
         const QDir folder(editionPrefsDir());
         for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            if (name != FolderLock::userLockName())
+            if (name != FolderLock::userLockName() && name != SingleInstance::socketFileName())
                 files[name] = fileBytes(folder.filePath(name));
         return files;
     };

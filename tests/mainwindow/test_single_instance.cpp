@@ -20,9 +20,10 @@ TEST_F(SecondStart, BringsTheRunningWindowBack)
     EXPECT_FALSE(w->isMinimized());
 }
 
-// The lock is the folder's own and the hand-over socket has no file: nothing is made in the
-// runtime folder or the temporary folder, and in the preference folder only the user's lock
-// file, empty and the user's alone, which means nothing once no process holds it.
+// The lock is the folder's own: nothing is made in the runtime folder or the temporary folder,
+// and in the preference folder only the user's lock file, empty and the user's alone, which
+// means nothing once no process holds it, and while the program runs its socket, the user's
+// alone.
 TEST_F(SecondStart, NothingOfTheLockButTheUsersLockFileIsKeptOnDisk)
 {
     QTemporaryDir base;
@@ -36,14 +37,23 @@ TEST_F(SecondStart, NothingOfTheLockButTheUsersLockFileIsKeptOnDisk)
     const EnvGuard temporaryEnv("TMPDIR", QFile::encodeName(temporary));
     const QStringList before = entriesOf(base.path());
     const QString usersLock = prefs + u'/' + FolderLock::userLockName();
-    const auto onlyTheUsersLockFile = [&] {
-        EXPECT_EQ(entriesOf(prefs), QStringList{FolderLock::userLockName()});
+    const QString socket = prefs + u'/' + SingleInstance::socketFileName();
+    const auto onlyTheUsersLockFile = [&](bool running) {
+        const QStringList expected = running ? QStringList{FolderLock::userLockName(), SingleInstance::socketFileName()}
+                                             : QStringList{FolderLock::userLockName()};
+        EXPECT_EQ(entriesOf(prefs), expected);
         struct stat st{};
         ASSERT_EQ(::lstat(QFile::encodeName(usersLock).constData(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_uid, ::geteuid());
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         EXPECT_EQ(st.st_size, 0);
+        if (running) {
+            ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &st), 0);
+            EXPECT_TRUE(S_ISSOCK(st.st_mode));
+            EXPECT_EQ(st.st_uid, ::geteuid());
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
         for (const QString& folder : {runtime, temporary})
             EXPECT_EQ(entriesOf(folder), QStringList()) << folder.toStdString();
     };
@@ -53,10 +63,11 @@ TEST_F(SecondStart, NothingOfTheLockButTheUsersLockFileIsKeptOnDisk)
         first.setRunning();
         EXPECT_TRUE(first.isLocked());
         EXPECT_TRUE(first.isListening());
+        EXPECT_TRUE(first.isListeningInTheFolder());
         EXPECT_TRUE(aLaterStartIsHandedOver(first, prefs));
-        onlyTheUsersLockFile();
+        onlyTheUsersLockFile(true);
     }
-    onlyTheUsersLockFile();
+    onlyTheUsersLockFile(false);
     EXPECT_EQ(entriesOf(base.path()), before);
     // Left there, it stands in no start's way.
     SingleInstance next(prefs);
@@ -253,33 +264,69 @@ TEST_F(SecondStart, ABusyProgramKeepsServingLaterStarts)
     EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path(), true));
 }
 
-// Another program of the user's holds the socket's name: the program runs all the same (the
-// lock decides who runs) and says on the terminal why later starts cannot reach it; a later
-// start, unanswered, ends with its reason.
+// Another process holds the socket's name (another user's flooding it fills its queue): the
+// program runs all the same (the lock decides who runs) and says on the terminal what later
+// starts can reach. Where it holds the user's lock, they reach it by its socket file, which only
+// the user's processes can; elsewhere (a folder open to everyone) nothing answers them, and
+// they end with that reason.
 TEST_F(SecondStart, ATakenSocketNameIsSaid)
 {
-    QTemporaryDir prefs;
-    const QByteArray name = SingleInstance(prefs.path()).serverName();
-    ASSERT_FALSE(name.isEmpty());
-    const int squatter = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    const socklen_t length = abstractAddress(name, &address);
-    ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(squatter, 8), 0);
+    const struct Row
+    {
+        const char* what;
+        bool openToEveryone;
+        bool queueFull;
+    } rows[] = {
+        {"the user's folder", false, false},
+        {"the user's folder, the name's queue full", false, true},
+        {"a folder open to everyone", true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir base;
+        const QString prefs = r.openToEveryone ? folderOpenToEveryone(base.path()) : base.path();
+        const QString real = QFileInfo(prefs).canonicalFilePath();
+        const QByteArray name = SingleInstance(prefs).serverName();
+        ASSERT_FALSE(name.isEmpty());
+        const int squatter = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        const socklen_t length = abstractAddress(name, &address);
+        ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(::listen(squatter, 0), 0);
+        std::vector<int> queued;
+        while (r.queueFull) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            queued.push_back(fd);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+                ASSERT_EQ(errno, EAGAIN);
+                break;
+            }
+        }
 
-    ::testing::internal::CaptureStderr();
-    SingleInstance running(prefs.path());
-    const Claim claim = running.claim(200);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(claim, Claim::Alone);
-    EXPECT_TRUE(running.isLocked());
-    EXPECT_FALSE(running.isListening());
-    EXPECT_EQ(said, "Later starts cannot reach this program: another program holds the name \"@" + name.toStdString() + "\".\n");
-
-    SingleInstance later(prefs.path());
-    EXPECT_EQ(later.claim(300), Claim::Refused);
-    EXPECT_EQ(later.refusal(), QStringLiteral("The running program did not answer: ") + processNamed(::getpid()));
-    ::close(squatter);
+        ::testing::internal::CaptureStderr();
+        SingleInstance running(prefs);
+        const Claim claim = running.claim(200);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(claim, Claim::Alone);
+        EXPECT_TRUE(running.isLocked());
+        EXPECT_FALSE(running.isListening());
+        EXPECT_EQ(running.isListeningInTheFolder(), !r.openToEveryone);
+        const std::string held = "another program holds the name \"@" + name.toStdString() + "\".\n";
+        EXPECT_EQ(said, r.openToEveryone ? "Later starts cannot reach this program: " + held
+                                         : "Later starts reach this program only by \"" + real.toStdString() + "/"
+                                               + SingleInstance::socketFileName().toStdString() + "\": " + held);
+        running.setRunning();
+        if (r.openToEveryone) {
+            SingleInstance later(prefs);
+            EXPECT_EQ(later.claim(300), Claim::Refused);
+            EXPECT_EQ(later.refusal(), QStringLiteral("The running program did not answer: ") + processNamed(::getpid()));
+        } else {
+            EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs));
+        }
+        for (int fd : queued)
+            ::close(fd);
+        ::close(squatter);
+    }
 }
 
 // A program of the user's that has stopped holds the folder: starts at once each ask it once,

@@ -309,7 +309,8 @@ TEST_F(SecondStart, WhereTheFolderCannotBeLocked)
             EXPECT_FALSE(first->isListening());
         }
         if (r.locks == Locks::FilesOnly && r.atLockName == AtLockName::Nothing) {
-            EXPECT_EQ(entriesOf(prefs), (QStringList{FolderLock::fallbackName(), FolderLock::userLockName()}));
+            EXPECT_EQ(entriesOf(prefs), (QStringList{FolderLock::fallbackName(), FolderLock::userLockName(),
+                                                     SingleInstance::socketFileName()}));
             EXPECT_EQ(QFileInfo(lockFile).size(), 0);
         }
         if (r.first == Claim::Alone && r.folder != Folder::IsAFile)

@@ -574,3 +574,73 @@ TEST_F(SecondStart, AnotherUsersHoldOnTheUsersLockFileStopsNoStart)
         EXPECT_TRUE(aLaterStartIsHandedOver(start, prefs));
     }
 }
+
+// A start in another network namespace (a sandbox's) cannot reach the name, and other users'
+// connections to the name may fill its queue: the program that holds the user's lock is asked on
+// its socket file first, which only the user's processes reach, from any namespace. A socket
+// left there by a program that has gone is replaced; anything else at the name stays as it is,
+// and such a start ends saying why, naming the program.
+TEST_F(SecondStart, AStartInAnotherNetworkNamespaceReachesTheProgramByItsSocketFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a network namespace of its own";
+    enum class Before { Nothing, LeftSocket, Link };
+    const struct Row
+    {
+        const char* what;
+        Before before;
+        Claim later;
+    } rows[] = {
+        {"nothing at the socket file's name", Before::Nothing, Claim::HandedOver},
+        {"a socket left by a program that has gone", Before::LeftSocket, Claim::HandedOver},
+        {"a link of the user's at the name", Before::Link, Claim::Refused},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir prefs;
+        const QString real = QFileInfo(prefs.path()).canonicalFilePath();
+        const QByteArray socketFile = QFile::encodeName(prefs.filePath(SingleInstance::socketFileName()));
+        const QByteArray target = QFile::encodeName(prefs.filePath(QStringLiteral("kept")));
+        if (r.before == Before::LeftSocket) {
+            const int left = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(size_t(socketFile.size()), sizeof address.sun_path);
+            std::memcpy(address.sun_path, socketFile.constData(), size_t(socketFile.size()));
+            ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), socklen_t(sizeof address)), 0);
+            ::close(left);
+        }
+        if (r.before == Before::Link) {
+            ASSERT_TRUE(writeBytes(QFile::decodeName(target), "kept"));
+            ASSERT_EQ(::symlink(target.constData(), socketFile.constData()), 0);
+        }
+        ::testing::internal::CaptureStderr();
+        SingleInstance running(prefs.path());
+        ASSERT_EQ(running.claim(200), Claim::Alone);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        running.setRunning();
+        EXPECT_EQ(running.isListeningInTheFolder(), r.before != Before::Link);
+        if (r.before == Before::Link)
+            EXPECT_NE(said.find("Later starts in other network namespaces cannot reach this program: \"" + socketFile.toStdString()
+                                + "\" is no socket of the user's"),
+                      std::string::npos)
+                << said;
+        QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
+        const ChildClaim apart = claimInAChild(prefs.path(), 2000, Apart::Network);
+        ASSERT_GE(apart.claim, 0) << "the start in another network namespace ended with " << apart.status;
+        EXPECT_EQ(apart.claim, int(r.later)) << apart.refusal.toStdString();
+        EXPECT_EQ(reopened.count(), r.later == Claim::HandedOver ? 1 : 0);
+        if (r.later == Claim::Refused)
+            EXPECT_EQ(apart.refusal, QStringLiteral("The preference folder \"%1\" is locked by a process of yours that this "
+                                                    "start cannot reach: %2 runs in another network namespace")
+                                         .arg(real, processNamed(::getpid())));
+        // A start here is handed over all the same; what stood at the name stays.
+        EXPECT_TRUE(aLaterStartIsHandedOver(running, prefs.path()));
+        if (r.before == Before::Link) {
+            char link[PATH_MAX] = {};
+            ASSERT_GT(::readlink(socketFile.constData(), link, sizeof link - 1), 0);
+            EXPECT_EQ(QByteArray(link), target);
+            EXPECT_EQ(fileBytes(QFile::decodeName(target)), QByteArray("kept"));
+        }
+    }
+}

@@ -48,7 +48,8 @@
 # "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
 # title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
 # window maximised, HOW "max", or as wide as the screen at the height HOW), "daily:stays:SCREEN:HOW"
-# (the same, then a click into the other program and back into the main window); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
+# (the same, then a click into the other program and back into the main window),
+# "daily:minimisedwith" (over the maximised main window, which is minimised and brought back); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
 # the minute). Exits 77 (skipped) when
 # an X tool is missing.
 set -u
@@ -666,6 +667,32 @@ stays_over_row() {
   ends_with_status_zero "$row"
 }
 
+# The update window over the maximised main window it belongs to until the user turns to it:
+# the main window minimised takes it along (the window manager keeps it with that window), and
+# the main window brought back from the task bar brings it back with it, over it, still asking
+# for attention; the program goes on.
+minimised_with_row() {
+  local row="the update window from the daily check over the maximised main window, the main window minimised" sw sh
+  over_main_filling_the_screen max "$row"
+  xdotool windowminimize "$main"
+  iconic() { [ "$(wm_state "$1")" = Iconic ]; }
+  wait_for "$row: the main window minimised" iconic "$main"
+  wait_for "$row: the update window minimised with it" iconic "$modal"
+  xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$modal")" || fail "$row: the window is gone"
+  ! ended || fail "$row: the program ended"
+  xdotool windowactivate "$main"
+  normal() { [ "$(wm_state "$1")" = Normal ]; }
+  wait_for "$row: the main window back" normal "$main"
+  wait_for "$row: the update window back with it" normal "$modal"
+  xwininfo -id "$modal" 2>/dev/null | grep -q "Map State: IsViewable" || fail "$row: the window is not on the screen"
+  wait_for "$row: the update window over the main window" above "$modal" "$main"
+  urgent "$modal" || fail "$row: the window asks for attention no more, though the user never turned to it"
+  [ ! -e "$work/browser" ] || fail "$row: Download was pressed ($(cat "$work/browser"))"
+  turn_to "$row" activate
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+
 case $rows in
   menu)
     fresh
@@ -694,6 +721,7 @@ case $rows in
   daily:mainclosed) key_row alt+F4 "the update window from the daily check, the main window closed"; passed=1 ;;
   daily:over:*) over_row "${rows##*:}"; passed=1 ;;
   daily:stays:*) stays_over_row "${rows##*:}"; passed=1 ;;
+  daily:minimisedwith) minimised_with_row; passed=1 ;;
   *) fail "unknown rows: $rows" ;;
 esac
 

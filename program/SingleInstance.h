@@ -12,8 +12,9 @@
 // main window back (the re-open event) and ends once the running one has answered that it did.
 //
 // The user's lock (FolderLock::tryTakeUsersLock(), a file only the user can open) decides among
-// the user's starts wherever they run: a start that finds it held asks the program that holds it
-// and never runs. The folder's own lock keeps out programs of earlier versions; where the user's
+// the user's starts wherever they run: a start that finds it held asks the program that holds it,
+// first on the socket file that program listens on in the folder (socketFileName()), and never
+// runs. The folder's own lock keeps out programs of earlier versions; where the user's
 // lock cannot be used, that lock, the marks and the socket's name decide, as the README's "One
 // program per preference folder" tells. The hand-over runs over a socket in the abstract
 // namespace named from the folder's identity (HandOverServer), answered by a thread of its own

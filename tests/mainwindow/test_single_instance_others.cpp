@@ -381,15 +381,16 @@ TEST_F(SecondStart, AStartThatLooksSlowlyAtTheProcessesKeepsLaterStartsWaiting)
     const HeldBy lock(prefs, HeldBy::Lock::Flock, HeldBy::Who::Nobody);
     const HeldBy mark(prefs, HeldBy::Lock::Mark, HeldBy::Who::Nobody);
     ASSERT_TRUE(lock.ready() && mark.ready());
-    // Each of the first start's reads lasts until the later start has ended, or three of its
-    // waits: longer than the later start would wait for a mark that answers nothing.
+    // The first start's first read lasts until the later start has ended, or three of its
+    // waits: longer than the later start would wait for a mark that answers nothing. (Its later
+    // reads take what they take: every one held so would add up, on a busy machine, to the
+    // minute a start waits for a program that is starting.)
     const pid_t test = ::getpid();
     std::atomic<bool> looking{false};
     std::atomic<bool> laterEnded{false};
     LockHolders::setEveryProcessReadHookForTests([&] {
-        if (::getpid() != test)
+        if (::getpid() != test || looking.exchange(true))
             return;
-        looking = true;
         const QDeadlineTimer pause(3 * kWaitMs);
         while (!laterEnded && !pause.hasExpired())
             QThread::msleep(5);

@@ -99,6 +99,14 @@ bool fileAddress(const FolderHandle& folder, const QByteArray& name, sockaddr_un
     return true;
 }
 
+// Sets the reason, for a listen that failed.
+bool failed(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
 HandOver::Reply askAt(const sockaddr_un& address, socklen_t length, int waitMs)
 {
     using namespace HandOver;
@@ -200,20 +208,15 @@ HandOverServer::~HandOverServer()
 
 bool HandOverServer::listen(const QByteArray& name, QString* error)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (m_listenFd >= 0)
         return true;
     sockaddr_un address{};
     socklen_t length = 0;
     if (!abstractAddress(name, &address, &length))
-        return fail(QStringLiteral("no name for the socket"));
+        return failed(error, QStringLiteral("no name for the socket"));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(error, QString::fromLocal8Bit(std::strerror(errno)));
     const QDeadlineTimer bindDeadline(kBindWaitMs);
     int rc;
     while ((rc = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length)) != 0 && errno == EADDRINUSE
@@ -223,7 +226,7 @@ bool HandOverServer::listen(const QByteArray& name, QString* error)
         const int code = errno;
         ::close(fd);
         m_nameTaken = code == EADDRINUSE;
-        return fail(code == EADDRINUSE ? QStringLiteral("another program holds the name \"@%1\"").arg(QString::fromUtf8(name))
+        return failed(error, code == EADDRINUSE ? QStringLiteral("another program holds the name \"@%1\"").arg(QString::fromUtf8(name))
                                        : QString::fromLocal8Bit(std::strerror(code)));
     }
     return serveOn(fd, error);
@@ -231,38 +234,33 @@ bool HandOverServer::listen(const QByteArray& name, QString* error)
 
 bool HandOverServer::listenInFolder(const FolderHandle& folder, const QByteArray& name, QString* error)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (m_listenFd >= 0)
         return true;
     sockaddr_un address{};
     socklen_t length = 0;
     if (!fileAddress(folder, name, &address, &length))
-        return fail(QStringLiteral("no path for the socket file"));
+        return failed(error, QStringLiteral("no path for the socket file"));
     const QString path = folder.filePath(QFile::decodeName(name));
     struct stat st{};
     if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
-            return fail(QStringLiteral("\"%1\" is no socket of the user's").arg(path));
+            return failed(error, QStringLiteral("\"%1\" is no socket of the user's").arg(path));
         ::unlinkat(folder.fd(), name.constData(), 0);   // left by a program that has gone
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(error, QString::fromLocal8Bit(std::strerror(errno)));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         const int code = errno;
         ::close(fd);
-        return fail(QStringLiteral("\"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
+        return failed(error, QStringLiteral("\"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
     }
     // The user's alone before anyone can connect (only once it listens).
     if (::fchmodat(folder.fd(), name.constData(), S_IRUSR | S_IWUSR, 0) != 0
         || ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode)
         || st.st_uid != ::geteuid() || (st.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
         ::close(fd);
-        return fail(QStringLiteral("\"%1\" cannot be made the user's alone").arg(path));
+        return failed(error, QStringLiteral("\"%1\" cannot be made the user's alone").arg(path));
     }
     m_fileFolder = folder.reopen();
     m_fileName = name;
@@ -275,10 +273,9 @@ bool HandOverServer::serveOn(int fd, QString* error)
 {
     int wake[2];
     if (::listen(fd, 64) != 0 || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        const int code = errno;
         ::close(fd);
-        return false;
+        return failed(error, QString::fromLocal8Bit(std::strerror(code)));
     }
     m_listenFd = fd;
     m_wakeRead = wake[0];

@@ -102,8 +102,9 @@ HandOver::Reply SingleInstance::ask(Wait& wait, bool usersProgram) const
     HandOver::Reply reply;
     if (usersProgram)
         reply = HandOver::askInFolder(FolderHandle::open(m_folder), QFile::encodeName(socketFileName()), wait.askMs());
-    // Not there yet (it is starting), or it could not listen there: its name.
-    if (reply.answer == HandOver::Answer::NoServer)
+    // Not there yet (it is starting), it could not listen there, or what listens there is no
+    // process of the user's (it never counts): its name.
+    if (reply.answer == HandOver::Answer::NoServer || reply.answer == HandOver::Answer::OtherUser)
         reply = HandOver::ask(m_name, wait.askMs());
     if (programAnswered(reply, wait) && reply.peerPid > 0)
         wait.answered = reply.peerPid;

@@ -298,7 +298,7 @@ QStringList bundledCorpus()
     return out;
 }
 
-void bundledKind(int kind)
+void bundledKind(int kind, int part)
 {
     EIdb db;
     if (!openBundledDatabase(db)) GTEST_SKIP() << "bundled database not built";
@@ -308,6 +308,8 @@ void bundledKind(int kind)
     ASSERT_GE(corpus.size(), 100);
     const QList<int> filters[] = {{3}, {1}, {2, 3}};
     for (qsizetype i = 0; i < corpus.size(); ++i) {
+        if (!inBundledPart(i, part))
+            continue;
         expectSame(db.database(), *index, corpus.at(i), kind, {});
         if (i % 3 == 0)
             expectSame(db.database(), *index, corpus.at(i), kind, filters[(i / 3) % 3]);
@@ -316,6 +318,23 @@ void bundledKind(int kind)
 
 } // namespace
 
-TEST(LookupFastPathBundled, BeginWith) { bundledKind(SearchPattern::BeginWith); }
-TEST(LookupFastPathBundled, Equal) { bundledKind(SearchPattern::Equal); }
-TEST(LookupFastPathBundled, Contain) { bundledKind(SearchPattern::Contain); }
+class LookupFastPathBundledPart : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(LookupFastPathBundledPart, SameAsPlainStatement)
+{
+    bundledKind(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LookupFastPathBundledPart,
+                         ::testing::Combine(::testing::Values(int(SearchPattern::BeginWith), int(SearchPattern::Equal),
+                                                              int(SearchPattern::Contain)),
+                                            ::testing::Range(0, kBundledParts)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             const int kind = std::get<0>(info.param);
+                             const char* name = kind == SearchPattern::BeginWith ? "BeginWith"
+                                              : kind == SearchPattern::Equal     ? "Equal"
+                                                                                 : "Contain";
+                             return std::string(name) + "_part" + std::to_string(std::get<1>(info.param) + 1);
+                         });

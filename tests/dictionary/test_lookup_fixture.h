@@ -217,3 +217,12 @@ inline std::unique_ptr<ScanIndex> preparedIndex(Database& db)
     EXPECT_TRUE(prepared.damage.isEmpty()) << prepared.damage.toStdString();
     return std::move(prepared.index);
 }
+
+// The sweeps over the bundled database run in parts, each its own test: every part stays well
+// within a test's time on a busy machine, and the parts run side by side. Part p takes the
+// queries whose number is p modulo kBundledParts.
+constexpr int kBundledParts = 4;
+inline bool inBundledPart(qsizetype query, int part)
+{
+    return query % kBundledParts == part;
+}

@@ -289,7 +289,11 @@ TEST(ScanFold, SameAsPlainStatementOnFixture)
             }
 }
 
-TEST(LookupFastPathBundled, FoldedShapesSameAsPlainStatement)
+class LookupFastPathBundledFolded : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(LookupFastPathBundledFolded, ShapesSameAsPlainStatement)
 {
     EIdb db;
     if (!openBundledDatabase(db)) GTEST_SKIP() << "bundled database not built";
@@ -298,8 +302,12 @@ TEST(LookupFastPathBundled, FoldedShapesSameAsPlainStatement)
     const QStringList queries = foldQueries();
     for (qsizetype i = 0; i < queries.size(); ++i)
         for (int kind : {0, 2, 3})
-            expectSame(db.database(), *index, queries.at(i), kind, i % 2 ? QList<int>{1} : QList<int>{});
+            if (inBundledPart(i, GetParam()))
+                expectSame(db.database(), *index, queries.at(i), kind, i % 2 ? QList<int>{1} : QList<int>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, LookupFastPathBundledFolded, ::testing::Range(0, kBundledParts),
+                         [](const ::testing::TestParamInfo<int>& info) { return "part" + std::to_string(info.param + 1); });
 
 // More than a page of rows for the dense queries, whose rows past the first page are counted
 // a block of bytes at a time: rows of every length up to a few blocks, matches on the first and

@@ -119,6 +119,17 @@ find_window() {
   return 1
 }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
+# Whether the program's thread has waited for events (poll, ppoll) at each of ten looks 30 ms
+# apart: what it shows is up and it waits for the user, as a person sees it. Where the system
+# does not show it (or the program has ended), the next step tells.
+waits_for_the_user() {
+  local call
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    read -r call _ <"/proc/$pid/syscall" 2>/dev/null || return 0
+    case $call in 7 | 271) ;; *) return 1 ;; esac
+    sleep 0.03
+  done
+}
 # The window's place on the screen inside its frame into X, Y, WIDTH, HEIGHT (xdotool's
 # getwindowgeometry counts the frame's title bar in, under openbox).
 place() {

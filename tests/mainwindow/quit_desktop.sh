@@ -38,6 +38,8 @@ for round in 1 2; do
       esac
       start
       wait_for "message box shown ($box)" find_window
+      # The box has come once the program waits in it (a slow build paints it for seconds).
+      wait_for "the program waits in the message box ($box)" waits_for_the_user
       kill -"$sig" "$pid"
       ends_with_status_zero "$box, SIG$sig, round $round"
       passed=$((passed + 1))

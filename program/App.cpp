@@ -1,4 +1,5 @@
 #include "program/App.h"
+#include "program/DeveloperSettings.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
 #include "app/FileTypes.h"
@@ -81,7 +82,8 @@ void App::takeQuitSignals(QuitSignals* quitSignals)
 {
     connect(quitSignals, &QuitSignals::requested, m_quit, [this] { m_quit->request(QuitControl::Source::Signal); });
     // From the end on, signals are let pass for a while, so that its writes finish.
-    connect(m_quit, &QuitControl::ending, quitSignals, [] { QuitSignals::endAtNext(); });
+    connect(m_quit, &QuitControl::ending, quitSignals,
+            [limitMs = DeveloperSettings::endWritesLimitMs()] { QuitSignals::endAtNext(limitMs); });
 }
 
 void App::serveLaterStarts(SingleInstance* instance)

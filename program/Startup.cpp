@@ -1,5 +1,6 @@
 // Start-up of the application object: its steps in order.
 #include "program/App.h"
+#include "program/DeveloperSettings.h"
 #include "program/StartRun.h"
 #include "app/AppTypeConst.h"
 #include "app/Catalogue.h"
@@ -63,16 +64,6 @@ using StartSteps::prepareFolders;
 namespace {
 
 const char* const kDatabaseFile = "database_01.vdb";
-constexpr int kUpdateTimerMs = 60000;
-
-// The update timer's period: a minute, or DICT_UPDATE_TICK_MS (a second at least) for trials.
-int updateTimerMs()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariable("DICT_UPDATE_TICK_MS").toInt(&ok);
-    return ok && ms >= 1000 ? ms : kUpdateTimerMs;
-}
-
 // The interface language: the system's when a table exists for it, else English.
 void selectInterfaceLanguage()
 {
@@ -300,7 +291,7 @@ bool startUpdateChecks(StartRun& r)
                         app.AppType->ApplicationName, app.AppType->version, app.AppType->versionCheckingTag,
                         &VersionCheckResultsWD::present};
         app.updateChecks = new UpdateChecks(std::move(u), &app);
-        app.CheckTimer = new QtRepeatingTimer(updateTimerMs(), &app);
+        app.CheckTimer = new QtRepeatingTimer(DeveloperSettings::updateTimerMs(), &app);
         app.updateChecks->attachTimer(app.CheckTimer);
         // A check under way is dropped when the quit begins, and none starts after it.
         QObject::connect(app.quitControl(), &QuitControl::quitting, app.updateChecks, &UpdateChecks::stop);

@@ -27,7 +27,8 @@ hang=$work/hang   # while it exists, every fsync of the program hangs
 # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
 program_env=(LD_PRELOAD="$slow" DICT_TEST_FSYNC_HANG_FILE="$hang"
              ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
-limit_s=5   # QuitSignals::kEndWritesLimitMs
+# The end's let-pass time: QuitSignals::kEndWritesLimitMs, or a longer DICT_END_WRITES_LIMIT_MS.
+limit_s=$(( ${DICT_END_WRITES_LIMIT_MS:-5000} > 5000 ? ${DICT_END_WRITES_LIMIT_MS:-5000} / 1000 : 5 ))
 leftovers() { find "$DICT_PREFS_DIR" "$DICT_SUPPORT_DIR" -name '*.safefile-*'; }
 # The program ended by the signal ($1) with a new file of the write cut short left behind; the
 # next start removes it.

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -31,7 +32,8 @@ protected:
     // Starts the program on the fixture's folders and database; captureErrors keeps what it
     // writes on stderr for readAllStandardError(). The signals keep their default handling in
     // the program whatever this process does with them.
-    std::unique_ptr<QProcess> startProgram(bool captureErrors = false)
+    std::unique_ptr<QProcess> startProgram(bool captureErrors = false,
+                                           const QList<QPair<QString, QString>>& extraEnv = {})
     {
         auto p = std::make_unique<QProcess>();
         p->setProgram(QStringLiteral(DICT_APP_EXE));
@@ -41,6 +43,8 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath(QStringLiteral("runtime")));
         QDir().mkpath(tmp.filePath(QStringLiteral("runtime")));
         QFile::setPermissions(tmp.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const auto& [name, value] : extraEnv)
+            env.insert(name, value);
         p->setProcessEnvironment(env);
         p->setChildProcessModifier([] {
             for (int s : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ})
@@ -168,6 +172,45 @@ TEST_F(SessionEnd, FileSizeLimitKeepsTheOldFiles)
               (QStringList{QStringLiteral("Preferences_02"), QStringLiteral("Preferences_02 2")}));
     const QString terminal = QString::fromLocal8Bit(program->readAllStandardError());
     EXPECT_TRUE(terminal.contains(QStringLiteral("\"%1\" could not be saved").arg(prefsFile()))) << terminal.toStdString();
+}
+
+// The end's writes are let finish for DICT_END_WRITES_LIMIT_MS where that is longer than the
+// program's own limit, never for less: with every write of the quit hung on a disk that never
+// answers, the program ends, killed by the signal that asked for the quit, no earlier than that.
+TEST_F(SessionEnd, TheEndsWritesMayBeLetFinishLongerNeverShorter)
+{
+    buildDatabase();
+    const QString hang = tmp.filePath(QStringLiteral("hang"));
+    const struct
+    {
+        const char* value;
+        int leastMs;
+    } cases[] = {{"8000", 8000}, {"1000", QuitSignals::kEndWritesLimitMs}, {"soon", QuitSignals::kEndWritesLimitMs}};
+    for (const auto& c : cases) {
+        QFile::remove(hang);
+        std::unique_ptr<QProcess> program =
+            startProgram(false, {{QStringLiteral("DICT_END_WRITES_LIMIT_MS"), QString::fromLatin1(c.value)},
+                                 {QStringLiteral("LD_PRELOAD"), QStringLiteral(DICT_SLOW_FSYNC)},
+                                 {QStringLiteral("DICT_TEST_FSYNC_HANG_FILE"), hang},
+                                 {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0")}});
+        ASSERT_TRUE(waitUntilUp(*program)) << c.value;
+        QFile made(hang);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly)) << c.value;
+        made.close();
+        QElapsedTimer sinceTheSignal;
+        sinceTheSignal.start();
+        ::kill(pid_t(program->processId()), SIGTERM);
+        const bool ended = program->waitForFinished(c.leastMs + 60000);
+        const qint64 tookMs = sinceTheSignal.elapsed();
+        if (!ended) {
+            program->kill();
+            program->waitForFinished();
+        }
+        ASSERT_TRUE(ended) << c.value;
+        EXPECT_TRUE(fileBytes(hang).contains("hung")) << c.value;   // the quit's write did hang
+        EXPECT_EQ(program->exitStatus(), QProcess::CrashExit) << c.value;
+        EXPECT_GE(tookMs, c.leastMs) << c.value;
+    }
 }
 
 // A quit asked for while start-up runs (a signal during the splash or a start-up message, whose

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +26,17 @@ int lockNow(int fd)
         rc = g_lockCall ? g_lockCall(fd, LOCK_EX | LOCK_NB) : ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     return rc;
+}
+
+// The folder, where the file of that name in it (not followed) is the held one; else none.
+FolderHandle ifItHolds(FolderHandle folder, const QString& name, const struct stat& held)
+{
+    struct stat st{};
+    if (!folder.isValid()
+        || ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || st.st_dev != held.st_dev || st.st_ino != held.st_ino)
+        return {};
+    return folder;
 }
 
 // The byte of the folder that marks it for a user: far past anything a folder is read at.
@@ -163,13 +175,7 @@ FolderHandle FolderLock::usersLockFolder() const
     struct stat held{};
     if (m_usersFd < 0 || ::fstat(m_usersFd, &held) != 0)
         return {};
-    FolderHandle folder = FolderHandle::open(m_folder);
-    struct stat st{};
-    if (!folder.isValid()
-        || ::fstatat(folder.fd(), QFile::encodeName(userLockName()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
-        || st.st_dev != held.st_dev || st.st_ino != held.st_ino)
-        return {};
-    return folder;
+    return ifItHolds(FolderHandle::open(m_folder), userLockName(), held);
 }
 
 bool FolderLock::stillHoldsUsersLock(pid_t pid) const
@@ -383,12 +389,7 @@ FolderHandle FolderLock::heldFolder() const
     FolderHandle folder = FolderHandle::reopen(m_markFd, m_folder);
     if (!folder.isValid())
         folder = FolderHandle::open(m_folder);
-    struct stat st{};
-    if (!folder.isValid()
-        || ::fstatat(folder.fd(), QFile::encodeName(fallbackName()).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
-        || st.st_dev != held.st_dev || st.st_ino != held.st_ino)
-        return {};
-    return folder;
+    return ifItHolds(std::move(folder), fallbackName(), held);
 }
 
 void FolderLock::removeRetiredLockFolder(const QString& folder, const QString& name)

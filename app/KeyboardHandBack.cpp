@@ -22,6 +22,13 @@ bool isWindowOrDialog(const QWindow* w)
     return w->type() == Qt::Window || w->type() == Qt::Dialog;
 }
 
+// A window the keyboard can go back to as closing goes.
+bool usable(const QWindow* w, const QWindow* closing)
+{
+    return w && w != closing && w->isVisible() && w->handle() && !(w->windowStates() & Qt::WindowMinimized) &&
+           !(w->flags() & Qt::WindowDoesNotAcceptFocus) && isWindowOrDialog(w);
+}
+
 } // namespace
 
 void KeyboardHandBack::install()
@@ -31,6 +38,7 @@ void KeyboardHandBack::install()
         return;
     handBack = new KeyboardHandBack(qGuiApp);
     qGuiApp->installEventFilter(handBack);
+    KeyboardHolder::watchTurnsPassedOn();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, handBack, &KeyboardHandBack::focusWindowChanged);
     if (QWindow* now = QGuiApplication::focusWindow())
         handBack->focusWindowChanged(now);
@@ -93,6 +101,20 @@ void KeyboardHandBack::visibilityChanged(bool visible)
     auto* closing = qobject_cast<QWindow*>(sender());
     if (visible || !closing || closing != QGuiApplication::focusWindow() || !isWindowOrDialog(closing))
         return;
+    // The user turned to a window this one blocked after the key that closes it (the program was
+    // busy meanwhile), and the toolkit passed that turn on to this window: the turn stands. The
+    // keyboard goes there now, and the window manager is asked for it again once this window has
+    // gone, after it has answered the turn passed on.
+    if (QPointer<QWindow> turned = KeyboardHolder::takeTurnPassedOn(); usable(turned, closing)) {
+        // Where the X server has it there already, it goes through this window and back, so that
+        // the toolkit, which took the turn for this window's, hears of it.
+        if (KeyboardHolder::current().window == turned)
+            KeyboardHolder::giveTo(closing);
+        KeyboardHolder::giveTo(turned);
+        QMetaObject::invokeMethod(
+            this, [turned] { if (turned && turned->isVisible()) turned->requestActivate(); }, Qt::QueuedConnection);
+        return;
+    }
     QWindow* to = windowUserWasIn(closing);
     if (!to)
         return;
@@ -102,16 +124,12 @@ void KeyboardHandBack::visibilityChanged(bool visible)
 
 QWindow* KeyboardHandBack::windowUserWasIn(const QWindow* closing) const
 {
-    auto usable = [closing](const QWindow* w) {
-        return w && w != closing && w->isVisible() && w->handle() && !(w->windowStates() & Qt::WindowMinimized) &&
-               !(w->flags() & Qt::WindowDoesNotAcceptFocus) && isWindowOrDialog(w);
-    };
     // The window it belongs to.
-    if (QWindow* parent = closing->transientParent(); usable(parent))
+    if (QWindow* parent = closing->transientParent(); usable(parent, closing))
         return parent;
     // Else the last the user was in.
     for (const QPointer<QWindow>& was : m_userWasIn)
-        if (usable(was))
+        if (usable(was, closing))
             return was;
     return nullptr;
 }

@@ -1,6 +1,8 @@
 #include "platform/KeyboardHolder.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -161,6 +164,73 @@ Holder current()
     if (x.holdsClient(line->back(), kClientDepth))
         return {Kind::OtherProgram};
     return {Kind::Nobody};
+}
+
+namespace {
+
+QPointer<QWindow> g_turnPassedOn;
+
+// Whether the toolkit's modal window blocks the window (the toolkit passes its turns on).
+bool blocked(const QWindow* w)
+{
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || modal == w || modal->isAncestorOf(w, QWindow::IncludeTransients))
+        return false;
+    return modal->modality() == Qt::ApplicationModal || w->isAncestorOf(modal, QWindow::IncludeTransients);
+}
+
+// Sees the X server's events before the toolkit does, in the X server's order.
+class TurnWatch : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_KEY_PRESS:
+        case XCB_BUTTON_PRESS:
+            g_turnPassedOn = nullptr;   // the user acted in the program since
+            break;
+        case XCB_FOCUS_IN: {
+            const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            // The keyboard given to the window itself (not the pointer's window standing in, nor
+            // the passing moments of a grab).
+            if (in->detail == XCB_NOTIFY_DETAIL_POINTER || in->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+                in->detail == XCB_NOTIFY_DETAIL_NONE || in->mode == XCB_NOTIFY_MODE_GRAB ||
+                in->mode == XCB_NOTIFY_MODE_UNGRAB)
+                break;
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w->handle() && xcb_window_t(w->winId()) == in->event) {
+                    if (blocked(w))
+                        g_turnPassedOn = w;
+                    break;
+                }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void watchTurnsPassedOn()
+{
+    static TurnWatch watch;
+    static QPointer<QGuiApplication> watched;
+    if (!qGuiApp || watched == qGuiApp || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return;
+    qGuiApp->installNativeEventFilter(&watch);
+    watched = qGuiApp;
+}
+
+QWindow* takeTurnPassedOn()
+{
+    return std::exchange(g_turnPassedOn, nullptr);
 }
 
 bool giveTo(QWindow* window, unsigned long time)

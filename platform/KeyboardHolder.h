@@ -30,4 +30,14 @@ Holder current();
 // window manager, the X server keeps it where it is. False where that cannot be asked.
 bool giveTo(QWindow* window, unsigned long time = 0);
 
+// From now on, watches the X server's events as they arrive, before the toolkit handles them, for
+// a turn the toolkit passes on: the X server gives the keyboard to a window of the program that a
+// modal window blocks (a click on its title bar, say), and the toolkit hands it to that modal
+// window instead. Once for each application; nothing off X11.
+void watchTurnsPassedOn();
+// The window of the program the X server last gave the keyboard to while a modal window blocked
+// it, where the user has pressed no key and no button in the program since (in the X server's
+// order); nullptr where there is none. Each such turn is taken once.
+QWindow* takeTurnPassedOn();
+
 } // namespace KeyboardHolder

@@ -32,6 +32,8 @@
 #  - the window opening under Preferences, Find or About, which then closes at the user's key
 #    with the pointer on the window's title bar or inside it: the main window is made active, the
 #    update window never, and a word typed then lands whole in the main window's search field;
+#  - the same with the program busy, and a click on the update window's title bar before the
+#    program took the closing key up: the update window keeps the keyboard, and its keys act;
 #  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
 #    a Return in its first second presses nothing, then its keys act;
 #  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
@@ -46,7 +48,8 @@
 # by Save; "daily:preferences:escape" closed by Escape), "daily:minimise" and
 # "daily:minimise:alone" (minimised, the main window open or closed before),
 # "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
-# title bar or inside), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
+# title bar or inside), "daily:busyturn:WINDOW:KEY" (the same with the program busy, the update
+# window's title bar clicked before the program took the key up), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
 # window maximised, HOW "max", or as wide as the screen at the height HOW), "daily:stays:SCREEN:HOW"
 # (the same, then a click into the other program and back into the main window),
 # "daily:minimisedwith" (over the maximised main window, which is minimised and brought back); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
@@ -567,6 +570,35 @@ close_row() {
   ends_with_status_zero "$row"
 }
 
+# The program busy (stopped, as a program held up by a slow disk stands) while the user closes the
+# window above the update window by its key ($2) and, before the program has taken the key up,
+# turns to the update window by a click on its title bar, which the window manager answers at
+# once: once the program goes on, that turn stands. The update window keeps the keyboard (the
+# main window does not get it back), its keys act after its first second, and Return presses
+# Download.
+busy_turn_row() {
+  local what=$1 key=$2 row="the update window from the daily check, $1 above it closed by $2 while the program is busy, then a click on the update window's title bar" upd closer
+  open_under "$what" "$row"
+  place "$upd"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y - 6))
+  kill -STOP "$pid"
+  wait_for "$row: the program stopped" stopped
+  press_as_a_person "$key"
+  person_pause
+  xdotool click 1
+  wait_for "$row: the window manager made the update window active" is_active "$upd"
+  kill -CONT "$pid"
+  wait_for "$row: $what closed" gone "$closer"
+  wait_for "$row: the update window's keys act" acting
+  keyboard_in "$upd" || fail "$row: the keyboard left the update window (active: $(active_window), focus: $(xdotool getwindowfocus))"
+  press_as_a_person Return
+  wait_for "$row: Return pressed Download" test -e "$work/browser"
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
+# Whether the program is stopped (SIGSTOP).
+stopped() { grep -q '^State:[[:space:]]*T' "/proc/$pid/status" 2>/dev/null; }
+
 # The user turns to the daily check's window by a key to the window manager, $1: openbox's
 # Alt+Tab, or Alt+F4 closing the main window under it (the window manager hands the window the
 # keyboard, which it keeps). It has the keyboard, nothing in its first second acts, then its keys
@@ -717,6 +749,7 @@ case $rows in
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
   daily:close:*) IFS=: read -r what key pointer <<<"${rows#daily:close:}"; close_row "$what" "$key" "$pointer"; passed=1 ;;
+  daily:busyturn:*) IFS=: read -r what key <<<"${rows#daily:busyturn:}"; busy_turn_row "$what" "$key"; passed=1 ;;
   daily:alttab) key_row alt+Tab "the update window from the daily check, turned to by Alt+Tab"; passed=1 ;;
   daily:mainclosed) key_row alt+F4 "the update window from the daily check, the main window closed"; passed=1 ;;
   daily:over:*) over_row "${rows##*:}"; passed=1 ;;

@@ -57,6 +57,8 @@ Held g_held[8];
 int g_heldCount = 0;
 // The end's let-pass time, and whether its writes have begun (on the instance's thread).
 long long g_limitNs = 0;
+// The let-pass time of an end that names none.
+std::atomic<int> g_endWritesLimitMs{QuitSignals::kEndWritesLimitMs};
 bool g_writesBegun = false;
 
 extern "C" void onQuitSignal(int number);
@@ -401,11 +403,18 @@ void QuitSignals::endAtNext(int limitMs)
 {
     if (!g_instance || g_endAtNext)
         return;
+    if (limitMs == kTheEndsLimit)
+        limitMs = g_endWritesLimitMs;
     g_limitNs = static_cast<long long>(limitMs) * 1000000LL;
     g_letPassUntilNs = monotonicNs() + g_limitNs;
     g_endAtNext = true;
     if (g_keeper)
         g_keeper->wake();
+}
+
+void QuitSignals::setEndWritesLimit(int limitMs)
+{
+    g_endWritesLimitMs = limitMs;
 }
 
 void QuitSignals::endWritesBegin()

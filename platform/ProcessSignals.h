@@ -64,7 +64,11 @@ public:
     // thread that waits in the kernel for a write that never returns (a hung network disk),
     // where a handled signal would wait for the write. A later call changes nothing; nothing
     // while no instance holds the signals.
-    static void endAtNext(int limitMs = kEndWritesLimitMs);
+    static void endAtNext(int limitMs = kTheEndsLimit);
+    // The let-pass time of an end that names none (endAtNext(), endWritesBegin() without it),
+    // from now on: kEndWritesLimitMs unless set.
+    static void setEndWritesLimit(int limitMs);
+    static constexpr int kTheEndsLimit = -1;
     // The end's writes begin: the signals of the next limit are let pass. Only the first call
     // counts; without endAtNext before, the end comes with it.
     static void endWritesBegin();

@@ -82,8 +82,8 @@ void App::takeQuitSignals(QuitSignals* quitSignals)
 {
     connect(quitSignals, &QuitSignals::requested, m_quit, [this] { m_quit->request(QuitControl::Source::Signal); });
     // From the end on, signals are let pass for a while, so that its writes finish.
-    connect(m_quit, &QuitControl::ending, quitSignals,
-            [limitMs = DeveloperSettings::endWritesLimitMs()] { QuitSignals::endAtNext(limitMs); });
+    QuitSignals::setEndWritesLimit(DeveloperSettings::endWritesLimitMs());
+    connect(m_quit, &QuitControl::ending, quitSignals, [] { QuitSignals::endAtNext(); });
 }
 
 void App::serveLaterStarts(SingleInstance* instance)

@@ -33,7 +33,9 @@
 #    with the pointer on the window's title bar or inside it: the main window is made active, the
 #    update window never, and a word typed then lands whole in the main window's search field;
 #  - the same with the program busy, and a click on the update window's title bar before the
-#    program took the closing key up: the update window keeps the keyboard, and its keys act;
+#    program took the closing key up: the update window keeps the keyboard, and its keys act; the
+#    same click while the program is idle leaves the keyboard in the window above, and once that
+#    closes at the user's key the keyboard is back in the main window;
 #  - the window turned to by openbox's Alt+Tab, or given the keyboard as the main window closes:
 #    a Return in its first second presses nothing, then its keys act;
 #  - the main window maximised, or as wide as the screen (1280x900 and 1024x600 screens): the
@@ -49,7 +51,8 @@
 # "daily:minimise:alone" (minimised, the main window open or closed before),
 # "daily:close:WINDOW:KEY:POINTER" (opening under WINDOW, closed by KEY, the pointer on the
 # title bar or inside), "daily:busyturn:WINDOW:KEY" (the same with the program busy, the update
-# window's title bar clicked before the program took the key up), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
+# window's title bar clicked before the program took the key up), "daily:refusedturn:WINDOW:KEY"
+# (the update window's title bar clicked while WINDOW is open, the program idle, then KEY), "daily:alttab", "daily:mainclosed", "daily:over:SCREEN:HOW" (the main
 # window maximised, HOW "max", or as wide as the screen at the height HOW), "daily:stays:SCREEN:HOW"
 # (the same, then a click into the other program and back into the main window),
 # "daily:minimisedwith" (over the maximised main window, which is minimised and brought back); the daily rows wait for the check's first tick, 20 s after the start (the menu rows keep
@@ -596,6 +599,34 @@ busy_turn_row() {
   kill -TERM "$pid"
   ends_with_status_zero "$row"
 }
+# A click on the update window's title bar while the window above it ($1) is open and the
+# program idle (held while the window manager answers the click): the modal window keeps the keyboard (the program passes the turn on to it); the
+# user's key ($2) then closes it, and the keyboard goes back to the main window, where a word
+# typed lands whole; the update window, untouched, still asks for attention.
+refused_turn_row() {
+  local what=$1 key=$2 row="the update window from the daily check, its title bar clicked while $1 above it is open, then $1 closed by $2" upd closer word=sunrise pressed
+  open_under "$what" "$row"
+  place "$upd"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y - 6))
+  # The program held while the window manager answers the click, so that its answer is seen.
+  kill -STOP "$pid"
+  wait_for "$row: the program stopped" stopped
+  xdotool click 1
+  wait_for "$row: the window manager made the update window active" is_active "$upd"
+  kill -CONT "$pid"
+  wait_for "$row: the keyboard back in $what" keyboard_in "$closer"
+  pressed=$(now_ms)
+  press_as_a_person "$key"
+  wait_for "$row: $what closed" gone "$closer"
+  wait_keyboard_in "$main" "the main window ($row)"
+  type_after "$pressed" "$word"
+  xdotool key ctrl+a ctrl+c
+  [ "$(timeout 10 "$clipboard" 2>/dev/null)" = "$word" ] ||
+    fail "$row: the search field holds \"$(timeout 10 "$clipboard" 2>/dev/null)\", not every letter of \"$word\""
+  urgent "$upd" || fail "$row: the window asks for attention no more, though the turn to it was refused"
+  kill -TERM "$pid"
+  ends_with_status_zero "$row"
+}
 # Whether the program is stopped (SIGSTOP).
 stopped() { grep -q '^State:[[:space:]]*T' "/proc/$pid/status" 2>/dev/null; }
 
@@ -749,6 +780,7 @@ case $rows in
   daily:minimise:alone) minimise_row alone; passed=1 ;;
   daily:[0-9]*) daily_row "${rows#daily:}" ;;
   daily:close:*) IFS=: read -r what key pointer <<<"${rows#daily:close:}"; close_row "$what" "$key" "$pointer"; passed=1 ;;
+  daily:refusedturn:*) IFS=: read -r what key <<<"${rows#daily:refusedturn:}"; refused_turn_row "$what" "$key"; passed=1 ;;
   daily:busyturn:*) IFS=: read -r what key <<<"${rows#daily:busyturn:}"; busy_turn_row "$what" "$key"; passed=1 ;;
   daily:alttab) key_row alt+Tab "the update window from the daily check, turned to by Alt+Tab"; passed=1 ;;
   daily:mainclosed) key_row alt+F4 "the update window from the daily check, the main window closed"; passed=1 ;;

@@ -582,8 +582,8 @@ close_row() {
 busy_turn_row() {
   local what=$1 key=$2 row="the update window from the daily check, $1 above it closed by $2 while the program is busy, then a click on the update window's title bar" upd closer
   open_under "$what" "$row"
-  place "$upd"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y - 6))
+  title_bar_point "$upd" "$closer" || fail "$row: the window's title bar lies under $what ($(frames "$upd" "$closer"))"
+  xdotool mousemove "$PX" "$PY"
   kill -STOP "$pid"
   wait_for "$row: the program stopped" stopped
   press_as_a_person "$key"
@@ -606,8 +606,8 @@ busy_turn_row() {
 refused_turn_row() {
   local what=$1 key=$2 row="the update window from the daily check, its title bar clicked while $1 above it is open, then $1 closed by $2" upd closer word=sunrise pressed
   open_under "$what" "$row"
-  place "$upd"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y - 6))
+  title_bar_point "$upd" "$closer" || fail "$row: the window's title bar lies under $what ($(frames "$upd" "$closer"))"
+  xdotool mousemove "$PX" "$PY"
   # The program held while the window manager answers the click, so that its answer is seen.
   kill -STOP "$pid"
   wait_for "$row: the program stopped" stopped
@@ -626,6 +626,18 @@ refused_turn_row() {
   urgent "$upd" || fail "$row: the window asks for attention no more, though the turn to it was refused"
   kill -TERM "$pid"
   ends_with_status_zero "$row"
+}
+# A point on window $1's title bar that window $2 does not cover, into PX and PY (false: none).
+title_bar_point() {
+  local FX FY FW FH Y ax ay aw ah x
+  frame_of "$2"; ax=$FX ay=$FY aw=$FW ah=$FH
+  frame_of "$1"; PY=$((Y - 6))
+  for x in $(seq $((FX + 30)) 20 $((FX + FW - 30))); do
+    if [ "$x" -lt "$ax" ] || [ "$x" -ge $((ax + aw)) ] || [ "$PY" -lt "$ay" ] || [ "$PY" -ge $((ay + ah)) ]; then
+      PX=$x; return 0
+    fi
+  done
+  return 1
 }
 # Whether the program is stopped (SIGSTOP).
 stopped() { grep -q '^State:[[:space:]]*T' "/proc/$pid/status" 2>/dev/null; }

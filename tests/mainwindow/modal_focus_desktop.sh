@@ -582,8 +582,7 @@ close_row() {
 busy_turn_row() {
   local what=$1 key=$2 row="the update window from the daily check, $1 above it closed by $2 while the program is busy, then a click on the update window's title bar" upd closer
   open_under "$what" "$row"
-  title_bar_point "$upd" "$closer" || fail "$row: the window's title bar lies under $what ($(frames "$upd" "$closer"))"
-  xdotool mousemove "$PX" "$PY"
+  reach_title_bar "$upd" "$closer" "$row"
   kill -STOP "$pid"
   wait_for "$row: the program stopped" stopped
   press_as_a_person "$key"
@@ -606,8 +605,7 @@ busy_turn_row() {
 refused_turn_row() {
   local what=$1 key=$2 row="the update window from the daily check, its title bar clicked while $1 above it is open, then $1 closed by $2" upd closer word=sunrise pressed
   open_under "$what" "$row"
-  title_bar_point "$upd" "$closer" || fail "$row: the window's title bar lies under $what ($(frames "$upd" "$closer"))"
-  xdotool mousemove "$PX" "$PY"
+  reach_title_bar "$upd" "$closer" "$row"
   # The program held while the window manager answers the click, so that its answer is seen.
   kill -STOP "$pid"
   wait_for "$row: the program stopped" stopped
@@ -638,6 +636,21 @@ title_bar_point() {
     fi
   done
   return 1
+}
+# Whether window $1's frame stands at the screen's top left corner.
+at_corner() { local FX FY FW FH Y; frame_of "$1"; [ "$FX" -le 0 ] && [ "$FY" -le 0 ]; }
+# Puts the pointer on window $1's title bar where window $2 leaves it clear; where $2 covers it
+# whole, the user first moves $2 to the screen's corner (said on the log: the update window then
+# opened beneath it).
+reach_title_bar() {
+  local PX PY FX FY FW FH Y
+  if ! title_bar_point "$1" "$2"; then
+    echo "note: $3: the update window opened beneath the window above it ($(frames "$1" "$2")); that window moved aside"
+    xdotool windowmove "$2" 0 0
+    wait_for "$3: the window above moved aside" at_corner "$2"
+    title_bar_point "$1" "$2" || fail "$3: the update window's title bar lies under the window above ($(frames "$1" "$2"))"
+  fi
+  xdotool mousemove "$PX" "$PY"
 }
 # Whether the program is stopped (SIGSTOP).
 stopped() { grep -q '^State:[[:space:]]*T' "/proc/$pid/status" 2>/dev/null; }

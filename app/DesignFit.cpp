@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 #include <algorithm>
 #include <numeric>
 
@@ -241,14 +242,33 @@ GroupPlace besideGroup(const QList<QRect>& group, const QSize& outer, int gap, c
     return {move, keepOnScreen(wanted, outer, available)};
 }
 
+namespace {
+
+// The frame the window system reports for the window now; none where it reports none, or a frame
+// that would not hold the window.
+QMargins reportedMargins(const QWidget* w)
+{
+    const QWindow* handle = w->windowHandle();
+    if (!handle || !handle->handle())
+        return {};
+    const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
+}
+
+} // namespace
+
+QRect frameOf(const QWidget* window)
+{
+    if (!window)
+        return {};
+    return window->isWindow() ? window->geometry().marginsAdded(reportedMargins(window)) : window->geometry();
+}
+
 QMargins frameMargins(const QWidget* window)
 {
-    auto marginsOf = [](const QWidget* w) {
-        const QRect frame = w->frameGeometry();
-        const QRect inner = w->geometry();
-        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                        frame.bottom() - inner.bottom());
-    };
+    auto marginsOf = [](const QWidget* w) { return reportedMargins(w); };
     if (window && window->isVisible()) {
         const QMargins own = marginsOf(window);
         if (!own.isNull())

@@ -88,8 +88,14 @@ struct BesideOrOver
 BesideOrOver besideOrOver(const QRect& anchor, const QSize& outer, int titleHeight, int gap, const QRect& available,
                           const QList<QRect>& others = {});
 
-// The window's frame (title bar and borders) as the window system reports it, or, before it is
-// known, the frame of another visible window of the program; none without either.
+// The window's frame (title bar and borders) as the window system reports it now, or, before it
+// is known, the frame of another visible window of the program; none without either.
 QMargins frameMargins(const QWidget* window);
+
+// The window's outer rectangle on the screen: its inside and the frame the window system reports
+// now. (The widget's own copy of its frame is taken once and kept until the window moves; taken
+// while the window manager was still framing the window, it can be a frame smaller than the
+// window itself.)
+QRect frameOf(const QWidget* window);
 
 } // namespace DesignFit

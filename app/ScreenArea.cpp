@@ -1,4 +1,5 @@
 #include "app/ScreenArea.h"
+#include "app/DesignFit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -69,12 +70,12 @@ QRect screenAreaAt(const QPoint& point)
 QRect screenArea(const QWidget* w)
 {
     if (w && w->isVisible())
-        return screenArea(w->frameGeometry());
+        return screenArea(DesignFit::frameOf(w));
     if (w && w->testAttribute(Qt::WA_Moved))
         return screenArea(w->geometry());
     const QWidget* active = QApplication::activeWindow();
     if (active && active != w && active->isVisible())
-        return screenArea(active->frameGeometry());
+        return screenArea(DesignFit::frameOf(active));
     return screenArea(QRect());
 }
 

@@ -119,12 +119,12 @@ void UnaskedWindow::show()
     for (const QWidget* w : windows)
         if (w != m_dialog && w != beside && w->isVisible() && !w->isMinimized() &&
             (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
-            others.append(w->frameGeometry());
+            others.append(DesignFit::frameOf(w));
     const QMargins frame = DesignFit::frameMargins(m_dialog);
     const QSize outer = m_dialog->size().grownBy(frame);
     std::optional<QPoint> at;
     if (beside) {
-        const QRect anchor = beside->frameGeometry();
+        const QRect anchor = DesignFit::frameOf(beside);
         const DesignFit::BesideOrOver place = DesignFit::besideOrOver(
             anchor, outer, std::max(frame.top(), kLeastTitleBar), kGap, ScreenArea::screenArea(anchor), others);
         m_over = place.over;

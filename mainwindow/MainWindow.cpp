@@ -296,7 +296,7 @@ QRect MainWindow::fittedWithFrame(const QRect& wanted) const
 {
     // The frame is known once the window is shown: keep it, not only the content, on the screen.
     return MainWindowRules::fitFrameOnScreen(wanted, DesignFit::frameMargins(this),
-                                             WindowPlace::screenArea(frameGeometry()), minimumSize());
+                                             WindowPlace::screenArea(DesignFit::frameOf(this)), minimumSize());
 }
 
 bool MainWindow::Event_Open()
@@ -516,7 +516,7 @@ void MainWindow::CheckExpandCollapseStatus()
     const QRect g = geometry();
     const int before = m_heightBeforeChange.value_or(0);
     m_heightBeforeChange.reset();
-    const int h = MainWindowRules::heightKeptOnScreen(g.top(), g.height(), WindowPlace::screenArea(frameGeometry()), before);
+    const int h = MainWindowRules::heightKeptOnScreen(g.top(), g.height(), WindowPlace::screenArea(DesignFit::frameOf(this)), before);
     if (h != g.height())
         resize(width(), h);
 }

@@ -101,7 +101,7 @@ void ExampleWD::Event_Open()
         move(DesignFit::keepOnScreen(*pos, outer, m_windows->availableArea(&*pos)));
     } else if (entry) {
         // kGap pixels to the right of the new-entry window, top edges aligned.
-        const QRect anchor(entry->pos(), entry->size().grownBy(DesignFit::frameMargins(entry)));
+        const QRect anchor = DesignFit::frameOf(entry);
         const QPoint centre = anchor.center();
         move(DesignFit::besideRight(anchor, outer, kGap, m_windows->availableArea(&centre)));
     }

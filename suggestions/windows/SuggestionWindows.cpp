@@ -153,7 +153,7 @@ QRect SuggestionWindows::availableArea(const QPoint* point) const
     if (point)
         at = *point;
     else if (m_context.mainWindow)
-        at = m_context.mainWindow->frameGeometry().center();
+        at = DesignFit::frameOf(m_context.mainWindow).center();
     return m_context.availableArea ? m_context.availableArea(at) : WindowPlace::screenAreaAt(at);
 }
 

@@ -95,7 +95,7 @@ void UnfoundWD::placeOnScreen(bool stored)
     for (QWidget* w : {static_cast<QWidget*>(m_windows->openNewEntryWindow()), static_cast<QWidget*>(m_windows->openExampleWindow())})
         if (w && w->isVisible()) {
             members.append(w);
-            group.append(w->frameGeometry());
+            group.append(DesignFit::frameOf(w));
         }
     const QPoint at = stored ? pos() : group.isEmpty() ? QPoint() : group.first().center();
     const QRect area = stored || !group.isEmpty() ? m_windows->availableArea(&at) : m_windows->availableArea();

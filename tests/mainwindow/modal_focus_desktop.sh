@@ -535,6 +535,10 @@ open_under() {
   wait_for "$row: the window asks for attention" urgent "$upd"
   focused "$closer" || fail "$row: the keyboard left $what as the window showed"
   no_maximise "$row"
+  # The screen has room beside the window with the keyboard: the window opened there, its title
+  # bar clear of it.
+  local PX PY
+  title_bar_point "$upd" "$closer" || fail "$row: the update window opened beneath $what, its title bar under it ($(frames "$upd" "$closer"))"
 }
 
 # The daily check's window opens while a window of the program ($1: Preferences, Find or About)
@@ -637,19 +641,10 @@ title_bar_point() {
   done
   return 1
 }
-# Whether window $1's frame stands at the screen's top left corner.
-at_corner() { local FX FY FW FH Y; frame_of "$1"; [ "$FX" -le 0 ] && [ "$FY" -le 0 ]; }
-# Puts the pointer on window $1's title bar where window $2 leaves it clear; where $2 covers it
-# whole, the user first moves $2 to the screen's corner (said on the log: the update window then
-# opened beneath it).
+# Puts the pointer on window $1's title bar where window $2 leaves it clear.
 reach_title_bar() {
-  local PX PY FX FY FW FH Y
-  if ! title_bar_point "$1" "$2"; then
-    echo "note: $3: the update window opened beneath the window above it ($(frames "$1" "$2")); that window moved aside"
-    xdotool windowmove "$2" 0 0
-    wait_for "$3: the window above moved aside" at_corner "$2"
-    title_bar_point "$1" "$2" || fail "$3: the update window's title bar lies under the window above ($(frames "$1" "$2"))"
-  fi
+  local PX PY
+  title_bar_point "$1" "$2" || fail "$3: the update window's title bar lies under the window above ($(frames "$1" "$2"))"
   xdotool mousemove "$PX" "$PY"
 }
 # Whether the program is stopped (SIGSTOP).

@@ -268,9 +268,8 @@ QRect frameOf(const QWidget* window)
 
 QMargins frameMargins(const QWidget* window)
 {
-    auto marginsOf = [](const QWidget* w) { return reportedMargins(w); };
     if (window && window->isVisible()) {
-        const QMargins own = marginsOf(window);
+        const QMargins own = reportedMargins(window);
         if (!own.isNull())
             return own;
     }
@@ -278,7 +277,7 @@ QMargins frameMargins(const QWidget* window)
     for (const QWidget* w : windows) {
         if (w == window || !w->isVisible() || w->windowType() != Qt::Window)
             continue;
-        const QMargins other = marginsOf(w);
+        const QMargins other = reportedMargins(w);
         if (!other.isNull())
             return other;
     }
